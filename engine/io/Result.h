@@ -15,7 +15,7 @@ struct Error {
 
 template <typename T, typename E = Error>
 class Result {
-public:
+  public:
     Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
     Result(E error) : data_(std::in_place_index<1>, std::move(error)) {}
 
@@ -44,14 +44,14 @@ public:
         return std::get<1>(data_);
     }
 
-private:
+  private:
     std::variant<T, E> data_;
 };
 
 // Result of an operation that produces no value.
 template <typename E>
 class Result<void, E> {
-public:
+  public:
     Result() = default;
     Result(E error) : error_(std::move(error)), ok_(false) {}
 
@@ -62,13 +62,15 @@ public:
         return error_;
     }
 
-private:
+  private:
     E error_{};
     bool ok_ = true;
 };
 
 using Status = Result<void>;
 
-inline Error MakeError(std::string message) { return Error{std::move(message)}; }
+inline Error MakeError(std::string message) {
+    return Error{std::move(message)};
+}
 
 }  // namespace engine

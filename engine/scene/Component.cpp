@@ -1,0 +1,36 @@
+#include "engine/scene/Component.h"
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) {
+        return;
+    }
+    enabled_ = enabled;
+    if (owner_ != nullptr && owner_->ActiveInHierarchy() && !destroyed_) {
+        Engine::Get().OnComponentEnabledChanged(this);
+    }
+}
+
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ != nullptr && owner_->ActiveInHierarchy();
+}
+
+RoutineId Component::StartCoroutine(Routine routine) {
+    return Engine::Get().StartRoutine(this, std::move(routine));
+}
+
+void Component::StopCoroutine(RoutineId id) {
+    Engine::Get().StopRoutine(id);
+}
+
+void Component::StopAllCoroutines() {
+    Engine::Get().StopRoutinesOf(this);
+}
+
+}  // namespace engine

@@ -1,0 +1,539 @@
+#include "engine/scene/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/io/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/EventLog.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/MainThread.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}
+
+uint64_t RoutineCurrentFrame() {
+    return g_current != nullptr ? g_current->frameCount : 0;
+}
+bool RoutineInEndPhase() {
+    return g_current != nullptr && g_current->InEndOfFramePhase();
+}
+double RoutineScaledTime() {
+    return g_current != nullptr ? g_current->gameTime : 0.0;
+}
+double RoutineRealTime() {
+    return g_current != nullptr ? g_current->unscaledTime : 0.0;
+}
+
+Engine::Engine(EngineConfig config)
+    : config_(config), previous_(g_current), dispatcher_(std::make_shared<MainThreadDispatcher>()) {
+    g_current = this;
+    random.Seed(config.seed);
+    activeScene_ = std::make_unique<Scene>("Untitled", -1);
+}
+
+Engine::~Engine() {
+    shuttingDown_ = true;
+    DestroyAllObjects();
+    for (auto& r : routines_) {
+        if (r.handle) {
+            r.handle.destroy();
+        }
+    }
+    routines_.clear();
+    for (EngineModule* m : moduleOrder_) {
+        m->OnShutdown();
+    }
+    // Modules go in reverse order of creation, before the engine stops being current, so
+    // their destructors may still use it.
+    for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) {
+        for (auto mit = modules_.begin(); mit != modules_.end(); ++mit) {
+            if (mit->second.get() == *it) {
+                modules_.erase(mit);
+                break;
+            }
+        }
+    }
+    g_current = previous_;
+}
+
+Engine& Engine::Get() {
+    assert(g_current != nullptr && "no engine");
+    return *g_current;
+}
+
+bool Engine::Exists() {
+    return g_current != nullptr;
+}
+
+void Engine::RunFrame(double realDeltaSeconds) {
+    ++frameCount;
+    realDeltaSeconds = std::max(0.0, realDeltaSeconds);
+    double scaled = std::min(realDeltaSeconds, MAX_DELTA_TIME) * timeScale;
+    unscaledDeltaTime = static_cast<float>(realDeltaSeconds);
+    unscaledTime += realDeltaSeconds;
+    deltaTime = static_cast<float>(scaled);
+    gameTime += scaled;
+
+    dispatcher_->RunPending(config_.waitForWorkers);
+
+    InputFrame next;
+    next.mousePosition = input.mousePosition;
+    for (auto& source : inputSources) {
+        source->Poll(next, unscaledTime);
+    }
+    input = std::move(next);
+    if (input.quitRequested) {
+        quitRequested_ = true;
+    }
+    for (size_t i = 0; i < frameBeginHooks_.size(); ++i) {
+        frameBeginHooks_[i]();
+    }
+
+    RunFixedSteps();
+
+    RunStarts();
+    CallPhase(updateList_, CALLBACK_UPDATE);
+    ResumeRoutines(false);
+    CallPhase(lateList_, CALLBACK_LATE_UPDATE);
+
+    for (EngineModule* m : moduleOrder_) {
+        m->OnRender();
+    }
+
+    inEndOfFramePhase_ = true;
+    ResumeRoutines(true);
+    for (size_t i = 0; i < endOfFrameHooks_.size(); ++i) {
+        endOfFrameHooks_[i]();
+    }
+    for (EngineModule* m : moduleOrder_) {
+        m->OnEndOfFrame();
+    }
+    inEndOfFramePhase_ = false;
+
+    ProcessDestroys();
+    ProcessSceneLoad();
+    CompactLists();
+}
+
+void Engine::RunFixedSteps() {
+    if (timeScale <= 0.0f) {
+        fixedTime = std::max(fixedTime, gameTime - FIXED_DELTA_TIME);
+        return;
+    }
+    int steps = 0;
+    // A small tolerance keeps exact multiples of the step (0.1 s = 5 steps) from slipping a frame.
+    while (fixedTime + FIXED_DELTA_TIME <= gameTime + 1e-9 && steps < MAX_FIXED_STEPS) {
+        fixedTime += FIXED_DELTA_TIME;
+        ++steps;
+        inFixedStep = true;
+        RunStarts();
+        CallPhase(fixedList_, CALLBACK_FIXED_UPDATE);
+        for (EngineModule* m : moduleOrder_) {
+            m->OnFixedStep(FIXED_DELTA_TIME);
+        }
+        inFixedStep = false;
+    }
+    // A frame too long for the step cap drops the backlog instead of spiralling.
+    if (fixedTime + FIXED_DELTA_TIME <= gameTime) {
+        fixedTime = gameTime;
+    }
+}
+
+void Engine::RegisterComponent(Component* c) {
+    if (c->callbackMask_ & CALLBACK_FIXED_UPDATE) {
+        fixedList_.push_back(c);
+    }
+    if (c->callbackMask_ & CALLBACK_UPDATE) {
+        updateList_.push_back(c);
+    }
+    if (c->callbackMask_ & CALLBACK_LATE_UPDATE) {
+        lateList_.push_back(c);
+    }
+}
+
+void Engine::WakeComponent(Component* c) {
+    if (c->destroyed_ || c->owner_ == nullptr || !c->owner_->ActiveInHierarchy()) {
+        return;
+    }
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_ && c->owner_->ActiveInHierarchy()) {
+        c->enabledCalled_ = true;
+        c->OnEnable();
+        if (!c->started_ && !c->startQueued_) {
+            c->startQueued_ = true;
+            startQueue_.emplace_back(c);
+        }
+    }
+}
+
+void Engine::OnComponentEnabledChanged(Component* c) {
+    if (c->destroyed_) {
+        return;
+    }
+    bool active = c->owner_ != nullptr && c->owner_->ActiveInHierarchy();
+    if (active && constructionDepth_ > 0) {
+        deferredWake_.emplace_back(c);
+        return;
+    }
+    if (active && c->enabled_) {
+        WakeComponent(c);
+        return;
+    }
+    if (active && !c->awoken_) {
+        // Awake runs when the object is active, even for a disabled component.
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+    }
+}
+
+void Engine::EndConstruction() {
+    if (--constructionDepth_ > 0) {
+        return;
+    }
+    std::vector<Handle<Component>> wake;
+    wake.swap(deferredWake_);
+    for (auto& h : wake) {
+        if (Component* c = h.Get()) {
+            WakeComponent(c);
+        }
+    }
+}
+
+void Engine::RunStarts() {
+    if (startQueue_.empty()) {
+        return;
+    }
+    std::vector<Handle<Component>> queue;
+    queue.swap(startQueue_);
+    for (size_t i = 0; i < queue.size(); ++i) {
+        Component* c = queue[i].Get();
+        if (c == nullptr || c->started_ || c->destroyed_) {
+            continue;
+        }
+        if (!c->IsActiveAndEnabled()) {
+            c->startQueued_ = false;  // queued again when it is next enabled
+            continue;
+        }
+        c->started_ = true;
+        c->startQueued_ = false;
+        c->Start();
+    }
+}
+
+void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag) {
+    // Components added during the phase wait for the next one (they have not started yet).
+    size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c == nullptr || !c->started_ || !c->enabledCalled_ || c->destroyed_) {
+            continue;
+        }
+        switch (flag) {
+            case CALLBACK_FIXED_UPDATE:
+                c->FixedUpdate();
+                break;
+            case CALLBACK_UPDATE:
+                c->Update();
+                break;
+            default:
+                c->LateUpdate();
+                break;
+        }
+    }
+}
+
+RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
+    if (!routine.Valid()) {
+        return 0;
+    }
+    if (owner == nullptr || owner->destroyed_ || owner->owner_ == nullptr ||
+        !owner->owner_->ActiveInHierarchy()) {
+        Debug::LogWarning("Coroutine not started: its object is inactive");
+        return 0;
+    }
+    RoutineId id = nextRoutineId_++;
+    routines_.push_back({id, Handle<Component>(owner), routine.Release(), false});
+    ResumeOne(routines_.size() - 1);
+    return id;
+}
+
+void Engine::ResumeOne(size_t index) {
+    Routine::HandleType h = routines_[index].handle;
+    RoutineId id = routines_[index].id;
+    Routine::HandleType outer = runningRoutine_;
+    runningRoutine_ = h;
+    h.promise().wait = WaitKind::NONE;
+    h.resume();
+    runningRoutine_ = outer;
+    // The list may have grown (and moved) while the routine ran; find the entry again.
+    auto it = std::find_if(routines_.begin(), routines_.end(),
+                           [&](const RoutineEntry& e) { return e.id == id; });
+    if (it == routines_.end()) {
+        return;
+    }
+    if (h.done() || it->stopRequested) {
+        h.destroy();
+        it->handle = {};
+    }
+}
+
+void Engine::DestroyRoutine(size_t index) {
+    RoutineEntry& e = routines_[index];
+    if (!e.handle) {
+        return;
+    }
+    if (e.handle == runningRoutine_) {
+        e.stopRequested = true;  // freed once it suspends
+        return;
+    }
+    e.handle.destroy();
+    e.handle = {};
+}
+
+void Engine::StopRoutine(RoutineId id) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i].id == id) {
+            DestroyRoutine(i);
+        }
+    }
+}
+
+void Engine::StopRoutinesOf(const Component* owner) {
+    Handle<Component> h(owner);
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i].owner == h) {
+            DestroyRoutine(i);
+        }
+    }
+}
+
+void Engine::ResumeRoutines(bool endOfFrame) {
+    size_t count = routines_.size();
+    for (size_t i = 0; i < count && i < routines_.size(); ++i) {
+        RoutineEntry& e = routines_[i];
+        if (!e.handle) {
+            continue;
+        }
+        Component* owner = e.owner.Get();
+        if (owner == nullptr || owner->destroyed_ || !owner->owner_->ActiveInHierarchy()) {
+            DestroyRoutine(i);
+            continue;
+        }
+        auto& p = e.handle.promise();
+        bool due = false;
+        if (endOfFrame) {
+            due = p.wait == WaitKind::END_OF_FRAME &&
+                  (p.frame < frameCount || (p.frame == frameCount && !p.inEndPhase));
+        } else if (p.frame < frameCount) {
+            switch (p.wait) {
+                case WaitKind::NEXT_FRAME:
+                case WaitKind::NONE:
+                    due = true;
+                    break;
+                case WaitKind::SECONDS:
+                    due = gameTime >= p.resumeAt;
+                    break;
+                case WaitKind::REALTIME_SECONDS:
+                    due = unscaledTime >= p.resumeAt;
+                    break;
+                case WaitKind::UNTIL:
+                    due = !p.until || p.until();
+                    break;
+                case WaitKind::END_OF_FRAME:
+                    break;
+            }
+        }
+        if (due) {
+            ResumeOne(i);
+        }
+    }
+    // Drop finished entries.
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineEntry& e) { return !e.handle; }),
+                    routines_.end());
+}
+
+void Engine::ScheduleDestroy(Object* object, float delay) {
+    if (object == nullptr) {
+        return;
+    }
+    if (delay > 0.0f) {
+        delayedDestroys_.push_back(
+            {gameTime + delay, object->HandleIndex(), object->HandleGeneration()});
+        return;
+    }
+    if (object->destroyPending_) {
+        return;
+    }
+    object->destroyPending_ = true;
+    destroyQueue_.emplace_back(object);
+}
+
+void Engine::ProcessDestroys() {
+    for (size_t i = 0; i < delayedDestroys_.size();) {
+        if (delayedDestroys_[i].at <= gameTime) {
+            Object* o = Object::Resolve(delayedDestroys_[i].index, delayedDestroys_[i].generation);
+            if (o != nullptr && !o->destroyPending_) {
+                o->destroyPending_ = true;
+                destroyQueue_.emplace_back(o);
+            }
+            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    // OnDestroy handlers may destroy more; the queue is walked until it is empty.
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* o = destroyQueue_[i].Get();
+        if (o == nullptr) {
+            continue;
+        }
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            DestroyNow(go);
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            GameObject* owner = c->owner_;
+            TearDownComponent(c);
+            if (owner != nullptr) {
+                auto& list = owner->components_;
+                auto it =
+                    std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+                if (it != list.end()) {
+                    list.erase(it);
+                }
+            }
+        }
+    }
+    destroyQueue_.clear();
+}
+
+void Engine::TearDownComponent(Component* c) {
+    if (c->destroyed_) {
+        return;
+    }
+    c->destroyPending_ = true;
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        StopRoutinesOf(c);
+        c->OnDisable();
+    }
+    StopRoutinesOf(c);
+    if (c->awoken_) {
+        c->OnDestroy();
+    }
+    c->destroyed_ = true;
+    FreeComponentSlots(c);
+}
+
+void Engine::FreeComponentSlots(Component* c) {
+    for (auto* list : {&fixedList_, &updateList_, &lateList_}) {
+        for (auto& entry : *list) {
+            if (entry == c) {
+                entry = nullptr;
+                listsDirty_ = true;
+            }
+        }
+    }
+}
+
+void Engine::TearDown(GameObject* object) {
+    object->destroyPending_ = true;
+    for (size_t i = 0; i < object->components_.size(); ++i) {
+        Component* c = object->components_[i].get();
+        if (!c->destroyed_ && c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            StopRoutinesOf(c);
+            c->OnDisable();
+        }
+    }
+    for (size_t i = 0; i < object->children_.size(); ++i) {
+        TearDown(object->children_[i].get());
+    }
+    for (size_t i = 0; i < object->components_.size(); ++i) {
+        TearDownComponent(object->components_[i].get());
+    }
+}
+
+void Engine::DestroyNow(GameObject* object) {
+    if (object == nullptr) {
+        return;
+    }
+    TearDown(object);
+    std::vector<std::unique_ptr<GameObject>>* list = nullptr;
+    if (object->parent_ != nullptr) {
+        list = &object->parent_->children_;
+    } else if (object->scene_ != nullptr) {
+        list = &object->scene_->roots_;
+    }
+    if (list == nullptr) {
+        return;
+    }
+    auto it = std::find_if(list->begin(), list->end(), [&](auto& p) { return p.get() == object; });
+    if (it != list->end()) {
+        std::unique_ptr<GameObject> doomed = std::move(*it);
+        list->erase(it);
+        doomed.reset();
+    }
+}
+
+void Engine::DestroyAllObjects() {
+    for (Scene* scene : {activeScene_.get(), &persistentScene_}) {
+        if (scene == nullptr) {
+            continue;
+        }
+        while (!scene->roots_.empty()) {
+            DestroyNow(scene->roots_.back().get());
+        }
+    }
+    CompactLists();
+}
+
+void Engine::CompactLists() {
+    if (!listsDirty_) {
+        return;
+    }
+    for (auto* list : {&fixedList_, &updateList_, &lateList_}) {
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+    }
+    listsDirty_ = false;
+}
+
+void Engine::LoadSceneNow(int buildIndex) {
+    auto it = sceneRegistry.find(buildIndex);
+    if (it == sceneRegistry.end()) {
+        Debug::LogError("Scene " + std::to_string(buildIndex) + " is not registered");
+        return;
+    }
+    auto& roots = activeScene_->roots_;
+    while (!roots.empty()) {
+        DestroyNow(roots.back().get());
+    }
+    CompactLists();
+    activeScene_ = std::make_unique<Scene>(it->second.name, buildIndex);
+    EventLog::Write("scene", it->second.name, {{"index", buildIndex}});
+    BeginConstruction();
+    if (it->second.builder) {
+        it->second.builder(*activeScene_);
+    }
+    EndConstruction();
+}
+
+void Engine::ProcessSceneLoad() {
+    if (pendingSceneLoad < 0) {
+        return;
+    }
+    int index = pendingSceneLoad;
+    pendingSceneLoad = -1;
+    LoadSceneNow(index);
+}
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+#pragma once
+// The engine instance: clocks, input, scenes, objects, routines, modules, and the frame loop.
+//
+// One frame, in this order:
+//   1. clocks advance; work posted by worker threads runs (headless: after waiting for it)
+//   2. input sources are polled; frame-begin hooks run (scripts act here)
+//   3. fixed steps while the accumulated scaled time allows (none at time scale 0; at most
+//      MAX_FIXED_STEPS): pending Starts, every FixedUpdate, then each module's fixed step
+//      (the physics step and its contact callbacks)
+//   4. pending Starts, then every Update
+//   5. routines waiting for the next frame, for seconds or for a condition
+//   6. every LateUpdate
+//   7. modules render
+//   8. routines waiting for the end of the frame; end-of-frame hooks (screen capture)
+//   9. destroys that are due; a requested scene load
+// There is one engine at a time; the static facades (Time, Input, SceneManager, ...) use it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Input.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Random.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/UIEvents.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class MainThreadDispatcher;
+
+// A subsystem that joins the frame loop (physics, rendering, audio). Modules are created on
+// first use with Engine::GetModule<T>() and live as long as the engine.
+class EngineModule {
+  public:
+    virtual ~EngineModule() = default;
+    virtual void OnFixedStep(float /*dt*/) {}
+    virtual void OnRender() {}
+    virtual void OnEndOfFrame() {}
+    // Called just before objects are freed at the end of a frame or on shutdown.
+    virtual void OnShutdown() {}
+};
+
+struct EngineConfig {
+    // Headless runs wait for in-flight worker results at each frame start (determinism).
+    bool waitForWorkers = false;
+    uint32_t seed = 0;
+};
+
+class Engine {
+  public:
+    static constexpr float FIXED_DELTA_TIME = 0.02f;
+    static constexpr int MAX_FIXED_STEPS = 8;
+    static constexpr double MAX_DELTA_TIME = 1.0 / 3.0;
+
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Get();
+    static bool Exists();
+
+    // Runs one frame that took `realDeltaSeconds` of real time.
+    void RunFrame(double realDeltaSeconds);
+
+    template <typename T>
+    T& GetModule() {
+        auto it = modules_.find(std::type_index(typeid(T)));
+        if (it != modules_.end()) {
+            return static_cast<T&>(*it->second);
+        }
+        auto module = std::make_unique<T>();
+        T& ref = *module;
+        moduleOrder_.push_back(module.get());
+        modules_.emplace(std::type_index(typeid(T)), std::move(module));
+        return ref;
+    }
+    template <typename T>
+    T* FindModule() {
+        auto it = modules_.find(std::type_index(typeid(T)));
+        return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // Hooks run at step 2 (after input) and step 8 of every frame.
+    void AddFrameBeginHook(std::function<void()> hook) {
+        frameBeginHooks_.push_back(std::move(hook));
+    }
+    void AddEndOfFrameHook(std::function<void()> hook) {
+        endOfFrameHooks_.push_back(std::move(hook));
+    }
+
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    // Clocks.
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    double gameTime = 0.0;
+    double unscaledTime = 0.0;
+    double fixedTime = 0.0;
+    float timeScale = 1.0f;
+    uint64_t frameCount = 0;
+    bool inFixedStep = false;
+    bool InEndOfFramePhase() const { return inEndOfFramePhase_; }
+
+    XorShift128 random;
+    InputFrame input;
+    std::vector<std::shared_ptr<IInputSource>> inputSources;
+
+    // Loads a scene at once (start-up); otherwise use SceneManager::LoadScene.
+    void LoadSceneNow(int buildIndex);
+    Scene& ActiveScene() { return *activeScene_; }
+    Scene& PersistentScene() { return persistentScene_; }
+
+    // Internals used by GameObject, Component and the facades.
+    void RegisterComponent(Component* c);
+    void OnComponentEnabledChanged(Component* c);
+    void ScheduleDestroy(Object* object, float delay);
+    void DestroyNow(GameObject* object);
+    bool Constructing() const { return constructionDepth_ > 0; }
+    void BeginConstruction() { ++constructionDepth_; }
+    // Ends a construction; the outermost one wakes every component made during it.
+    void EndConstruction();
+    RoutineId StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component* owner);
+    std::shared_ptr<MainThreadDispatcher> Dispatcher() const { return dispatcher_; }
+
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::unordered_map<int, SceneEntry> sceneRegistry;
+    int pendingSceneLoad = -1;
+
+    // UI-event channel state.
+    struct UIListenerEntry {
+        UIListenerId id;
+        std::string name;  // empty for global listeners
+        std::shared_ptr<UIListener> fn;
+    };
+    std::vector<UIListenerEntry> uiListeners;
+    UIListenerId nextUIListenerId = 1;
+
+  private:
+    struct RoutineEntry {
+        RoutineId id;
+        Handle<Component> owner;
+        Routine::HandleType handle;
+        bool stopRequested = false;
+    };
+    struct DelayedDestroy {
+        double at;
+        uint32_t index;
+        uint32_t generation;
+    };
+
+    void RunStarts();
+    void RunFixedSteps();
+    void CallPhase(std::vector<Component*>& list, uint8_t flag);
+    void ResumeRoutines(bool endOfFrame);
+    void ResumeOne(size_t index);
+    void WakeComponent(Component* c);
+    void DestroyRoutine(size_t index);
+    void ProcessDestroys();
+    void ProcessSceneLoad();
+    void TearDown(GameObject* object);
+    void TearDownComponent(Component* c);
+    void FreeComponentSlots(Component* c);
+    void CompactLists();
+    void DestroyAllObjects();
+
+    EngineConfig config_;
+    Engine* previous_ = nullptr;
+    std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
+    std::vector<EngineModule*> moduleOrder_;
+    std::vector<std::function<void()>> frameBeginHooks_;
+    std::vector<std::function<void()>> endOfFrameHooks_;
+    std::shared_ptr<MainThreadDispatcher> dispatcher_;
+
+    std::unique_ptr<Scene> activeScene_;
+    Scene persistentScene_{"DontDestroyOnLoad", -1};
+
+    std::vector<Component*> fixedList_, updateList_, lateList_;
+    std::vector<Handle<Component>> startQueue_;
+    bool listsDirty_ = false;
+
+    std::vector<RoutineEntry> routines_;
+    RoutineId nextRoutineId_ = 1;
+    Routine::HandleType runningRoutine_{};
+
+    std::vector<Handle<Object>> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+
+    int constructionDepth_ = 0;
+    std::vector<Handle<Component>> deferredWake_;
+    bool inEndOfFramePhase_ = false;
+    bool quitRequested_ = false;
+    bool shuttingDown_ = false;
+};
+
+}  // namespace engine

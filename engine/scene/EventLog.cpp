@@ -1,0 +1,83 @@
+#include "engine/scene/EventLog.h"
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "engine/scene/Engine.h"
+
+namespace engine {
+namespace {
+struct LogState {
+    std::unique_ptr<std::ofstream> file;
+    bool capture = false;
+    std::vector<nlohmann::json> captured;
+};
+LogState& State() {
+    static LogState state;
+    return state;
+}
+}  // namespace
+
+bool EventLog::Open(const std::string& path) {
+    auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
+    if (!*file) {
+        return false;
+    }
+    State().file = std::move(file);
+    return true;
+}
+
+void EventLog::Close() {
+    if (State().file) {
+        State().file->flush();
+    }
+    State().file.reset();
+}
+
+bool EventLog::Enabled() {
+    return State().file != nullptr || State().capture;
+}
+
+void EventLog::Write(std::string_view kind, std::string_view name, const nlohmann::json& values) {
+    LogState& s = State();
+    if (!s.file && !s.capture) {
+        return;
+    }
+    nlohmann::ordered_json line;
+    if (Engine::Exists()) {
+        Engine& e = Engine::Get();
+        line["frame"] = e.frameCount;
+        line["time"] = e.inFixedStep ? e.fixedTime : e.gameTime;
+        line["realtime"] = e.unscaledTime;
+    } else {
+        line["frame"] = 0;
+        line["time"] = 0.0;
+        line["realtime"] = 0.0;
+    }
+    line["kind"] = std::string(kind);
+    line["name"] = std::string(name);
+    if (values.is_object()) {
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            line[it.key()] = it.value();
+        }
+    }
+    if (s.file) {
+        *s.file << line.dump() << '\n';
+    }
+    if (s.capture) {
+        s.captured.push_back(nlohmann::json::parse(line.dump()));
+    }
+}
+
+void EventLog::SetCapture(bool capture) {
+    State().capture = capture;
+}
+const std::vector<nlohmann::json>& EventLog::Captured() {
+    return State().captured;
+}
+void EventLog::ClearCaptured() {
+    State().captured.clear();
+}
+
+}  // namespace engine
