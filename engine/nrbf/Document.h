@@ -1,0 +1,135 @@
+#pragma once
+// The in-memory form of a binary object stream: a flat table of nodes (class objects, arrays and
+// strings) that values point at by index. Shared objects are one node referred to several times;
+// the flat table keeps destruction and traversal free of recursion.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/nrbf/Value.h"
+
+namespace engine::nrbf {
+
+// The stream's BinaryTypeEnum: how a member or array item is declared.
+enum class BinaryType : uint8_t {
+    PRIMITIVE = 0,
+    STRING = 1,
+    OBJECT = 2,
+    SYSTEM_CLASS = 3,
+    CLASS = 4,
+    OBJECT_ARRAY = 5,
+    STRING_ARRAY = 6,
+    PRIMITIVE_ARRAY = 7,
+};
+
+// A declared member or item type. `primitive` is used for PRIMITIVE and PRIMITIVE_ARRAY,
+// `className` for SYSTEM_CLASS and CLASS, `library` (the full library name) for CLASS only.
+struct TypeInfo {
+    BinaryType binaryType = BinaryType::OBJECT;
+    PrimitiveType primitive = PrimitiveType::INT32;
+    std::string className;
+    std::string library;
+
+    static TypeInfo Primitive(PrimitiveType p) { return {BinaryType::PRIMITIVE, p, {}, {}}; }
+    static TypeInfo String() { return {BinaryType::STRING, PrimitiveType::INT32, {}, {}}; }
+    static TypeInfo Object() { return {BinaryType::OBJECT, PrimitiveType::INT32, {}, {}}; }
+    static TypeInfo SystemClass(std::string name) {
+        return {BinaryType::SYSTEM_CLASS, PrimitiveType::INT32, std::move(name), {}};
+    }
+    static TypeInfo Class(std::string name, std::string lib) {
+        return {BinaryType::CLASS, PrimitiveType::INT32, std::move(name), std::move(lib)};
+    }
+    static TypeInfo PrimitiveArray(PrimitiveType p) {
+        return {BinaryType::PRIMITIVE_ARRAY, p, {}, {}};
+    }
+    static TypeInfo StringArray() {
+        return {BinaryType::STRING_ARRAY, PrimitiveType::INT32, {}, {}};
+    }
+
+    bool operator==(const TypeInfo& o) const;
+};
+
+struct MemberInfo {
+    std::string name;
+    TypeInfo type;
+    bool operator==(const MemberInfo&) const = default;
+};
+
+// A class layout shared by every object written with the same metadata. An empty library means
+// a system class (mscorlib); other system libraries such as System.Core are named.
+struct ClassInfo {
+    std::string name;
+    std::string library;
+    std::vector<MemberInfo> members;
+
+    int FindMember(std::string_view memberName) const;  // index or -1
+    bool operator==(const ClassInfo&) const = default;
+};
+
+struct ClassObject {
+    uint32_t classInfo = 0;     // index into Document::classes
+    std::vector<Value> values;  // one per member of the class info, in the same order
+    // Written inline where it is used, with a negative id (structs and boxed enums); otherwise
+    // written once as a top-level record and referenced.
+    bool valueType = false;
+};
+
+// The four array record kinds keep their own shape so a file is written back as it was read.
+enum class ArrayKind : uint8_t { BINARY, SINGLE_PRIMITIVE, SINGLE_OBJECT, SINGLE_STRING };
+
+// BinaryArrayTypeEnum.
+enum class BinaryArrayType : uint8_t {
+    SINGLE = 0,
+    JAGGED = 1,
+    RECTANGULAR = 2,
+    SINGLE_OFFSET = 3,
+    JAGGED_OFFSET = 4,
+    RECTANGULAR_OFFSET = 5,
+};
+
+struct ArrayObject {
+    ArrayKind kind = ArrayKind::BINARY;
+    BinaryArrayType arrayType = BinaryArrayType::SINGLE;  // BINARY only
+    std::vector<int32_t> lengths;                         // BINARY only; one per rank
+    std::vector<int32_t> lowerBounds;                     // BINARY offset kinds only
+    // Item type: for SINGLE_PRIMITIVE a PRIMITIVE type, for SINGLE_OBJECT OBJECT, for
+    // SINGLE_STRING STRING; for BINARY as declared in the record.
+    TypeInfo itemType;
+    std::vector<Value> elements;  // row-major for rectangular arrays
+};
+
+struct StringObject {
+    std::string text;  // valid UTF-8
+};
+
+struct Node {
+    std::variant<ClassObject, ArrayObject, StringObject> data;
+    int32_t streamId = 0;  // the id the node had in the stream it was read from; 0 if built
+
+    const ClassObject* AsClass() const { return std::get_if<ClassObject>(&data); }
+    const ArrayObject* AsArray() const { return std::get_if<ArrayObject>(&data); }
+    const StringObject* AsString() const { return std::get_if<StringObject>(&data); }
+    ClassObject* AsClass() { return std::get_if<ClassObject>(&data); }
+    ArrayObject* AsArray() { return std::get_if<ArrayObject>(&data); }
+};
+
+struct Document {
+    std::vector<Node> nodes;
+    std::vector<ClassInfo> classes;
+    std::vector<std::string> decimals;  // texts of Decimal primitives
+    NodeId root = 0;
+
+    NodeId AddString(std::string text);
+    uint32_t AddClassInfo(ClassInfo info);
+    NodeId AddClass(uint32_t classInfo, std::vector<Value> values, bool valueType = false);
+    NodeId AddArray(ArrayObject array);
+    Value AddDecimal(std::string text);
+
+    const ClassInfo& InfoOf(const ClassObject& object) const { return classes[object.classInfo]; }
+    // The member value by name, or nullptr when the object has no such member.
+    const Value* Member(const ClassObject& object, std::string_view name) const;
+};
+
+}  // namespace engine::nrbf

@@ -1,0 +1,765 @@
+#include "engine/nrbf/Reader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/nrbf/Records.h"
+
+namespace engine::nrbf {
+
+static_assert(std::endian::native == std::endian::little, "the stream is little-endian");
+
+std::string ReadError::Describe() const {
+    return "offset " + std::to_string(offset) + ": " + reason;
+}
+
+namespace {
+
+using namespace detail;
+
+constexpr int32_t MAX_RANK = 32;
+
+// Smallest encoded size of one raw primitive, used to bound counts by the bytes left.
+size_t MinPrimitiveSize(PrimitiveType type) {
+    switch (type) {
+        case PrimitiveType::INT16:
+        case PrimitiveType::UINT16:
+            return 2;
+        case PrimitiveType::INT32:
+        case PrimitiveType::UINT32:
+        case PrimitiveType::SINGLE:
+            return 4;
+        case PrimitiveType::INT64:
+        case PrimitiveType::UINT64:
+        case PrimitiveType::DOUBLE:
+        case PrimitiveType::TIMESPAN:
+        case PrimitiveType::DATETIME:
+            return 8;
+        default:
+            return 1;
+    }
+}
+
+struct Fixup {
+    NodeId owner;
+    uint32_t slot;
+    int32_t id;
+    size_t offset;
+};
+
+class StreamReader {
+  public:
+    StreamReader(std::span<const uint8_t> bytes, const ReadOptions& options)
+        : data_(bytes.data()), size_(bytes.size()), options_(options) {}
+
+    Result<Document, ReadError> Run() {
+        if (!ReadStream()) {
+            return error_;
+        }
+        return std::move(doc_);
+    }
+
+  private:
+    // ---- primitives of the byte stream -------------------------------------------------------
+
+    bool Fail(size_t offset, std::string reason) {
+        if (!failed_) {
+            failed_ = true;
+            error_ = ReadError{offset, std::move(reason)};
+        }
+        return false;
+    }
+    size_t Left() const { return size_ - pos_; }
+    bool Need(size_t n, const char* what) {
+        if (Left() < n) {
+            return Fail(pos_, std::string("truncated ") + what);
+        }
+        return true;
+    }
+    template <typename T>
+    bool Fixed(T& out, const char* what) {
+        if (!Need(sizeof(T), what)) {
+            return false;
+        }
+        std::memcpy(&out, data_ + pos_, sizeof(T));
+        pos_ += sizeof(T);
+        return true;
+    }
+    bool Byte(uint8_t& out, const char* what) { return Fixed(out, what); }
+    bool Int32(int32_t& out, const char* what) { return Fixed(out, what); }
+    bool Count(int32_t& out, const char* what) {
+        size_t at = pos_;
+        if (!Int32(out, what)) {
+            return false;
+        }
+        if (out < 0) {
+            return Fail(at, std::string("negative ") + what);
+        }
+        return true;
+    }
+
+    // LengthPrefixedString: a 7-bit encoded length of 1 to 5 bytes, then strict UTF-8.
+    bool String(std::string& out, const char* what) {
+        size_t at = pos_;
+        uint32_t length = 0;
+        for (int i = 0;; ++i) {
+            uint8_t b;
+            if (!Byte(b, what)) {
+                return false;
+            }
+            if (i == 4 && (b & 0xF8) != 0) {
+                return Fail(at, std::string("bad length of ") + what);
+            }
+            length |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+            if ((b & 0x80) == 0) {
+                break;
+            }
+        }
+        if (length > Left()) {
+            return Fail(at, std::string("length of ") + what + " beyond the end of the input");
+        }
+        std::string_view text(reinterpret_cast<const char*>(data_ + pos_), length);
+        if (!IsValidUtf8(text)) {
+            return Fail(pos_, std::string("invalid UTF-8 in ") + what);
+        }
+        out.assign(text);
+        pos_ += length;
+        return true;
+    }
+
+    bool PrimitiveCode(PrimitiveType& out) {
+        size_t at = pos_;
+        uint8_t code;
+        if (!Byte(code, "primitive type")) {
+            return false;
+        }
+        if (!IsValidPrimitiveType(code)) {
+            return Fail(at, "unknown primitive type " + std::to_string(code));
+        }
+        out = static_cast<PrimitiveType>(code);
+        return true;
+    }
+
+    bool Primitive(PrimitiveType type, Value& out) {
+        size_t at = pos_;
+        switch (type) {
+            case PrimitiveType::BOOLEAN: {
+                uint8_t b;
+                if (!Byte(b, "Boolean")) {
+                    return false;
+                }
+                if (b > 1) {
+                    return Fail(at, "Boolean value " + std::to_string(b) + " is neither 0 nor 1");
+                }
+                out = Value::Of(b == 1);
+                return true;
+            }
+            case PrimitiveType::CHAR: {
+                char16_t c;
+                size_t used = DecodeUtf8Char(data_ + pos_, Left(), c);
+                if (used == 0) {
+                    return Fail(at, "invalid Char");
+                }
+                pos_ += used;
+                out = Value::Of(c);
+                return true;
+            }
+            case PrimitiveType::DECIMAL: {
+                std::string text;
+                if (!String(text, "Decimal")) {
+                    return false;
+                }
+                if (!IsValidDecimalText(text)) {
+                    return Fail(at, "invalid Decimal '" + text + "'");
+                }
+                out = doc_.AddDecimal(std::move(text));
+                return true;
+            }
+            case PrimitiveType::DATETIME: {
+                uint64_t raw;
+                if (!Fixed(raw, "DateTime")) {
+                    return false;
+                }
+                DateTime dt{raw};
+                if (dt.Ticks() > DateTime::MAX_TICKS) {
+                    return Fail(at, "DateTime ticks out of range");
+                }
+                out = Value::Of(dt);
+                return true;
+            }
+            default: {
+                size_t n = MinPrimitiveSize(type);
+                if (!Need(n, "primitive value")) {
+                    return false;
+                }
+                uint64_t bits = 0;
+                std::memcpy(&bits, data_ + pos_, n);
+                pos_ += n;
+                out = Value::Raw(type, bits);
+                return true;
+            }
+        }
+    }
+
+    // ---- bookkeeping ----------------------------------------------------------------------
+
+    bool CountRecord(size_t at) {
+        if (++records_ > options_.limits.maxRecords) {
+            return Fail(at, "more than " + std::to_string(options_.limits.maxRecords) + " records");
+        }
+        return true;
+    }
+
+    bool SpendElements(size_t count, size_t at) {
+        if (count > options_.limits.maxElements - elements_) {
+            return Fail(
+                at, "more than " + std::to_string(options_.limits.maxElements) + " array elements");
+        }
+        elements_ += count;
+        return true;
+    }
+
+    bool DefineObject(int32_t id, NodeId node, size_t at) {
+        if (id == 0) {
+            return Fail(at, "object id 0");
+        }
+        if (!objects_.emplace(id, node).second) {
+            return Fail(at, "object id " + std::to_string(id) + " defined twice");
+        }
+        doc_.nodes[node].streamId = id;
+        return true;
+    }
+
+    bool CheckType(std::string_view name, std::string_view library, size_t at) {
+        if (auto refused = options_.allowList.Check(name, library, gameLibrary_)) {
+            return Fail(at, *refused);
+        }
+        return true;
+    }
+
+    bool LibraryName(int32_t id, size_t at, std::string& out) {
+        auto it = libraries_.find(id);
+        if (it == libraries_.end()) {
+            return Fail(at, "library id " + std::to_string(id) + " is not defined");
+        }
+        out = it->second;
+        return true;
+    }
+
+    // ---- records ----------------------------------------------------------------------------
+
+    bool ReadStream() {
+        if (size_ > options_.limits.maxBytes) {
+            return Fail(options_.limits.maxBytes,
+                        "input larger than " + std::to_string(options_.limits.maxBytes) + " bytes");
+        }
+        uint8_t type;
+        if (!Byte(type, "header")) {
+            return false;
+        }
+        if (type != SERIALIZED_STREAM_HEADER) {
+            return Fail(0, "the stream does not start with a header record");
+        }
+        int32_t rootId, headerId, major, minor;
+        if (!Int32(rootId, "header") || !Int32(headerId, "header") || !Int32(major, "header") ||
+            !Int32(minor, "header")) {
+            return false;
+        }
+        if (major != 1 || minor != 0) {
+            return Fail(9, "unsupported format version " + std::to_string(major) + "." +
+                               std::to_string(minor));
+        }
+        while (true) {
+            size_t at = pos_;
+            if (!Byte(type, "record") || !CountRecord(at)) {
+                return false;
+            }
+            if (type == MESSAGE_END) {
+                break;
+            }
+            if (type == BINARY_LIBRARY) {
+                if (!Library()) {
+                    return false;
+                }
+                continue;
+            }
+            NodeId node;
+            if (!Object(type, at, 1, node)) {
+                return false;
+            }
+        }
+        auto root = objects_.find(rootId);
+        if (root == objects_.end()) {
+            return Fail(1, "the root id " + std::to_string(rootId) + " names no object");
+        }
+        doc_.root = root->second;
+        return ResolveReferences() && CheckGraph();
+    }
+
+    bool Library() {
+        size_t at = pos_;
+        int32_t id;
+        std::string name;
+        if (!Int32(id, "library") || !String(name, "library name")) {
+            return false;
+        }
+        if (!libraries_.emplace(id, std::move(name)).second) {
+            return Fail(at, "library id " + std::to_string(id) + " defined twice");
+        }
+        return true;
+    }
+
+    // An object record (class, string or array) whose type byte was read at `at`.
+    bool Object(uint8_t type, size_t at, int depth, NodeId& out) {
+        if (depth > options_.limits.maxDepth) {
+            return Fail(at, "nesting deeper than " + std::to_string(options_.limits.maxDepth));
+        }
+        switch (type) {
+            case CLASS_WITH_ID:
+            case SYSTEM_CLASS_WITH_MEMBERS:
+            case CLASS_WITH_MEMBERS:
+            case SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES:
+            case CLASS_WITH_MEMBERS_AND_TYPES:
+                return Class(type, at, depth, out);
+            case BINARY_OBJECT_STRING: {
+                int32_t id;
+                std::string text;
+                if (!Int32(id, "string id") || !String(text, "string")) {
+                    return false;
+                }
+                out = doc_.AddString(std::move(text));
+                return DefineObject(id, out, at);
+            }
+            case BINARY_ARRAY:
+            case ARRAY_SINGLE_PRIMITIVE:
+            case ARRAY_SINGLE_OBJECT:
+            case ARRAY_SINGLE_STRING:
+                return Array(type, at, depth, out);
+            default:
+                return Fail(at, "unexpected record type " + std::to_string(type));
+        }
+    }
+
+    bool ExtraTypeInfo(TypeInfo& info) {
+        switch (info.binaryType) {
+            case BinaryType::PRIMITIVE:
+            case BinaryType::PRIMITIVE_ARRAY:
+                return PrimitiveCode(info.primitive);
+            case BinaryType::SYSTEM_CLASS: {
+                size_t at = pos_;
+                return String(info.className, "class name") && CheckType(info.className, {}, at);
+            }
+            case BinaryType::CLASS: {
+                size_t at = pos_;
+                int32_t lib;
+                return String(info.className, "class name") && Int32(lib, "library id") &&
+                       LibraryName(lib, at, info.library) &&
+                       CheckType(info.className, info.library, at);
+            }
+            default:
+                return true;
+        }
+    }
+
+    bool BinaryTypeCode(BinaryType& out) {
+        size_t at = pos_;
+        uint8_t code;
+        if (!Byte(code, "binary type")) {
+            return false;
+        }
+        if (code > 7) {
+            return Fail(at, "unknown binary type " + std::to_string(code));
+        }
+        out = static_cast<BinaryType>(code);
+        return true;
+    }
+
+    bool Class(uint8_t type, size_t at, int depth, NodeId& out) {
+        int32_t id;
+        if (!Int32(id, "object id")) {
+            return false;
+        }
+        uint32_t info;
+        if (type == CLASS_WITH_ID) {
+            size_t metaAt = pos_;
+            int32_t metadataId;
+            if (!Int32(metadataId, "metadata id")) {
+                return false;
+            }
+            auto it = metadata_.find(metadataId);
+            if (it == metadata_.end()) {
+                return Fail(metaAt,
+                            "metadata id " + std::to_string(metadataId) + " is not defined");
+            }
+            info = it->second;
+        } else if (!ClassMetadata(type, info)) {
+            return false;
+        }
+        if (type != CLASS_WITH_ID) {
+            metadata_.emplace(id, info);  // a repeated id fails just below
+        }
+        out = doc_.AddClass(info, {}, id < 0);
+        if (!DefineObject(id, out, at)) {
+            return false;
+        }
+        // Values go into a local vector: nested records grow the node table and would move it.
+        std::vector<Value> values(doc_.classes[info].members.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const TypeInfo& member = doc_.classes[info].members[i].type;
+            if (!Slot(member, depth, out, static_cast<uint32_t>(i), values[i], nullptr)) {
+                return false;
+            }
+        }
+        doc_.nodes[out].AsClass()->values = std::move(values);
+        return true;
+    }
+
+    bool ClassMetadata(uint8_t type, uint32_t& out) {
+        size_t at = pos_;
+        ClassInfo info;
+        int32_t count;
+        if (!String(info.name, "class name") || !Count(count, "member count")) {
+            return false;
+        }
+        if (static_cast<size_t>(count) > Left()) {
+            return Fail(at, "member count beyond the end of the input");
+        }
+        info.members.resize(static_cast<size_t>(count));
+        for (MemberInfo& m : info.members) {
+            if (!String(m.name, "member name")) {
+                return false;
+            }
+        }
+        bool typed =
+            type == SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES || type == CLASS_WITH_MEMBERS_AND_TYPES;
+        if (typed) {
+            for (MemberInfo& m : info.members) {
+                if (!BinaryTypeCode(m.type.binaryType)) {
+                    return false;
+                }
+            }
+            for (MemberInfo& m : info.members) {
+                if (!ExtraTypeInfo(m.type)) {
+                    return false;
+                }
+            }
+        }
+        if (type == CLASS_WITH_MEMBERS || type == CLASS_WITH_MEMBERS_AND_TYPES) {
+            size_t libAt = pos_;
+            int32_t lib;
+            if (!Int32(lib, "library id") || !LibraryName(lib, libAt, info.library)) {
+                return false;
+            }
+            // A named mscorlib is the same as the implicit one.
+            if (IsSystemLibrary(info.library) && info.library.starts_with("mscorlib")) {
+                info.library.clear();
+            }
+        }
+        if (!CheckType(info.name, info.library, at) || !UniqueMemberNames(info, at)) {
+            return false;
+        }
+        out = doc_.AddClassInfo(std::move(info));
+        return true;
+    }
+
+    bool UniqueMemberNames(const ClassInfo& info, size_t at) {
+        std::vector<std::string_view> names;
+        names.reserve(info.members.size());
+        for (const MemberInfo& m : info.members) {
+            names.push_back(m.name);
+        }
+        std::sort(names.begin(), names.end());
+        auto dup = std::adjacent_find(names.begin(), names.end());
+        if (dup != names.end()) {
+            return Fail(at, "member '" + std::string(*dup) + "' declared twice");
+        }
+        return true;
+    }
+
+    // One member or element. `nullRun` is non-null in arrays, where a null record may stand for
+    // several elements; it receives the count.
+    bool Slot(const TypeInfo& type, int depth, NodeId owner, uint32_t slot, Value& out,
+              size_t* nullRun) {
+        if (type.binaryType == BinaryType::PRIMITIVE) {
+            return Primitive(type.primitive, out);
+        }
+        while (true) {
+            size_t at = pos_;
+            uint8_t record;
+            if (!Byte(record, "value record") || !CountRecord(at)) {
+                return false;
+            }
+            switch (record) {
+                case BINARY_LIBRARY:
+                    if (!Library()) {
+                        return false;
+                    }
+                    continue;  // a library record is not a value
+                case OBJECT_NULL:
+                    out = Value();
+                    return true;
+                case OBJECT_NULL_MULTIPLE_256:
+                case OBJECT_NULL_MULTIPLE: {
+                    if (nullRun == nullptr) {
+                        return Fail(at, "a run of nulls in a member");
+                    }
+                    int32_t count;
+                    if (record == OBJECT_NULL_MULTIPLE) {
+                        if (!Count(count, "null count")) {
+                            return false;
+                        }
+                    } else {
+                        uint8_t small;
+                        if (!Byte(small, "null count")) {
+                            return false;
+                        }
+                        count = small;
+                    }
+                    if (count < 1) {
+                        return Fail(at, "empty run of nulls");
+                    }
+                    out = Value();
+                    *nullRun = static_cast<size_t>(count);
+                    return true;
+                }
+                case MEMBER_REFERENCE: {
+                    int32_t id;
+                    if (!Int32(id, "reference")) {
+                        return false;
+                    }
+                    fixups_.push_back(Fixup{owner, slot, id, at});
+                    out = Value();
+                    return true;
+                }
+                case MEMBER_PRIMITIVE_TYPED: {
+                    if (type.binaryType != BinaryType::OBJECT) {
+                        return Fail(at,
+                                    "a boxed primitive where an object of a declared type belongs");
+                    }
+                    PrimitiveType p;
+                    return PrimitiveCode(p) && Primitive(p, out);
+                }
+                default: {
+                    bool isString = record == BINARY_OBJECT_STRING;
+                    if (type.binaryType == BinaryType::STRING && !isString) {
+                        return Fail(at, "a non-string record in a string slot");
+                    }
+                    NodeId node;
+                    if (!Object(record, at, depth + 1, node)) {
+                        return false;
+                    }
+                    out = Value::Node(node);
+                    return true;
+                }
+            }
+        }
+    }
+
+    bool Array(uint8_t type, size_t at, int depth, NodeId& out) {
+        ArrayObject array;
+        int32_t id;
+        if (!Int32(id, "array id")) {
+            return false;
+        }
+        size_t count = 0;
+        if (type == BINARY_ARRAY) {
+            array.kind = ArrayKind::BINARY;
+            size_t typeAt = pos_;
+            uint8_t arrayType;
+            int32_t rank;
+            if (!Byte(arrayType, "array type")) {
+                return false;
+            }
+            if (arrayType > 5) {
+                return Fail(typeAt, "unknown array type " + std::to_string(arrayType));
+            }
+            array.arrayType = static_cast<BinaryArrayType>(arrayType);
+            size_t rankAt = pos_;
+            if (!Count(rank, "rank")) {
+                return false;
+            }
+            bool multi = array.arrayType == BinaryArrayType::RECTANGULAR ||
+                         array.arrayType == BinaryArrayType::RECTANGULAR_OFFSET;
+            if (rank < 1 || rank > MAX_RANK || (!multi && rank != 1)) {
+                return Fail(rankAt, "bad array rank " + std::to_string(rank));
+            }
+            count = 1;
+            for (int32_t r = 0; r < rank; ++r) {
+                int32_t length;
+                if (!Count(length, "array length")) {
+                    return false;
+                }
+                array.lengths.push_back(length);
+                if (length != 0 &&
+                    count > options_.limits.maxElements / static_cast<size_t>(length)) {
+                    return Fail(rankAt, "array larger than the element limit");
+                }
+                count *= static_cast<size_t>(length);
+            }
+            if (array.arrayType >= BinaryArrayType::SINGLE_OFFSET) {
+                for (int32_t r = 0; r < rank; ++r) {
+                    int32_t bound;
+                    if (!Int32(bound, "lower bound")) {
+                        return false;
+                    }
+                    array.lowerBounds.push_back(bound);
+                }
+            }
+            if (!BinaryTypeCode(array.itemType.binaryType) || !ExtraTypeInfo(array.itemType)) {
+                return false;
+            }
+        } else {
+            int32_t length;
+            if (!Count(length, "array length")) {
+                return false;
+            }
+            count = static_cast<size_t>(length);
+            if (type == ARRAY_SINGLE_PRIMITIVE) {
+                array.kind = ArrayKind::SINGLE_PRIMITIVE;
+                array.itemType.binaryType = BinaryType::PRIMITIVE;
+                if (!PrimitiveCode(array.itemType.primitive)) {
+                    return false;
+                }
+            } else if (type == ARRAY_SINGLE_OBJECT) {
+                array.kind = ArrayKind::SINGLE_OBJECT;
+                array.itemType.binaryType = BinaryType::OBJECT;
+            } else {
+                array.kind = ArrayKind::SINGLE_STRING;
+                array.itemType.binaryType = BinaryType::STRING;
+            }
+        }
+        if (array.itemType.binaryType == BinaryType::PRIMITIVE &&
+            count > Left() / MinPrimitiveSize(array.itemType.primitive)) {
+            return Fail(at, "array length beyond the end of the input");
+        }
+        if (!SpendElements(count, at)) {
+            return false;
+        }
+        out = doc_.AddArray({});
+        if (!DefineObject(id, out, at)) {
+            return false;
+        }
+        TypeInfo itemType = array.itemType;
+        array.elements.resize(count);
+        for (size_t i = 0; i < count;) {
+            size_t run = 1;
+            size_t slotAt = pos_;
+            if (!Slot(itemType, depth, out, static_cast<uint32_t>(i), array.elements[i], &run)) {
+                return false;
+            }
+            if (run > count - i) {
+                return Fail(slotAt, "run of nulls beyond the end of the array");
+            }
+            i += run;  // the run's elements are already null
+        }
+        *doc_.nodes[out].AsArray() = std::move(array);
+        return true;
+    }
+
+    // ---- after the stream ---------------------------------------------------------------------
+
+    bool ResolveReferences() {
+        for (const Fixup& f : fixups_) {
+            auto it = objects_.find(f.id);
+            if (it == objects_.end()) {
+                return Fail(f.offset, "reference to undefined object " + std::to_string(f.id));
+            }
+            Node& owner = doc_.nodes[f.owner];
+            if (ClassObject* c = owner.AsClass()) {
+                c->values[f.slot] = Value::Node(it->second);
+            } else {
+                owner.AsArray()->elements[f.slot] = Value::Node(it->second);
+            }
+        }
+        return true;
+    }
+
+    // Refuses cycles and graphs deeper than the limit, so that every consumer can walk the
+    // document recursively. Iterative itself, linear in nodes and edges.
+    bool CheckGraph() {
+        const size_t n = doc_.nodes.size();
+        std::vector<uint8_t> state(n, 0);  // 0 new, 1 on the path, 2 done
+        std::vector<int> depth(n, 1);
+        struct Frame {
+            NodeId node;
+            size_t next;
+        };
+        std::vector<Frame> stack;
+        auto children = [&](NodeId id) -> const std::vector<Value>* {
+            const Node& node = doc_.nodes[id];
+            if (const ClassObject* c = node.AsClass()) {
+                return &c->values;
+            }
+            if (const ArrayObject* a = node.AsArray()) {
+                return &a->elements;
+            }
+            return nullptr;
+        };
+        for (NodeId start = 0; start < n; ++start) {
+            if (state[start] != 0) {
+                continue;
+            }
+            stack.push_back({start, 0});
+            state[start] = 1;
+            while (!stack.empty()) {
+                Frame& top = stack.back();
+                const std::vector<Value>* values = children(top.node);
+                if (values != nullptr && top.next < values->size()) {
+                    const Value& v = (*values)[top.next++];
+                    if (!v.IsNode()) {
+                        continue;
+                    }
+                    NodeId child = v.GetNode();
+                    if (state[child] == 1) {
+                        return Fail(0, "reference cycle through object " +
+                                           std::to_string(doc_.nodes[child].streamId));
+                    }
+                    if (state[child] == 0) {
+                        state[child] = 1;
+                        stack.push_back({child, 0});
+                    } else {
+                        depth[top.node] = std::max(depth[top.node], depth[child] + 1);
+                    }
+                    continue;
+                }
+                NodeId done = top.node;
+                state[done] = 2;
+                stack.pop_back();
+                if (depth[done] > options_.limits.maxDepth) {
+                    return Fail(
+                        0, "object graph deeper than " + std::to_string(options_.limits.maxDepth));
+                }
+                if (!stack.empty()) {
+                    NodeId parent = stack.back().node;
+                    depth[parent] = std::max(depth[parent], depth[done] + 1);
+                }
+            }
+        }
+        return true;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    const ReadOptions& options_;
+    Document doc_;
+    bool failed_ = false;
+    ReadError error_;
+    size_t records_ = 0;
+    size_t elements_ = 0;
+    std::string gameLibrary_;
+    std::unordered_map<int32_t, NodeId> objects_;
+    std::unordered_map<int32_t, uint32_t> metadata_;
+    std::unordered_map<int32_t, std::string> libraries_;
+    std::vector<Fixup> fixups_;
+};
+
+}  // namespace
+
+Result<Document, ReadError> Read(std::span<const uint8_t> bytes, const ReadOptions& options) {
+    return StreamReader(bytes, options).Run();
+}
+
+}  // namespace engine::nrbf

@@ -1,0 +1,436 @@
+#include "engine/nrbf/Writer.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/nrbf/Records.h"
+
+namespace engine::nrbf {
+namespace {
+
+using namespace detail;
+
+class StreamWriter {
+  public:
+    StreamWriter(const Document& doc, const WriteOptions& options)
+        : doc_(doc), options_(options), ids_(doc.nodes.size(), 0) {}
+
+    Result<std::vector<uint8_t>, WriteError> Run() {
+        if (doc_.root >= doc_.nodes.size()) {
+            return WriteError{"the root is not a node of the document"};
+        }
+        Byte(SERIALIZED_STREAM_HEADER);
+        Int32(1);
+        Int32(-1);
+        Int32(1);
+        Int32(0);
+        ids_[doc_.root] = nextId_++;
+        queue_.push_back(doc_.root);
+        for (size_t head = 0; head < queue_.size() && ok_; ++head) {
+            NodeId node = queue_[head];
+            TopLevel(node);
+        }
+        Byte(MESSAGE_END);
+        if (!ok_) {
+            return error_;
+        }
+        return std::move(out_);
+    }
+
+  private:
+    bool Fail(std::string reason) {
+        if (ok_) {
+            ok_ = false;
+            error_ = WriteError{std::move(reason)};
+        }
+        return false;
+    }
+
+    void Byte(uint8_t b) { out_.push_back(b); }
+    void Int32(int32_t v) { Raw(&v, 4); }
+    void Raw(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        out_.insert(out_.end(), b, b + n);
+    }
+    void String(std::string_view s) {
+        if (!IsValidUtf8(s)) {
+            Fail("a string or name is not valid UTF-8");
+            return;
+        }
+        auto length = static_cast<uint32_t>(s.size());
+        while (length >= 0x80) {
+            Byte(static_cast<uint8_t>(length | 0x80));
+            length >>= 7;
+        }
+        Byte(static_cast<uint8_t>(length));
+        Raw(s.data(), s.size());
+    }
+
+    bool Primitive(PrimitiveType type, const Value& v) {
+        if (!v.IsPrimitive() || v.Type() != type) {
+            return Fail("a " + std::string(PrimitiveTypeName(type)) + " slot holds something else");
+        }
+        uint64_t bits = v.Bits();
+        switch (type) {
+            case PrimitiveType::BOOLEAN:
+                Byte(bits != 0 ? 1 : 0);
+                return true;
+            case PrimitiveType::BYTE:
+            case PrimitiveType::SBYTE:
+                Raw(&bits, 1);
+                return true;
+            case PrimitiveType::INT16:
+            case PrimitiveType::UINT16:
+                Raw(&bits, 2);
+                return true;
+            case PrimitiveType::INT32:
+            case PrimitiveType::UINT32:
+            case PrimitiveType::SINGLE:
+                Raw(&bits, 4);
+                return true;
+            case PrimitiveType::CHAR: {
+                auto c = static_cast<char16_t>(bits);
+                if (c >= 0xD800 && c <= 0xDFFF) {
+                    return Fail("a Char holds a lone surrogate");
+                }
+                std::string utf8;
+                AppendUtf8(utf8, c);
+                Raw(utf8.data(), utf8.size());
+                return true;
+            }
+            case PrimitiveType::DECIMAL:
+                if (bits >= doc_.decimals.size() || !IsValidDecimalText(doc_.decimals[bits])) {
+                    return Fail("invalid Decimal value");
+                }
+                String(doc_.decimals[bits]);
+                return true;
+            case PrimitiveType::DATETIME:
+                if (DateTime{bits}.Ticks() > DateTime::MAX_TICKS) {
+                    return Fail("DateTime ticks out of range");
+                }
+                Raw(&bits, 8);
+                return true;
+            default:
+                Raw(&bits, 8);
+                return true;
+        }
+    }
+
+    bool ValidNode(const Value& v) {
+        if (v.GetNode() >= doc_.nodes.size()) {
+            return Fail("a value points at no node");
+        }
+        return true;
+    }
+
+    // Library ids come from the object id counter, the first time a library is needed.
+    void EnsureLibrary(const std::string& library) {
+        if (library.empty() || libraries_.contains(library)) {
+            return;
+        }
+        int32_t id = nextId_++;
+        libraries_.emplace(library, id);
+        Byte(BINARY_LIBRARY);
+        Int32(id);
+        String(library);
+    }
+
+    void TypeLibraries(const TypeInfo& type) {
+        if (type.binaryType == BinaryType::CLASS) {
+            EnsureLibrary(type.library);
+        }
+    }
+
+    void BinaryTypeExtra(const TypeInfo& type) {
+        switch (type.binaryType) {
+            case BinaryType::PRIMITIVE:
+            case BinaryType::PRIMITIVE_ARRAY:
+                Byte(static_cast<uint8_t>(type.primitive));
+                return;
+            case BinaryType::SYSTEM_CLASS:
+                String(type.className);
+                return;
+            case BinaryType::CLASS:
+                String(type.className);
+                Int32(libraries_.at(type.library));
+                return;
+            default:
+                return;
+        }
+    }
+
+    bool ValidType(const TypeInfo& type) {
+        if ((type.binaryType == BinaryType::PRIMITIVE ||
+             type.binaryType == BinaryType::PRIMITIVE_ARRAY) &&
+            !IsValidPrimitiveType(static_cast<uint8_t>(type.primitive))) {
+            return Fail("invalid primitive type");
+        }
+        if (static_cast<uint8_t>(type.binaryType) > 7) {
+            return Fail("invalid binary type");
+        }
+        if ((type.binaryType == BinaryType::CLASS && type.library.empty()) ||
+            ((type.binaryType == BinaryType::CLASS ||
+              type.binaryType == BinaryType::SYSTEM_CLASS) &&
+             type.className.empty())) {
+            return Fail("a class type without a name or library");
+        }
+        return true;
+    }
+
+    void TopLevel(NodeId node) {
+        const Node& n = doc_.nodes[node];
+        if (n.AsClass() != nullptr) {
+            ClassRecord(node, ids_[node], 1);
+        } else if (n.AsArray() != nullptr) {
+            ArrayRecord(node, ids_[node], 1);
+        } else {
+            // Only a string root is ever queued; other strings are written where first used.
+            Byte(BINARY_OBJECT_STRING);
+            Int32(ids_[node]);
+            String(n.AsString()->text);
+        }
+    }
+
+    bool ClassRecord(NodeId node, int32_t id, int depth) {
+        if (depth > options_.maxDepth) {
+            return Fail("value types nested deeper than " + std::to_string(options_.maxDepth));
+        }
+        const ClassObject& object = *doc_.nodes[node].AsClass();
+        if (object.classInfo >= doc_.classes.size()) {
+            return Fail("an object with no class");
+        }
+        const ClassInfo& info = doc_.classes[object.classInfo];
+        if (object.values.size() != info.members.size()) {
+            return Fail("object of '" + info.name + "' has " +
+                        std::to_string(object.values.size()) + " values for " +
+                        std::to_string(info.members.size()) + " members");
+        }
+        if (info.name.empty()) {
+            return Fail("a class without a name");
+        }
+        for (const MemberInfo& m : info.members) {
+            if (!ValidType(m.type)) {
+                return false;
+            }
+        }
+        EnsureLibrary(info.library);
+        for (const MemberInfo& m : info.members) {
+            TypeLibraries(m.type);
+        }
+        auto first = firstOfType_.find(info.name);
+        bool reuse = first != firstOfType_.end() && (first->second.classInfo == object.classInfo ||
+                                                     doc_.classes[first->second.classInfo] == info);
+        if (reuse) {
+            Byte(CLASS_WITH_ID);
+            Int32(id);
+            Int32(first->second.id);
+        } else {
+            if (first == firstOfType_.end()) {
+                firstOfType_.emplace(info.name, FirstRecord{id, object.classInfo});
+            }
+            Byte(info.library.empty() ? SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES
+                                      : CLASS_WITH_MEMBERS_AND_TYPES);
+            Int32(id);
+            String(info.name);
+            Int32(static_cast<int32_t>(info.members.size()));
+            for (const MemberInfo& m : info.members) {
+                String(m.name);
+            }
+            for (const MemberInfo& m : info.members) {
+                Byte(static_cast<uint8_t>(m.type.binaryType));
+            }
+            for (const MemberInfo& m : info.members) {
+                BinaryTypeExtra(m.type);
+            }
+            if (!info.library.empty()) {
+                Int32(libraries_.at(info.library));
+            }
+        }
+        for (size_t i = 0; i < info.members.size() && ok_; ++i) {
+            Slot(info.members[i].type, object.values[i], depth);
+        }
+        return ok_;
+    }
+
+    // A member or element of a declared type; nulls here are single (arrays handle runs).
+    bool Slot(const TypeInfo& type, const Value& v, int depth) {
+        if (type.binaryType == BinaryType::PRIMITIVE) {
+            return Primitive(type.primitive, v);
+        }
+        if (v.IsNull()) {
+            Byte(OBJECT_NULL);
+            return true;
+        }
+        if (v.IsPrimitive()) {
+            if (type.binaryType != BinaryType::OBJECT) {
+                return Fail("a primitive where an object of a declared type belongs");
+            }
+            Byte(MEMBER_PRIMITIVE_TYPED);
+            Byte(static_cast<uint8_t>(v.Type()));
+            return Primitive(v.Type(), v);
+        }
+        if (!ValidNode(v)) {
+            return false;
+        }
+        NodeId node = v.GetNode();
+        const Node& n = doc_.nodes[node];
+        if (type.binaryType == BinaryType::STRING && n.AsString() == nullptr) {
+            return Fail("a string slot holds a non-string object");
+        }
+        if (const StringObject* s = n.AsString()) {
+            if (ids_[node] == 0) {
+                ids_[node] = nextId_++;
+                Byte(BINARY_OBJECT_STRING);
+                Int32(ids_[node]);
+                String(s->text);
+            } else {
+                Byte(MEMBER_REFERENCE);
+                Int32(ids_[node]);
+            }
+            return true;
+        }
+        const ClassObject* c = n.AsClass();
+        if (c != nullptr && c->valueType && node != doc_.root) {
+            return ClassRecord(node, -(nextId_++), depth + 1);
+        }
+        if (ids_[node] == 0) {
+            ids_[node] = nextId_++;
+            queue_.push_back(node);
+        }
+        Byte(MEMBER_REFERENCE);
+        Int32(ids_[node]);
+        return true;
+    }
+
+    void NullRun(size_t count) {
+        if (count == 1) {
+            Byte(OBJECT_NULL);
+        } else if (count < 256) {
+            Byte(OBJECT_NULL_MULTIPLE_256);
+            Byte(static_cast<uint8_t>(count));
+        } else {
+            Byte(OBJECT_NULL_MULTIPLE);
+            Int32(static_cast<int32_t>(count));
+        }
+    }
+
+    bool ArrayRecord(NodeId node, int32_t id, int depth) {
+        const ArrayObject& a = *doc_.nodes[node].AsArray();
+        if (a.elements.size() > static_cast<size_t>(INT32_MAX)) {
+            return Fail("array too long");
+        }
+        auto length = static_cast<int32_t>(a.elements.size());
+        switch (a.kind) {
+            case ArrayKind::SINGLE_PRIMITIVE:
+                if (a.itemType.binaryType != BinaryType::PRIMITIVE || !ValidType(a.itemType)) {
+                    return Fail("a primitive array without a primitive item type");
+                }
+                Byte(ARRAY_SINGLE_PRIMITIVE);
+                Int32(id);
+                Int32(length);
+                Byte(static_cast<uint8_t>(a.itemType.primitive));
+                break;
+            case ArrayKind::SINGLE_OBJECT:
+                Byte(ARRAY_SINGLE_OBJECT);
+                Int32(id);
+                Int32(length);
+                break;
+            case ArrayKind::SINGLE_STRING:
+                Byte(ARRAY_SINGLE_STRING);
+                Int32(id);
+                Int32(length);
+                break;
+            case ArrayKind::BINARY: {
+                if (!BinaryArrayHeader(a, id)) {
+                    return false;
+                }
+                break;
+            }
+        }
+        TypeInfo item = a.kind == ArrayKind::SINGLE_OBJECT   ? TypeInfo::Object()
+                        : a.kind == ArrayKind::SINGLE_STRING ? TypeInfo::String()
+                                                             : a.itemType;
+        for (size_t i = 0; i < a.elements.size() && ok_;) {
+            if (a.elements[i].IsNull() && item.binaryType != BinaryType::PRIMITIVE) {
+                size_t run = 1;
+                while (i + run < a.elements.size() && a.elements[i + run].IsNull()) {
+                    ++run;
+                }
+                NullRun(run);
+                i += run;
+                continue;
+            }
+            Slot(item, a.elements[i], depth);
+            ++i;
+        }
+        return ok_;
+    }
+
+    bool BinaryArrayHeader(const ArrayObject& a, int32_t id) {
+        bool multi = a.arrayType == BinaryArrayType::RECTANGULAR ||
+                     a.arrayType == BinaryArrayType::RECTANGULAR_OFFSET;
+        bool offset = a.arrayType >= BinaryArrayType::SINGLE_OFFSET;
+        if (static_cast<uint8_t>(a.arrayType) > 5 || a.lengths.empty() || a.lengths.size() > 32 ||
+            (!multi && a.lengths.size() != 1) ||
+            (offset && a.lowerBounds.size() != a.lengths.size())) {
+            return Fail("bad array shape");
+        }
+        uint64_t count = 1;
+        for (int32_t l : a.lengths) {
+            if (l < 0) {
+                return Fail("negative array length");
+            }
+            count *= static_cast<uint64_t>(l);
+            if (count > a.elements.size()) {
+                break;
+            }
+        }
+        if (count != a.elements.size()) {
+            return Fail("array lengths do not match its element count");
+        }
+        if (!ValidType(a.itemType)) {
+            return false;
+        }
+        TypeLibraries(a.itemType);
+        Byte(BINARY_ARRAY);
+        Int32(id);
+        Byte(static_cast<uint8_t>(a.arrayType));
+        Int32(static_cast<int32_t>(a.lengths.size()));
+        for (int32_t l : a.lengths) {
+            Int32(l);
+        }
+        if (offset) {
+            for (int32_t b : a.lowerBounds) {
+                Int32(b);
+            }
+        }
+        Byte(static_cast<uint8_t>(a.itemType.binaryType));
+        BinaryTypeExtra(a.itemType);
+        return true;
+    }
+
+    struct FirstRecord {
+        int32_t id;
+        uint32_t classInfo;
+    };
+
+    const Document& doc_;
+    const WriteOptions& options_;
+    std::vector<uint8_t> out_;
+    std::vector<int32_t> ids_;  // per node; 0 until the node is met
+    std::vector<NodeId> queue_;
+    int32_t nextId_ = 1;
+    std::unordered_map<std::string, int32_t> libraries_;
+    std::unordered_map<std::string, FirstRecord> firstOfType_;
+    bool ok_ = true;
+    WriteError error_;
+};
+
+}  // namespace
+
+Result<std::vector<uint8_t>, WriteError> Write(const Document& document,
+                                               const WriteOptions& options) {
+    return StreamWriter(document, options).Run();
+}
+
+}  // namespace engine::nrbf
