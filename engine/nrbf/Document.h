@@ -107,6 +107,7 @@ struct StringObject {
 struct Node {
     std::variant<ClassObject, ArrayObject, StringObject> data;
     int32_t streamId = 0;  // the id the node had in the stream it was read from; 0 if built
+    uint32_t offset = 0;   // where its record started in that stream, for error messages
 
     const ClassObject* AsClass() const { return std::get_if<ClassObject>(&data); }
     const ArrayObject* AsArray() const { return std::get_if<ArrayObject>(&data); }

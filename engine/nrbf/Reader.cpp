@@ -229,6 +229,7 @@ class StreamReader {
             return Fail(at, "object id " + std::to_string(id) + " defined twice");
         }
         doc_.nodes[node].streamId = id;
+        doc_.nodes[node].offset = static_cast<uint32_t>(at);
         return true;
     }
 

@@ -79,6 +79,10 @@ void Engine::RunFrame(double realDeltaSeconds) {
 
     dispatcher_->RunPending(config_.waitForWorkers);
 
+    // Scripts act before input is read, so a press they schedule shows in this frame.
+    for (size_t i = 0; i < frameBeginHooks_.size(); ++i) {
+        frameBeginHooks_[i]();
+    }
     InputFrame next;
     next.mousePosition = input.mousePosition;
     for (auto& source : inputSources) {
@@ -87,9 +91,6 @@ void Engine::RunFrame(double realDeltaSeconds) {
     input = std::move(next);
     if (input.quitRequested) {
         quitRequested_ = true;
-    }
-    for (size_t i = 0; i < frameBeginHooks_.size(); ++i) {
-        frameBeginHooks_[i]();
     }
 
     RunFixedSteps();

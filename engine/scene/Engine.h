@@ -3,7 +3,7 @@
 //
 // One frame, in this order:
 //   1. clocks advance; work posted by worker threads runs (headless: after waiting for it)
-//   2. input sources are polled; frame-begin hooks run (scripts act here)
+//   2. frame-begin hooks run (scripts act here); input sources are polled
 //   3. fixed steps while the accumulated scaled time allows (none at time scale 0; at most
 //      MAX_FIXED_STEPS): pending Starts, every FixedUpdate, then each module's fixed step
 //      (the physics step and its contact callbacks)
@@ -91,7 +91,7 @@ class Engine {
         return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
-    // Hooks run at step 2 (after input) and step 8 of every frame.
+    // Hooks run at step 2 (before input is read) and step 8 of every frame.
     void AddFrameBeginHook(std::function<void()> hook) {
         frameBeginHooks_.push_back(std::move(hook));
     }

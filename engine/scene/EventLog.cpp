@@ -1,5 +1,6 @@
 #include "engine/scene/EventLog.h"
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -48,8 +49,11 @@ void EventLog::Write(std::string_view kind, std::string_view name, const nlohman
     if (Engine::Exists()) {
         Engine& e = Engine::Get();
         line["frame"] = e.frameCount;
-        line["time"] = e.inFixedStep ? e.fixedTime : e.gameTime;
-        line["realtime"] = e.unscaledTime;
+        // Rounded to microseconds: the clocks are sums of frame times, and their last digits
+        // are only noise to a reader.
+        auto micro = [](double t) { return std::round(t * 1e6) / 1e6; };
+        line["time"] = micro(e.inFixedStep ? e.fixedTime : e.gameTime);
+        line["realtime"] = micro(e.unscaledTime);
     } else {
         line["frame"] = 0;
         line["time"] = 0.0;

@@ -1,0 +1,33 @@
+# `make run` and `make test` are the two commands of the README; both install what they need.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: run test deps build-release build-test bench fuzz clean
+
+deps:
+	tools/install-deps
+
+build-release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+run: build-release
+	./build/release/app/pigmora $(ARGS)
+
+# Tests run under AddressSanitizer and UndefinedBehaviorSanitizer.
+build-test: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+test: build-test
+	ctest --preset asan -j $(JOBS)
+
+bench: build-release
+	tools/run-benchmarks
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,158 @@
+#include "app/Options.h"
+
+#include <functional>
+#include <sstream>
+
+#include "engine/scene/Script.h"
+
+namespace pigmora {
+namespace {
+
+struct OptionSpec {
+    const char* group;
+    const char* name;
+    const char* args;  // shown in --help
+    int argCount;
+    const char* help;
+    std::function<engine::Status(Options&, const std::vector<std::string>&)> apply;
+};
+
+engine::Status Number(const std::string& text, double& out, const char* what) {
+    if (!engine::ParseFloat(text, out)) {
+        return engine::MakeError(std::string(what) + " needs a number, not '" + text + "'");
+    }
+    return {};
+}
+
+// Options the game itself reads are kept as "extra" values for its subsystems.
+[[maybe_unused]] OptionSpec Extra(const char* group, const char* name, const char* args, int count,
+                                  const char* help) {
+    return {group, name, args, count, help, [name](Options& o, const std::vector<std::string>& a) {
+                o.extra.emplace_back(name, a);
+                return engine::Status{};
+            }};
+}
+
+const std::vector<OptionSpec>& Specs() {
+    static const std::vector<OptionSpec> specs = {
+        {"General", "--help", "", 0, "show this help and exit",
+         [](Options& o, auto&) {
+             o.help = true;
+             return engine::Status{};
+         }},
+        {"General", "--version", "", 0, "print the version and exit",
+         [](Options& o, auto&) {
+             o.version = true;
+             return engine::Status{};
+         }},
+        {"General", "--data-dir", "DIR", 1,
+         "keep saves and settings in DIR (default $XDG_DATA_HOME/pigmora or "
+         "~/.local/share/pigmora)",
+         [](Options& o, auto& a) {
+             o.dataDir = a[0];
+             return engine::Status{};
+         }},
+        {"Display", "--headless", "", 0,
+         "run without a window or audio device, at a fixed frame time",
+         [](Options& o, auto&) {
+             o.headless = true;
+             return engine::Status{};
+         }},
+        {"Display", "--screenshot", "FILE", 1, "save the last frame as a PNG on exit",
+         [](Options& o, auto& a) {
+             o.screenshot = a[0];
+             return engine::Status{};
+         }},
+        {"Testing", "--seed", "N", 1,
+         "seed the random source (headless runs are deterministic for a seed)",
+         [](Options& o, auto& a) {
+             long long n = 0;
+             if (!engine::ParseInt(a[0], n) || n < 0 || n > 0xFFFFFFFFll) {
+                 return engine::Status(
+                     engine::MakeError("--seed needs a whole number 0..4294967295"));
+             }
+             o.seed = static_cast<uint32_t>(n);
+             return engine::Status{};
+         }},
+        {"Testing", "--seconds", "S", 1, "stop after S seconds of unscaled time and exit 0",
+         [](Options& o, auto& a) { return Number(a[0], o.seconds, "--seconds"); }},
+        {"Testing", "--frame-time", "S", 1, "headless frame time in seconds (default 1/60)",
+         [](Options& o, auto& a) {
+             auto st = Number(a[0], o.frameTime, "--frame-time");
+             if (st && (o.frameTime <= 0 || o.frameTime > 1)) {
+                 return engine::Status(engine::MakeError("--frame-time must be in (0, 1]"));
+             }
+             return st;
+         }},
+        {"Testing", "--script", "FILE", 1, "run the script FILE (lines: at SECONDS ACTION ARGS...)",
+         [](Options& o, auto& a) {
+             o.script = a[0];
+             return engine::Status{};
+         }},
+        {"Testing", "--log-events", "FILE", 1, "write every game event to FILE as JSON lines",
+         [](Options& o, auto& a) {
+             o.logEvents = a[0];
+             return engine::Status{};
+         }},
+    };
+    return specs;
+}
+
+}  // namespace
+
+const std::vector<std::string>* Options::Extra(const std::string& name) const {
+    for (const auto& [n, v] : extra) {
+        if (n == name) {
+            return &v;
+        }
+    }
+    return nullptr;
+}
+
+engine::Result<Options> ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        const OptionSpec* spec = nullptr;
+        for (const auto& s : Specs()) {
+            if (arg == s.name) {
+                spec = &s;
+                break;
+            }
+        }
+        if (spec == nullptr) {
+            return engine::Error{"unknown option '" + arg + "' (see --help)"};
+        }
+        if (i + spec->argCount >= argc) {
+            return engine::Error{arg + " needs " + spec->args};
+        }
+        std::vector<std::string> values(argv + i + 1, argv + i + 1 + spec->argCount);
+        i += spec->argCount;
+        if (auto st = spec->apply(o, values); !st) {
+            return st.GetError();
+        }
+    }
+    return o;
+}
+
+std::string UsageText() {
+    std::ostringstream out;
+    out << "Usage: pigmora [OPTIONS]\n\nPigmora, a colour-block puzzle game.\n";
+    std::string group;
+    for (const auto& s : Specs()) {
+        if (group != s.group) {
+            group = s.group;
+            out << "\n" << group << ":\n";
+        }
+        std::string left =
+            std::string("  ") + s.name + (s.args[0] ? std::string(" ") + s.args : "");
+        out << left << std::string(left.size() < 28 ? 28 - left.size() : 1, ' ') << s.help << "\n";
+    }
+    out << "\nScript actions:\n";
+    for (const auto& u : engine::ScriptActions::Usages()) {
+        out << "  " << u << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace pigmora

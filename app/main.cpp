@@ -1,0 +1,110 @@
+// The game's entry point: options, the engine, the game's scenes, and the frame loop.
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/CoreActions.h"
+#include "app/Game.h"
+#include "app/Options.h"
+#include "app/Platform.h"
+#include "engine/io/Files.h"
+#include "engine/io/Guid.h"
+#include "engine/io/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/EventLog.h"
+#include "engine/scene/Script.h"
+#include "engine/scene/Time.h"
+
+namespace {
+
+constexpr const char* VERSION = "0.1.0";
+
+int Run(const pigmora::Options& options) {
+    if (!options.dataDir.empty()) {
+        engine::DataFolder::SetPath(options.dataDir);
+    }
+    if (auto st = engine::DataFolder::Ensure(); !st) {
+        std::fprintf(stderr, "pigmora: %s\n", st.GetError().message.c_str());
+        return 1;
+    }
+    uint32_t seed = options.seed.value_or(
+        options.headless
+            ? 0u
+            : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    engine::Engine engine({.waitForWorkers = options.headless, .seed = seed});
+    if (options.headless || options.seed) {
+        engine::Guid::Seed(seed);
+    }
+    if (!options.logEvents.empty() && !engine::EventLog::Open(options.logEvents)) {
+        std::fprintf(stderr, "pigmora: couldn't open the event log '%s'\n",
+                     options.logEvents.c_str());
+        return 1;
+    }
+
+    auto scripted = std::make_shared<engine::ScriptedInput>();
+    engine::Input::AddSource(scripted);
+    pigmora::RegisterCoreActions(scripted);
+    if (auto st = pigmora::InstallPlatform(options); !st) {
+        std::fprintf(stderr, "pigmora: %s\n", st.GetError().message.c_str());
+        return 1;
+    }
+    if (auto st = pigmora::RegisterGame(options); !st) {
+        std::fprintf(stderr, "pigmora: %s\n", st.GetError().message.c_str());
+        return 2;
+    }
+
+    std::optional<engine::Script> script;
+    if (!options.script.empty()) {
+        auto loaded = engine::Script::Load(options.script);
+        if (!loaded) {
+            std::fprintf(stderr, "pigmora: %s\n", loaded.GetError().message.c_str());
+            return 2;
+        }
+        script = std::move(loaded.Value());
+    }
+    engine::Status scriptFailure;
+    if (script) {
+        engine.AddFrameBeginHook([&] {
+            if (!scriptFailure) {
+                return;
+            }
+            if (auto st = script->RunDue(engine::Time::UnscaledTimeDouble()); !st) {
+                scriptFailure = st;
+                engine::Debug::LogError(st.GetError().message);
+                engine.RequestQuit();
+            }
+        });
+    }
+
+    engine.LoadSceneNow(0);
+    while (!engine.QuitRequested()) {
+        if (options.seconds >= 0 && engine.unscaledTime >= options.seconds - 1e-9) {
+            break;
+        }
+        engine.RunFrame(pigmora::BeginPlatformFrame(options));
+    }
+    pigmora::ShutdownPlatform(options);
+    engine::EventLog::Close();
+    return scriptFailure ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto options = pigmora::ParseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "pigmora: %s\n", options.GetError().message.c_str());
+        return 2;
+    }
+    if (options->help) {
+        auto input = std::make_shared<engine::ScriptedInput>();
+        pigmora::RegisterCoreActions(input);
+        std::fputs(pigmora::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("pigmora %s\n", VERSION);
+        return 0;
+    }
+    return Run(*options);
+}
