@@ -11,7 +11,7 @@ namespace engine::nrbf {
 
 template <typename K, typename V>
 class OrderedMap {
-public:
+  public:
     using key_type = K;
     using mapped_type = V;
     using value_type = std::pair<K, V>;
@@ -72,7 +72,7 @@ public:
 
     bool operator==(const OrderedMap& o) const { return entries_ == o.entries_; }
 
-private:
+  private:
     std::vector<value_type> entries_;
     std::unordered_map<K, size_t> index_;
 };

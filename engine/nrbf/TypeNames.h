@@ -45,6 +45,8 @@ class TypeAllowList {
     // The system types behind maps, lists, sets, pairs, comparers, GUIDs and primitives.
     static TypeAllowList StandardCollections();
 
+    const std::unordered_set<std::string>& GameTypes() const { return gameTypes_; }
+
     // Checks a type declared in `library` (empty for mscorlib). Game types must all come from one
     // library: `gameLibrary` holds the one met so far and is set by the first. Returns the reason
     // when the name is refused.

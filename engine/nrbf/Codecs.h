@@ -1,0 +1,842 @@
+#pragma once
+// How each C++ member type maps onto the stream's forms. Included by Record.h; game code does
+// not use these directly. Every Codec<T> has:
+//   Name(lib)      the stream type name (without library), e.g. "System.Int32", "GameState"
+//   Library(lib)   the full library name used in qualified generic arguments
+//   Declared(lib)  the member type declaration
+//   Allow(list)    adds the game and system types T needs to a reader's allow-list
+//   Read(cx, v, out) / Write(cx, in)
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "engine/nrbf/Document.h"
+#include "engine/nrbf/OrderedMap.h"
+#include "engine/nrbf/Reader.h"
+#include "engine/nrbf/TypeNames.h"
+
+namespace engine::nrbf {
+
+// Specialise to describe a record type (see Record.h).
+template <typename T>
+struct RecordTraits;
+// Specialise for a std::variant of records to name their common base class, which the stream
+// uses for members and list elements declared with the base type:
+//   `static constexpr std::string_view NAME = "DailyReward";`
+template <typename T>
+struct VariantTraits;
+// Specialise to name an enum type: `static constexpr std::string_view NAME = "Outer+Inner";`
+template <typename T>
+struct EnumTraits;
+
+// System.Guid, in the order of its 16-byte form (_a, _b, _c little-endian, then _d to _k).
+struct Guid {
+    std::array<uint8_t, 16> bytes{};
+    bool operator==(const Guid&) const = default;
+    std::string ToString() const;  // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"
+};
+
+// System.Decimal, kept as the text the file stores ("-12.50").
+struct Decimal {
+    std::string text = "0";
+    bool operator==(const Decimal&) const = default;
+};
+
+// A C# array `T[]` (as opposed to List<T>, which std::vector maps to).
+template <typename T>
+class Array : public std::vector<T> {
+  public:
+    using std::vector<T>::vector;
+};
+
+inline std::string BackingField(std::string_view property) {
+    return "<" + std::string(property) + ">k__BackingField";
+}
+
+namespace detail {
+
+struct AllowSeen {
+    std::unordered_set<std::string> names;
+};
+
+class ReadContext {
+  public:
+    explicit ReadContext(const Document& d) : doc(d) {}
+
+    bool Fail(std::string reason) {
+        if (!error) {
+            std::string where;
+            for (std::string_view p : path) {
+                if (!where.empty()) {
+                    where += '.';
+                }
+                where += p;
+            }
+            error = ReadError{offset, (where.empty() ? "" : where + ": ") + reason};
+        }
+        return false;
+    }
+
+    // The class object `v` points at, or a failure naming what was expected.
+    const ClassObject* Class(const Value& v, std::string_view expected) {
+        if (!v.IsNode() || v.GetNode() >= doc.nodes.size()) {
+            Fail(std::string(v.IsNull() ? "null" : "a primitive") + " where " +
+                 std::string(expected) + " was expected");
+            return nullptr;
+        }
+        const Node& node = doc.nodes[v.GetNode()];
+        offset = node.offset;
+        const ClassObject* c = node.AsClass();
+        if (c == nullptr) {
+            Fail("not a class object where " + std::string(expected) + " was expected");
+        }
+        return c;
+    }
+    const ArrayObject* Array(const Value& v) {
+        if (!v.IsNode() || v.GetNode() >= doc.nodes.size() ||
+            doc.nodes[v.GetNode()].AsArray() == nullptr) {
+            Fail("expected an array");
+            return nullptr;
+        }
+        offset = doc.nodes[v.GetNode()].offset;
+        return doc.nodes[v.GetNode()].AsArray();
+    }
+    const std::string& NameOf(const ClassObject& c) const { return doc.classes[c.classInfo].name; }
+
+    // Guards documents built in memory; documents from Read are already depth-checked.
+    bool Enter() {
+        if (++depth > 256) {
+            return Fail("records nested too deeply");
+        }
+        return true;
+    }
+    void Leave() { --depth; }
+
+    // Member index map from a file's class layout to a declared layout, built once per pair.
+    std::vector<int>& MemberMap(uint32_t classInfo, uint32_t layoutId, bool& fresh) {
+        auto [it, inserted] = memberMaps.try_emplace((uint64_t{classInfo} << 32) | layoutId);
+        fresh = inserted;
+        return it->second;
+    }
+
+    const Document& doc;
+    std::optional<ReadError> error;
+    std::vector<std::string_view> path;
+    size_t offset = 0;
+    int depth = 0;
+    std::unordered_map<uint64_t, std::vector<int>> memberMaps;
+    std::map<std::pair<NodeId, std::type_index>, std::shared_ptr<void>> shared;
+};
+
+class WriteContext {
+  public:
+    WriteContext(Document& d, std::string gameLib) : doc(d), lib(std::move(gameLib)) {}
+
+    // A class layout built once per document for each distinct key.
+    template <typename Build>
+    uint32_t Intern(const std::string& key, Build&& build) {
+        auto it = classes.find(key);
+        if (it != classes.end()) {
+            return it->second;
+        }
+        uint32_t index = doc.AddClassInfo(build());
+        classes.emplace(key, index);
+        return index;
+    }
+    Value String(const std::string& s) { return Value::Node(doc.AddString(s)); }
+
+    bool Enter() {
+        if (++depth > 256) {
+            tooDeep = true;
+        }
+        return !tooDeep;
+    }
+    void Leave() { --depth; }
+
+    Document& doc;
+    std::string lib;
+    int depth = 0;
+    bool tooDeep = false;
+    std::unordered_map<std::string, uint32_t> classes;
+    std::unordered_map<std::string, NodeId> comparers;
+    std::unordered_map<const void*, Value> shared;
+};
+
+inline std::string Qualified(const std::string& name, const std::string& library) {
+    return name + ", " + library;
+}
+
+template <typename T>
+struct Codec;
+
+template <typename T>
+concept Record = requires {
+    RecordTraits<T>::NAME;
+};
+template <typename T>
+concept Enum = std::is_enum_v<T> && requires {
+    EnumTraits<T>::NAME;
+};
+template <typename T>
+concept MapLike = requires(T& m, typename T::key_type k, typename T::mapped_type v) {
+    m.emplace(std::move(k), std::move(v));
+    m.size();
+};
+template <typename T>
+concept SetLike = !MapLike<T> && requires(T & s, typename T::key_type k) {
+    s.insert(k);
+    s.size();
+};
+template <typename T>
+concept PrimitiveLike = requires {
+    PrimitiveOf<T>::TYPE;
+};
+
+// ---- primitives ---------------------------------------------------------------------------
+
+template <PrimitiveLike T>
+struct Codec<T> {
+    static std::string Name(const std::string&) {
+        return std::string(PrimitiveSystemName(PrimitiveOf<T>::TYPE));
+    }
+    static std::string Library(const std::string&) { return std::string(MSCORLIB); }
+    static TypeInfo Declared(const std::string&) {
+        return TypeInfo::Primitive(PrimitiveOf<T>::TYPE);
+    }
+    static void Allow(TypeAllowList&, AllowSeen&) {}
+    static bool Read(ReadContext& cx, const Value& v, T& out) {
+        std::optional<T> got = v.Get<T>();
+        if (!got) {
+            return cx.Fail("expected " + std::string(PrimitiveTypeName(PrimitiveOf<T>::TYPE)));
+        }
+        out = *got;
+        return true;
+    }
+    static Value Write(WriteContext&, const T& in) { return Value::Of(in); }
+};
+
+template <>
+struct Codec<std::string> {
+    static std::string Name(const std::string&) { return "System.String"; }
+    static std::string Library(const std::string&) { return std::string(MSCORLIB); }
+    static TypeInfo Declared(const std::string&) { return TypeInfo::String(); }
+    static void Allow(TypeAllowList&, AllowSeen&) {}
+    static bool Read(ReadContext& cx, const Value& v, std::string& out) {
+        const StringObject* s = v.IsNode() && v.GetNode() < cx.doc.nodes.size()
+                                    ? cx.doc.nodes[v.GetNode()].AsString()
+                                    : nullptr;
+        if (s == nullptr) {
+            return cx.Fail(v.IsNull() ? "null where a string was expected" : "expected a string");
+        }
+        out = s->text;
+        return true;
+    }
+    static Value Write(WriteContext& cx, const std::string& in) { return cx.String(in); }
+};
+
+template <>
+struct Codec<Guid> {
+    static std::string Name(const std::string&) { return "System.Guid"; }
+    static std::string Library(const std::string&) { return std::string(MSCORLIB); }
+    static TypeInfo Declared(const std::string&) { return TypeInfo::SystemClass("System.Guid"); }
+    static void Allow(TypeAllowList&, AllowSeen&) {}
+    static constexpr std::array<const char*, 11> MEMBERS{"_a", "_b", "_c", "_d", "_e", "_f",
+                                                         "_g", "_h", "_i", "_j", "_k"};
+    static bool Read(ReadContext& cx, const Value& v, Guid& out) {
+        const ClassObject* c = cx.Class(v, "a Guid");
+        if (c == nullptr) {
+            return false;
+        }
+        if (cx.NameOf(*c) != "System.Guid") {
+            return cx.Fail("expected System.Guid, found " + cx.NameOf(*c));
+        }
+        size_t at = 0;
+        for (size_t i = 0; i < MEMBERS.size(); ++i) {
+            const Value* m = cx.doc.Member(*c, MEMBERS[i]);
+            size_t width = i == 0 ? 4 : i < 3 ? 2 : 1;
+            PrimitiveType want = i == 0  ? PrimitiveType::INT32
+                                 : i < 3 ? PrimitiveType::INT16
+                                         : PrimitiveType::BYTE;
+            if (m == nullptr || !m->IsPrimitive() || m->Type() != want) {
+                return cx.Fail(std::string("Guid member ") + MEMBERS[i] + " missing or mistyped");
+            }
+            for (size_t b = 0; b < width; ++b) {
+                out.bytes[at++] = static_cast<uint8_t>(m->Bits() >> (8 * b));
+            }
+        }
+        return true;
+    }
+    static Value Write(WriteContext& cx, const Guid& in) {
+        uint32_t info = cx.Intern("System.Guid", [] {
+            ClassInfo ci{"System.Guid", {}, {}};
+            for (size_t i = 0; i < MEMBERS.size(); ++i) {
+                PrimitiveType p = i == 0  ? PrimitiveType::INT32
+                                  : i < 3 ? PrimitiveType::INT16
+                                          : PrimitiveType::BYTE;
+                ci.members.push_back({MEMBERS[i], TypeInfo::Primitive(p)});
+            }
+            return ci;
+        });
+        const auto& b = in.bytes;
+        std::vector<Value> values;
+        values.push_back(Value::Of(
+            static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t{b[3]} << 24))));
+        values.push_back(Value::Of(static_cast<int16_t>(b[4] | (b[5] << 8))));
+        values.push_back(Value::Of(static_cast<int16_t>(b[6] | (b[7] << 8))));
+        for (size_t i = 8; i < 16; ++i) {
+            values.push_back(Value::Of(b[i]));
+        }
+        return Value::Node(cx.doc.AddClass(info, std::move(values), true));
+    }
+};
+
+template <>
+struct Codec<Decimal> {
+    static std::string Name(const std::string&) { return "System.Decimal"; }
+    static std::string Library(const std::string&) { return std::string(MSCORLIB); }
+    static TypeInfo Declared(const std::string&) {
+        return TypeInfo::Primitive(PrimitiveType::DECIMAL);
+    }
+    static void Allow(TypeAllowList&, AllowSeen&) {}
+    static bool Read(ReadContext& cx, const Value& v, Decimal& out) {
+        if (!v.IsPrimitive() || v.Type() != PrimitiveType::DECIMAL ||
+            v.Bits() >= cx.doc.decimals.size()) {
+            return cx.Fail("expected Decimal");
+        }
+        out.text = cx.doc.decimals[v.Bits()];
+        return true;
+    }
+    static Value Write(WriteContext& cx, const Decimal& in) { return cx.doc.AddDecimal(in.text); }
+};
+
+// ---- enums: declared as their class, written as a boxed record with `value__` -------------
+
+template <Enum T>
+struct Codec<T> {
+    static_assert(sizeof(T) == 4, "the game's enums are 32-bit");
+    static std::string Name(const std::string&) { return std::string(EnumTraits<T>::NAME); }
+    static std::string Library(const std::string& lib) { return lib; }
+    static TypeInfo Declared(const std::string& lib) { return TypeInfo::Class(Name(lib), lib); }
+    static void Allow(TypeAllowList& list, AllowSeen&) { list.AllowGameType(Name({})); }
+    static bool Read(ReadContext& cx, const Value& v, T& out) {
+        if (v.IsPrimitive()) {  // an enum declared as its underlying Int32 reads the same
+            if (v.Type() != PrimitiveType::INT32) {
+                return cx.Fail("expected an Int32 enum value");
+            }
+            out = static_cast<T>(static_cast<int32_t>(v.Bits()));
+            return true;
+        }
+        const ClassObject* c = cx.Class(v, EnumTraits<T>::NAME);
+        if (c == nullptr) {
+            return false;
+        }
+        if (cx.NameOf(*c) != EnumTraits<T>::NAME) {
+            return cx.Fail("expected " + Name({}) + ", found " + cx.NameOf(*c));
+        }
+        const Value* raw = cx.doc.Member(*c, "value__");
+        if (raw == nullptr || !raw->IsPrimitive() || raw->Type() != PrimitiveType::INT32) {
+            return cx.Fail("enum without an Int32 value__");
+        }
+        out = static_cast<T>(static_cast<int32_t>(raw->Bits()));
+        return true;
+    }
+    static Value Write(WriteContext& cx, const T& in) {
+        uint32_t info = cx.Intern(Name({}), [&] {
+            return ClassInfo{
+                Name({}), cx.lib, {{"value__", TypeInfo::Primitive(PrimitiveType::INT32)}}};
+        });
+        return Value::Node(cx.doc.AddClass(info, {Value::Of(static_cast<int32_t>(in))}, true));
+    }
+};
+
+// ---- nullable and shared ------------------------------------------------------------------
+
+template <typename T>
+struct Codec<std::optional<T>> {
+    static std::string Name(const std::string& lib) { return Codec<T>::Name(lib); }
+    static std::string Library(const std::string& lib) { return Codec<T>::Library(lib); }
+    static TypeInfo Declared(const std::string& lib) { return Codec<T>::Declared(lib); }
+    static void Allow(TypeAllowList& list, AllowSeen& seen) { Codec<T>::Allow(list, seen); }
+    static bool Read(ReadContext& cx, const Value& v, std::optional<T>& out) {
+        if (v.IsNull()) {
+            out.reset();
+            return true;
+        }
+        out.emplace();
+        return Codec<T>::Read(cx, v, *out);
+    }
+    static Value Write(WriteContext& cx, const std::optional<T>& in) {
+        return in ? Codec<T>::Write(cx, *in) : Value();
+    }
+};
+
+// Objects held through one shared_ptr are one object in the file, and come back shared.
+template <typename T>
+struct Codec<std::shared_ptr<T>> {
+    static std::string Name(const std::string& lib) { return Codec<T>::Name(lib); }
+    static std::string Library(const std::string& lib) { return Codec<T>::Library(lib); }
+    static TypeInfo Declared(const std::string& lib) { return Codec<T>::Declared(lib); }
+    static void Allow(TypeAllowList& list, AllowSeen& seen) { Codec<T>::Allow(list, seen); }
+    static bool Read(ReadContext& cx, const Value& v, std::shared_ptr<T>& out) {
+        if (v.IsNull()) {
+            out.reset();
+            return true;
+        }
+        std::pair<NodeId, std::type_index> key{v.IsNode() ? v.GetNode() : ~NodeId{0},
+                                               std::type_index(typeid(T))};
+        if (v.IsNode()) {
+            auto it = cx.shared.find(key);
+            if (it != cx.shared.end()) {
+                out = std::static_pointer_cast<T>(it->second);
+                return true;
+            }
+        }
+        auto made = std::make_shared<T>();
+        if (!Codec<T>::Read(cx, v, *made)) {
+            return false;
+        }
+        if (v.IsNode()) {
+            cx.shared.emplace(key, made);
+        }
+        out = std::move(made);
+        return true;
+    }
+    static Value Write(WriteContext& cx, const std::shared_ptr<T>& in) {
+        if (!in) {
+            return Value();
+        }
+        auto it = cx.shared.find(in.get());
+        if (it != cx.shared.end()) {
+            return it->second;
+        }
+        Value v = Codec<T>::Write(cx, *in);
+        cx.shared.emplace(in.get(), v);
+        return v;
+    }
+};
+
+// One of several record types, chosen by the type name in the file (derived records held
+// through a base-class member, such as the rewards). With VariantTraits the members are
+// declared with the base class's name; without, with the first alternative's.
+template <Record... Ts>
+struct Codec<std::variant<Ts...>> {
+    using Self = std::variant<Ts...>;
+    using First = std::variant_alternative_t<0, Self>;
+    static std::string Name(const std::string& lib) {
+        if constexpr (requires { VariantTraits<Self>::NAME; }) {
+            return std::string(VariantTraits<Self>::NAME);
+        } else {
+            return Codec<First>::Name(lib);
+        }
+    }
+    static std::string Library(const std::string& lib) { return lib; }
+    static TypeInfo Declared(const std::string& lib) { return TypeInfo::Class(Name(lib), lib); }
+    static void Allow(TypeAllowList& list, AllowSeen& seen) {
+        list.AllowGameType(Name({}));
+        (Codec<Ts>::Allow(list, seen), ...);
+    }
+    static bool Read(ReadContext& cx, const Value& v, Self& out) {
+        const ClassObject* c = cx.Class(v, "a record");
+        if (c == nullptr) {
+            return false;
+        }
+        const std::string& name = cx.NameOf(*c);
+        bool matched = false;
+        bool ok = false;
+        auto tryOne = [&]<typename A>() {
+            if (!matched && name == RecordTraits<A>::NAME) {
+                matched = true;
+                ok = Codec<A>::Read(cx, v, out.template emplace<A>());
+            }
+        };
+        (tryOne.template operator()<Ts>(), ...);
+        if (!matched) {
+            return cx.Fail("unexpected record type " + name);
+        }
+        return ok;
+    }
+    static Value Write(WriteContext& cx, const Self& in) {
+        return std::visit(
+            [&](const auto& alt) { return Codec<std::decay_t<decltype(alt)>>::Write(cx, alt); }, in);
+    }
+};
+
+// ---- arrays and lists ---------------------------------------------------------------------
+
+template <typename T>
+struct ArrayItems {
+    static TypeInfo Declared(const std::string& lib) {
+        TypeInfo item = Codec<T>::Declared(lib);
+        switch (item.binaryType) {
+            case BinaryType::PRIMITIVE:
+                return TypeInfo::PrimitiveArray(item.primitive);
+            case BinaryType::STRING:
+                return TypeInfo::StringArray();
+            case BinaryType::CLASS:
+                return TypeInfo::Class(item.className + "[]", item.library);
+            case BinaryType::SYSTEM_CLASS:
+                return TypeInfo::SystemClass(item.className + "[]");
+            default:
+                return TypeInfo{BinaryType::OBJECT_ARRAY, PrimitiveType::INT32, {}, {}};
+        }
+    }
+
+    static Value Write(WriteContext& cx, const std::vector<T>& in) {
+        ArrayObject a;
+        TypeInfo item = Codec<T>::Declared(cx.lib);
+        if (item.binaryType == BinaryType::PRIMITIVE) {
+            a.kind = ArrayKind::SINGLE_PRIMITIVE;
+        } else if (item.binaryType == BinaryType::STRING) {
+            a.kind = ArrayKind::SINGLE_STRING;
+        } else {
+            a.kind = ArrayKind::BINARY;
+            a.lengths = {static_cast<int32_t>(in.size())};
+        }
+        a.itemType = std::move(item);
+        a.elements.reserve(in.size());
+        for (const T& e : in) {
+            a.elements.push_back(Codec<T>::Write(cx, e));
+        }
+        return Value::Node(cx.doc.AddArray(std::move(a)));
+    }
+
+    // Reads the first `count` elements (all when count is negative).
+    static bool Read(ReadContext& cx, const Value& v, std::vector<T>& out, int64_t count = -1) {
+        const ArrayObject* a = cx.Array(v);
+        if (a == nullptr) {
+            return false;
+        }
+        if (a->kind == ArrayKind::BINARY && a->lengths.size() != 1) {
+            return cx.Fail("expected a one-dimensional array");
+        }
+        size_t n = count < 0 ? a->elements.size() : static_cast<size_t>(count);
+        if (n > a->elements.size()) {
+            return cx.Fail("list size beyond its array");
+        }
+        out.clear();
+        out.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (!Codec<T>::Read(cx, a->elements[i], out[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+template <typename T>
+struct Codec<Array<T>> {
+    static std::string Name(const std::string& lib) { return Codec<T>::Name(lib) + "[]"; }
+    static std::string Library(const std::string& lib) { return Codec<T>::Library(lib); }
+    static TypeInfo Declared(const std::string& lib) { return ArrayItems<T>::Declared(lib); }
+    static void Allow(TypeAllowList& list, AllowSeen& seen) { Codec<T>::Allow(list, seen); }
+    static bool Read(ReadContext& cx, const Value& v, Array<T>& out) {
+        return ArrayItems<T>::Read(cx, v, out);
+    }
+    static Value Write(WriteContext& cx, const Array<T>& in) {
+        return ArrayItems<T>::Write(cx, in);
+    }
+};
+
+inline const std::string GENERIC = "System.Collections.Generic.";
+
+// Reads an Int32 member that must be present.
+inline bool IntMember(ReadContext& cx, const ClassObject& c, std::string_view name, int32_t& out) {
+    const Value* m = cx.doc.Member(c, name);
+    if (m == nullptr || !m->IsPrimitive() || m->Type() != PrimitiveType::INT32) {
+        return cx.Fail("member " + std::string(name) + " missing or not an Int32");
+    }
+    out = static_cast<int32_t>(m->Bits());
+    return true;
+}
+
+inline bool IsGeneric(const std::string& name, std::string_view base) {
+    return name.size() > GENERIC.size() + base.size() && name.starts_with(GENERIC) &&
+           std::string_view(name).substr(GENERIC.size(), base.size()) == base &&
+           name[GENERIC.size() + base.size()] == '[';
+}
+
+template <typename T>
+struct Codec<std::vector<T>> {
+    static std::string Name(const std::string& lib) {
+        return GENERIC + "List`1[[" + Qualified(Codec<T>::Name(lib), Codec<T>::Library(lib)) + "]]";
+    }
+    static std::string Library(const std::string&) { return std::string(MSCORLIB); }
+    static TypeInfo Declared(const std::string& lib) { return TypeInfo::SystemClass(Name(lib)); }
+    static void Allow(TypeAllowList& list, AllowSeen& seen) { Codec<T>::Allow(list, seen); }
+
+    static bool Read(ReadContext& cx, const Value& v, std::vector<T>& out) {
+        const ClassObject* c = cx.Class(v, "a list");
+        if (c == nullptr) {
+            return false;
+        }
+        if (!IsGeneric(cx.NameOf(*c), "List`1")) {
+            return cx.Fail("expected a List, found " + cx.NameOf(*c));
+        }
+        int32_t size;
+        const Value* items = cx.doc.Member(*c, "_items");
+        if (!IntMember(cx, *c, "_size", size)) {
+            return false;
+        }
+        if (items == nullptr || items->IsNull()) {
+            return cx.Fail("list without _items");
+        }
+        if (size < 0) {
+            return cx.Fail("negative list size");
+        }
+        return ArrayItems<T>::Read(cx, *items, out, size);
+    }
+
+    static Value Write(WriteContext& cx, const std::vector<T>& in) {
+        std::string name = Name(cx.lib);
+        uint32_t info = cx.Intern(name, [&] {
+            return ClassInfo{name,
+                             {},
+                             {{"_items", ArrayItems<T>::Declared(cx.lib)},
+                              {"_size", TypeInfo::Primitive(PrimitiveType::INT32)},
+                              {"_version", TypeInfo::Primitive(PrimitiveType::INT32)}}};
+        });
+        Value items = ArrayItems<T>::Write(cx, in);
+        auto size = static_cast<int32_t>(in.size());
+        return Value::Node(cx.doc.AddClass(info, {items, Value::Of(size), Value::Of(size)}));
+    }
+};
+
+// ---- maps and sets ------------------------------------------------------------------------
+
+// The bucket count a .NET table reaches after `count` adds: 3, 7, 17, 37, 89, 197, 431, ...
+int32_t HashSizeFor(size_t count);
+
+template <typename K>
+std::string ComparerName(const std::string& lib) {
+    std::string arg = "[[" + Qualified(Codec<K>::Name(lib), Codec<K>::Library(lib)) + "]]";
+    if constexpr (Enum<K>) {
+        return GENERIC + "EnumEqualityComparer`1" + arg;
+    } else {
+        return GENERIC + "GenericEqualityComparer`1" + arg;
+    }
+}
+
+// Every map and set of one key type shares one comparer object, as the default comparer is a
+// singleton in .NET.
+template <typename K>
+Value Comparer(WriteContext& cx) {
+    std::string name = ComparerName<K>(cx.lib);
+    auto it = cx.comparers.find(name);
+    if (it != cx.comparers.end()) {
+        return Value::Node(it->second);
+    }
+    uint32_t info = cx.Intern(name, [&] { return ClassInfo{name, {}, {}}; });
+    NodeId node = cx.doc.AddClass(info, {});
+    cx.comparers.emplace(name, node);
+    return Value::Node(node);
+}
+
+template <MapLike M>
+struct Codec<M> {
+    using K = typename M::key_type;
+    using V = typename M::mapped_type;
+    static_assert(PrimitiveLike<K> || Enum<K> || std::is_same_v<K, std::string>,
+                  "map keys are primitives, strings or enums");
+
+    static std::string Args(const std::string& lib) {
+        return "[[" + Qualified(Codec<K>::Name(lib), Codec<K>::Library(lib)) + "],[" +
+               Qualified(Codec<V>::Name(lib), Codec<V>::Library(lib)) + "]]";
+    }
+    static std::string Name(const std::string& lib) { return GENERIC + "Dictionary`2" + Args(lib); }
+    static std::string Library(const std::string&) { return std::string(MSCORLIB); }
+    static TypeInfo Declared(const std::string& lib) { return TypeInfo::SystemClass(Name(lib)); }
+    static void Allow(TypeAllowList& list, AllowSeen& seen) {
+        Codec<K>::Allow(list, seen);
+        Codec<V>::Allow(list, seen);
+    }
+
+    static bool Read(ReadContext& cx, const Value& v, M& out) {
+        const ClassObject* c = cx.Class(v, "a map");
+        if (c == nullptr) {
+            return false;
+        }
+        if (!IsGeneric(cx.NameOf(*c), "Dictionary`2")) {
+            return cx.Fail("expected a Dictionary, found " + cx.NameOf(*c));
+        }
+        size_t mapOffset = cx.offset;
+        int32_t hashSize;
+        if (!IntMember(cx, *c, "HashSize", hashSize)) {
+            return false;
+        }
+        if (hashSize < 0) {
+            return cx.Fail("negative HashSize");
+        }
+        out.clear();
+        const Value* pairs = cx.doc.Member(*c, "KeyValuePairs");
+        if (pairs == nullptr || pairs->IsNull()) {
+            if (hashSize != 0) {
+                return cx.Fail("map with buckets but no KeyValuePairs");
+            }
+            return true;
+        }
+        const ArrayObject* a = cx.Array(*pairs);
+        if (a == nullptr) {
+            return false;
+        }
+        // .NET drops every pair of a map whose HashSize is 0; refuse rather than disagree.
+        if (hashSize == 0 && !a->elements.empty()) {
+            cx.offset = mapOffset;
+            return cx.Fail("map with HashSize 0 but pairs");
+        }
+        for (const Value& e : a->elements) {
+            const ClassObject* pair = cx.Class(e, "a key-value pair");
+            if (pair == nullptr) {
+                return false;
+            }
+            const Value* key = cx.doc.Member(*pair, "key");
+            const Value* value = cx.doc.Member(*pair, "value");
+            if (key == nullptr || value == nullptr) {
+                return cx.Fail("key-value pair without key or value");
+            }
+            if (key->IsNull()) {
+                return cx.Fail("null map key");
+            }
+            K k{};
+            V val{};
+            cx.path.push_back("key");
+            bool ok = Codec<K>::Read(cx, *key, k);
+            cx.path.back() = "value";
+            ok = ok && Codec<V>::Read(cx, *value, val);
+            cx.path.pop_back();
+            if (!ok) {
+                return false;
+            }
+            if (!out.emplace(std::move(k), std::move(val)).second) {
+                return cx.Fail("repeated map key");
+            }
+        }
+        return true;
+    }
+
+    static Value Write(WriteContext& cx, const M& in) {
+        std::string name = Name(cx.lib);
+        std::string comparer = ComparerName<K>(cx.lib);
+        std::string pairName = GENERIC + "KeyValuePair`2" + Args(cx.lib);
+        bool withPairs = !in.empty();
+        uint32_t info = cx.Intern(name + (withPairs ? "/4" : "/3"), [&] {
+            ClassInfo ci{name,
+                         {},
+                         {{"Version", TypeInfo::Primitive(PrimitiveType::INT32)},
+                          {"Comparer", TypeInfo::SystemClass(comparer)},
+                          {"HashSize", TypeInfo::Primitive(PrimitiveType::INT32)}}};
+            if (withPairs) {
+                ci.members.push_back({"KeyValuePairs", TypeInfo::SystemClass(pairName + "[]")});
+            }
+            return ci;
+        });
+        auto count = static_cast<int32_t>(in.size());
+        std::vector<Value> values{Value::Of(count), Comparer<K>(cx),
+                                  Value::Of(withPairs ? HashSizeFor(in.size()) : 0)};
+        if (withPairs) {
+            uint32_t pairInfo = cx.Intern(pairName, [&] {
+                return ClassInfo{
+                    pairName,
+                    {},
+                    {{"key", Codec<K>::Declared(cx.lib)}, {"value", Codec<V>::Declared(cx.lib)}}};
+            });
+            ArrayObject a;
+            a.itemType = TypeInfo::SystemClass(pairName);
+            a.lengths = {count};
+            a.elements.reserve(in.size());
+            for (const auto& [k, val] : in) {
+                Value kv = Codec<K>::Write(cx, k);
+                Value vv = Codec<V>::Write(cx, val);
+                a.elements.push_back(Value::Node(cx.doc.AddClass(pairInfo, {kv, vv}, true)));
+            }
+            values.push_back(Value::Node(cx.doc.AddArray(std::move(a))));
+        }
+        return Value::Node(cx.doc.AddClass(info, std::move(values)));
+    }
+};
+
+template <SetLike S>
+struct Codec<S> {
+    using T = typename S::key_type;
+    static std::string Name(const std::string& lib) {
+        return GENERIC + "HashSet`1[[" + Qualified(Codec<T>::Name(lib), Codec<T>::Library(lib)) +
+               "]]";
+    }
+    static std::string Library(const std::string&) { return std::string(SYSTEM_CORE); }
+    static TypeInfo Declared(const std::string& lib) {
+        return TypeInfo::Class(Name(lib), std::string(SYSTEM_CORE));
+    }
+    static void Allow(TypeAllowList& list, AllowSeen& seen) { Codec<T>::Allow(list, seen); }
+
+    static bool Read(ReadContext& cx, const Value& v, S& out) {
+        const ClassObject* c = cx.Class(v, "a set");
+        if (c == nullptr) {
+            return false;
+        }
+        if (!IsGeneric(cx.NameOf(*c), "HashSet`1")) {
+            return cx.Fail("expected a HashSet, found " + cx.NameOf(*c));
+        }
+        int32_t capacity;
+        if (!IntMember(cx, *c, "Capacity", capacity)) {
+            return false;
+        }
+        if (capacity < 0) {
+            return cx.Fail("negative set Capacity");
+        }
+        out.clear();
+        const Value* elements = cx.doc.Member(*c, "Elements");
+        if (elements == nullptr || elements->IsNull()) {
+            return true;
+        }
+        std::vector<T> items;
+        if (!ArrayItems<T>::Read(cx, *elements, items)) {
+            return false;
+        }
+        // .NET reads a set with Capacity 0 as empty whatever it holds; refuse rather than disagree.
+        if (capacity == 0 && !items.empty()) {
+            return cx.Fail("set with Capacity 0 but elements");
+        }
+        for (T& item : items) {
+            out.insert(std::move(item));
+        }
+        return true;
+    }
+
+    static Value Write(WriteContext& cx, const S& in) {
+        std::string name = Name(cx.lib);
+        bool withElements = !in.empty();
+        uint32_t info = cx.Intern(name + (withElements ? "/4" : "/3"), [&] {
+            ClassInfo ci{name,
+                         std::string(SYSTEM_CORE),
+                         {{"Version", TypeInfo::Primitive(PrimitiveType::INT32)},
+                          {"Comparer", TypeInfo::SystemClass(ComparerName<T>(cx.lib))},
+                          {"Capacity", TypeInfo::Primitive(PrimitiveType::INT32)}}};
+            if (withElements) {
+                ci.members.push_back({"Elements", ArrayItems<T>::Declared(cx.lib)});
+            }
+            return ci;
+        });
+        auto count = static_cast<int32_t>(in.size());
+        std::vector<Value> values{Value::Of(count), Comparer<T>(cx),
+                                  Value::Of(withElements ? HashSizeFor(in.size()) : 0)};
+        if (withElements) {
+            std::vector<T> items(in.begin(), in.end());
+            values.push_back(ArrayItems<T>::Write(cx, items));
+        }
+        return Value::Node(cx.doc.AddClass(info, std::move(values)));
+    }
+};
+
+}  // namespace detail
+}  // namespace engine::nrbf

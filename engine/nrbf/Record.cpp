@@ -1,0 +1,74 @@
+#include "engine/nrbf/Record.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace engine::nrbf {
+
+std::string Guid::ToString() const {
+    const auto& b = bytes;
+    char text[37];
+    std::snprintf(text, sizeof text,
+                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[3],
+                  b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
+    return text;
+}
+
+namespace detail {
+
+uint32_t NextLayoutId() {
+    static std::atomic<uint32_t> next{0};
+    return next++;
+}
+
+namespace {
+
+bool IsPrime(int32_t n) {
+    if ((n & 1) == 0) {
+        return n == 2;
+    }
+    for (int32_t d = 3; static_cast<int64_t>(d) * d <= n; d += 2) {
+        if (n % d == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The smallest prime of .NET's hash table sizes that is at least `min`.
+int32_t GetPrime(int32_t min) {
+    static constexpr int32_t PRIMES[] = {
+        3,       7,       11,      17,      23,      29,      37,      47,      59,
+        71,      89,      107,     131,     163,     197,     239,     293,     353,
+        431,     521,     631,     761,     919,     1103,    1327,    1597,    1931,
+        2333,    2801,    3371,    4049,    4861,    5839,    7013,    8419,    10103,
+        12143,   14591,   17519,   21023,   25229,   30293,   36353,   43627,   52361,
+        62851,   75431,   90523,   108631,  130363,  156437,  187751,  225307,  270371,
+        324449,  389357,  467237,  560689,  672827,  807403,  968897,  1162687, 1395263,
+        1674319, 2009191, 2411033, 2893249, 3471899, 4166287, 4999559, 5999471, 7199369};
+    for (int32_t p : PRIMES) {
+        if (p >= min) {
+            return p;
+        }
+    }
+    for (int32_t i = min | 1; i < INT32_MAX; i += 2) {
+        if (IsPrime(i) && (i - 1) % 101 != 0) {
+            return i;
+        }
+    }
+    return min;
+}
+
+}  // namespace
+
+int32_t HashSizeFor(size_t count) {
+    int32_t size = GetPrime(0);
+    while (static_cast<size_t>(size) < count && size < INT32_MAX / 2) {
+        size = GetPrime(2 * size);
+    }
+    return size;
+}
+
+}  // namespace detail
+}  // namespace engine::nrbf

@@ -1,0 +1,297 @@
+#pragma once
+// Record mapping: describe a record type once and read and write it as a binary object stream.
+//
+//   enum class LevelType : int32_t { Story, Survivor };
+//   struct LevelStats { LevelType levelType{}; int32_t stars = 0; int32_t numAttempts = 1; };
+//   struct Progress { nrbf::OrderedMap<int32_t, LevelStats> levelStats; int32_t gold = 0; };
+//
+//   template <> struct nrbf::EnumTraits<LevelType> {
+//       static constexpr std::string_view NAME = "LevelInterface+Type";  // nested: Outer+Inner
+//   };
+//   template <> struct nrbf::RecordTraits<LevelStats> {
+//       static constexpr std::string_view NAME = "GameState+LevelStats";
+//       static constexpr bool VALUE_TYPE = true;  // a struct: written inline, never shared
+//       static void Describe(nrbf::Members<LevelStats>& m) {
+//           m.Add("levelType", &LevelStats::levelType);
+//           m.Add("stars", &LevelStats::stars);
+//           m.Add("numAttempts", &LevelStats::numAttempts, 1);  // taken when a file lacks it
+//       }
+//   };
+//   template <> struct nrbf::RecordTraits<Progress> {
+//       static constexpr std::string_view NAME = "Progress";
+//       static void Describe(nrbf::Members<Progress>& m) {
+//           m.Add("levelStats", &Progress::levelStats);
+//           m.AutoProperty("Gold", &Progress::gold);  // stored as "<Gold>k__BackingField"
+//       }
+//   };
+//
+//   auto bytes = nrbf::WriteRecord(progress);             // Result<std::vector<uint8_t>,
+//   WriteError> auto back = nrbf::ReadRecord<Progress>(bytes.Value());  // Result<Progress,
+//   ReadError>
+//
+// Members are written in the order they are added. A member a file lacks keeps its default (the
+// value given to Add, else the one a default-constructed record has); members a file has that
+// the record does not declare are ignored. A private member is added under its plain name; an
+// inherited private one under "Base+name".
+//
+// Member types: bool, the integer types, char16_t, float, double, DateTime, TimeSpan, Guid,
+// std::string, enums with EnumTraits, records with RecordTraits, std::vector<T> (List`1),
+// Array<T> (T[]), maps (OrderedMap, std::map, std::unordered_map: Dictionary`2, enum keys too),
+// sets (std::set, std::unordered_set: HashSet`1), std::optional<T> and std::shared_ptr<T> for
+// members that may be null (shared_ptr keeps sharing in both directions), and std::variant of
+// records for a member whose record type varies.
+//
+// Reading accepts only the types the record can contain (AllowListFor<T>) unless given options.
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/io/Result.h"
+#include "engine/nrbf/Codecs.h"
+#include "engine/nrbf/Reader.h"
+#include "engine/nrbf/Writer.h"
+
+namespace engine::nrbf {
+
+namespace detail {
+
+template <typename R>
+class MemberBase {
+  public:
+    explicit MemberBase(std::string n) : name(std::move(n)) {}
+    virtual ~MemberBase() = default;
+    virtual TypeInfo Declared(const std::string& lib) const = 0;
+    virtual void Allow(TypeAllowList& list, AllowSeen& seen) const = 0;
+    virtual void ApplyDefault(R& record) const = 0;
+    virtual bool Read(ReadContext& cx, const Value& v, R& record) const = 0;
+    virtual Value Write(WriteContext& cx, const R& record) const = 0;
+    std::string name;
+};
+
+template <typename R, typename M>
+class Member final : public MemberBase<R> {
+  public:
+    Member(std::string n, M R::*field, std::optional<M> def)
+        : MemberBase<R>(std::move(n)), field_(field), default_(std::move(def)) {}
+    TypeInfo Declared(const std::string& lib) const override { return Codec<M>::Declared(lib); }
+    void Allow(TypeAllowList& list, AllowSeen& seen) const override { Codec<M>::Allow(list, seen); }
+    void ApplyDefault(R& record) const override {
+        if (default_) {
+            record.*field_ = *default_;
+        }
+    }
+    bool Read(ReadContext& cx, const Value& v, R& record) const override {
+        return Codec<M>::Read(cx, v, record.*field_);
+    }
+    Value Write(WriteContext& cx, const R& record) const override {
+        return Codec<M>::Write(cx, record.*field_);
+    }
+
+  private:
+    M R::*field_;
+    std::optional<M> default_;
+};
+
+uint32_t NextLayoutId();
+
+}  // namespace detail
+
+// The member list a RecordTraits<T>::Describe fills.
+template <typename R>
+class Members {
+  public:
+    template <typename M>
+    Members& Add(std::string name, M R::*field) {
+        members_.push_back(
+            std::make_unique<detail::Member<R, M>>(std::move(name), field, std::nullopt));
+        return *this;
+    }
+    template <typename M, typename D>
+    Members& Add(std::string name, M R::*field, D&& defaultValue) {
+        members_.push_back(std::make_unique<detail::Member<R, M>>(
+            std::move(name), field, std::optional<M>(M(std::forward<D>(defaultValue)))));
+        return *this;
+    }
+    // An automatic property, whose storage .NET names "<Name>k__BackingField".
+    template <typename M, typename... D>
+    Members& AutoProperty(std::string_view property, M R::*field, D&&... defaultValue) {
+        return Add(BackingField(property), field, std::forward<D>(defaultValue)...);
+    }
+
+    const std::vector<std::unique_ptr<detail::MemberBase<R>>>& List() const { return members_; }
+
+  private:
+    std::vector<std::unique_ptr<detail::MemberBase<R>>> members_;
+};
+
+namespace detail {
+
+template <typename R>
+struct Layout {
+    Layout() : id(NextLayoutId()) { RecordTraits<R>::Describe(members); }
+    static const Layout& Get() {
+        static const Layout layout;
+        return layout;
+    }
+    Members<R> members;
+    uint32_t id;
+};
+
+template <typename R>
+constexpr bool IsValueType() {
+    if constexpr (requires { RecordTraits<R>::VALUE_TYPE; }) {
+        return RecordTraits<R>::VALUE_TYPE;
+    } else {
+        return false;
+    }
+}
+
+template <Record R>
+struct Codec<R> {
+    static std::string Name(const std::string&) { return std::string(RecordTraits<R>::NAME); }
+    static std::string Library(const std::string& lib) { return lib; }
+    static TypeInfo Declared(const std::string& lib) { return TypeInfo::Class(Name(lib), lib); }
+    static void Allow(TypeAllowList& list, AllowSeen& seen) {
+        std::string name = Name({});
+        if (!seen.names.insert(name).second) {
+            return;
+        }
+        list.AllowGameType(name);
+        for (const auto& m : Layout<R>::Get().members.List()) {
+            m->Allow(list, seen);
+        }
+    }
+
+    static bool Read(ReadContext& cx, const Value& v, R& out) {
+        const ClassObject* c = cx.Class(v, RecordTraits<R>::NAME);
+        if (c == nullptr) {
+            return false;
+        }
+        if (cx.NameOf(*c) != RecordTraits<R>::NAME) {
+            return cx.Fail("expected " + Name({}) + ", found " + cx.NameOf(*c));
+        }
+        if (!cx.Enter()) {
+            return false;
+        }
+        const Layout<R>& layout = Layout<R>::Get();
+        const auto& members = layout.members.List();
+        bool fresh;
+        std::vector<int>& map = cx.MemberMap(c->classInfo, layout.id, fresh);
+        if (fresh) {
+            const ClassInfo& info = cx.doc.classes[c->classInfo];
+            map.reserve(members.size());
+            for (const auto& m : members) {
+                map.push_back(info.FindMember(m->name));
+            }
+        }
+        size_t offset = cx.offset;
+        for (size_t i = 0; i < members.size(); ++i) {
+            members[i]->ApplyDefault(out);
+            if (map[i] < 0) {
+                continue;
+            }
+            cx.offset = offset;
+            cx.path.push_back(members[i]->name);
+            bool ok = members[i]->Read(cx, c->values[static_cast<size_t>(map[i])], out);
+            cx.path.pop_back();
+            if (!ok) {
+                return false;
+            }
+        }
+        cx.Leave();
+        return true;
+    }
+
+    static Value Write(WriteContext& cx, const R& in) {
+        if (!cx.Enter()) {
+            return Value();
+        }
+        const Layout<R>& layout = Layout<R>::Get();
+        const auto& members = layout.members.List();
+        uint32_t info = cx.Intern(Name({}), [&] {
+            ClassInfo ci{Name({}), cx.lib, {}};
+            for (const auto& m : members) {
+                ci.members.push_back({m->name, m->Declared(cx.lib)});
+            }
+            return ci;
+        });
+        std::vector<Value> values;
+        values.reserve(members.size());
+        for (const auto& m : members) {
+            values.push_back(m->Write(cx, in));
+        }
+        cx.Leave();
+        return Value::Node(cx.doc.AddClass(info, std::move(values), IsValueType<R>()));
+    }
+};
+
+}  // namespace detail
+
+struct MappingOptions {
+    std::string gameLibrary = std::string(DEFAULT_GAME_LIBRARY);
+};
+
+// The standard collections plus every game type a T can contain.
+template <typename... T>
+TypeAllowList AllowListFor() {
+    TypeAllowList list = TypeAllowList::StandardCollections();
+    detail::AllowSeen seen;
+    (detail::Codec<T>::Allow(list, seen), ...);
+    return list;
+}
+
+template <typename T>
+Result<T, ReadError> FromDocument(const Document& doc) {
+    detail::ReadContext cx(doc);
+    T out{};
+    if (doc.root >= doc.nodes.size()) {
+        return ReadError{0, "the document has no root"};
+    }
+    if (!detail::Codec<T>::Read(cx, Value::Node(doc.root), out)) {
+        return *cx.error;
+    }
+    return out;
+}
+
+template <typename T>
+Result<T, ReadError> ReadRecord(std::span<const uint8_t> bytes, const ReadOptions& options) {
+    Result<Document, ReadError> doc = Read(bytes, options);
+    if (!doc) {
+        return doc.GetError();
+    }
+    return FromDocument<T>(*doc);
+}
+
+template <typename T>
+Result<T, ReadError> ReadRecord(std::span<const uint8_t> bytes) {
+    static const ReadOptions options{AllowListFor<T>(), {}};
+    return ReadRecord<T>(bytes, options);
+}
+
+template <typename T>
+Result<Document, WriteError> ToDocument(const T& record, const MappingOptions& options = {}) {
+    Document doc;
+    detail::WriteContext cx(doc, options.gameLibrary);
+    Value root = detail::Codec<T>::Write(cx, record);
+    if (cx.tooDeep) {
+        return WriteError{"records nested too deeply"};
+    }
+    doc.root = root.GetNode();
+    return doc;
+}
+
+template <typename T>
+Result<std::vector<uint8_t>, WriteError> WriteRecord(const T& record,
+                                                     const MappingOptions& options = {}) {
+    Result<Document, WriteError> doc = ToDocument(record, options);
+    if (!doc) {
+        return doc.GetError();
+    }
+    return Write(*doc);
+}
+
+}  // namespace engine::nrbf
