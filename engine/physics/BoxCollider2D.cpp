@@ -39,6 +39,7 @@ void Collider2D::Release() {
         return;
     }
     PhysicsWorld& world = Physics2D::World();
+    world.MarkMoved();
     if (staticBody_ != nullptr) {
         world.DestroyBody(staticBody_);  // takes the fixture with it
         staticBody_ = nullptr;
@@ -71,6 +72,7 @@ void Collider2D::Rebuild() {
         body = staticBody_;
     }
     fixture_ = CreateFixture(body, offset_, go->LossyScale());
+    Physics2D::World().MarkMoved();
     fixture_->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
     fixture_->SetSensor(isTrigger_);
     fixture_->SetFriction(friction_);
@@ -85,6 +87,7 @@ void Collider2D::OnTransformChanged() {
     if (staticBody_ != nullptr) {
         Vector3 p = Owner()->Position();
         staticBody_->SetTransform({p.x, p.y}, Owner()->Rotation() * DEG_TO_RAD);
+        Physics2D::World().MarkMoved();
     }
 }
 

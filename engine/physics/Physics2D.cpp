@@ -3,6 +3,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -86,7 +88,9 @@ void PhysicsWorld::Step(float dt) {
     WriteBack();
     // Contacts that were touching before this step and still are: "stay".
     for (b2Contact* c = world_->GetContactList(); c != nullptr; c = c->GetNext()) {
-        if (!c->IsTouching()) {
+        // Resting pairs that Box2D has put to sleep get no "stay": nothing about them changes.
+        if (!c->IsTouching() ||
+            (!c->GetFixtureA()->GetBody()->IsAwake() && !c->GetFixtureB()->GetBody()->IsAwake())) {
             continue;
         }
         if (std::find(listener_->begun.begin(), listener_->begun.end(), c) !=
@@ -116,6 +120,7 @@ void PhysicsWorld::WriteBack() {
         if (body->GetType() == b2_staticBody || !body->IsEnabled() || !body->IsAwake()) {
             continue;
         }
+        indexDirty_ = true;
         auto* rb = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer);
         if (rb == nullptr) {
             continue;
@@ -188,71 +193,272 @@ void PhysicsWorld::Deliver(const ContactEvent& e) {
     }
 }
 
+namespace {
+
+// Hits are few: an insertion sort keeps equal distances in that order
+// and allocates nothing.
+void SortByFraction(std::vector<RaycastHit2D>& hits) {
+    for (size_t i = 1; i < hits.size(); ++i) {
+        RaycastHit2D h = hits[i];
+        size_t j = i;
+        while (j > 0 && hits[j - 1].fraction > h.fraction) {
+            hits[j] = hits[j - 1];
+            --j;
+        }
+        hits[j] = h;
+    }
+}
+
+}  // namespace
+
 int PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                           std::span<RaycastHit2D> results) {
     scratchHits_.clear();
     Vector2 dir = direction.Normalized();
     distance = std::min(distance, MAX_RAY_DISTANCE);
     if (dir.SqrMagnitude() > 0.0f && distance > 0.0f) {
-        struct Callback : b2RayCastCallback {
-            std::vector<RaycastHit2D>* hits;
-            int32_t mask;
-            float distance;
-            float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
-                                float fraction) override {
-                Collider2D* c = ColliderOf(f);
-                if (c != nullptr && InMask(c, mask)) {
-                    hits->push_back({c,
-                                     {point.x, point.y},
-                                     {normal.x, normal.y},
-                                     fraction * distance,
-                                     fraction});
-                }
-                return 1.0f;  // keep going: every hit is wanted, sorted afterwards
-            }
-        } cb;
-        cb.hits = &scratchHits_;
-        cb.mask = layerMask;
-        cb.distance = distance;
-        world_->RayCast(&cb, ToB2(origin), ToB2(origin + dir * distance));
-    }
-    // Box2D does not report a shape that contains the ray's start: add those at distance 0.
-    struct PointQuery : b2QueryCallback {
-        std::vector<RaycastHit2D>* hits;
-        int32_t mask;
-        b2Vec2 p;
-        Vector2 normal;
-        bool ReportFixture(b2Fixture* f) override {
-            Collider2D* c = ColliderOf(f);
-            if (c == nullptr || !InMask(c, mask) || !f->TestPoint(p)) {
-                return true;
-            }
-            for (auto& h : *hits) {
-                if (h.collider == c) {
-                    h.distance = h.fraction = 0.0f;
-                    h.point = {p.x, p.y};
-                    return true;
-                }
-            }
-            hits->push_back({c, {p.x, p.y}, normal, 0.0f, 0.0f});
-            return true;
+        if (indexDirty_ || indexedLayerEpoch_ != GameObject::LayerEpoch()) {
+            RebuildIndex();
         }
-    } pq;
-    pq.hits = &scratchHits_;
-    pq.mask = layerMask;
-    pq.p = ToB2(origin);
-    pq.normal = -dir;
-    b2AABB box;
-    box.lowerBound = pq.p - b2Vec2(0.0001f, 0.0001f);
-    box.upperBound = pq.p + b2Vec2(0.0001f, 0.0001f);
-    world_->QueryAABB(&pq, box);
-
-    std::stable_sort(
-        scratchHits_.begin(), scratchHits_.end(),
-        [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
+        RaycastIndexed(origin, dir, distance, layerMask);
+    } else {
+        // No ray to walk: only what contains the origin.
+        std::array<Collider2D*, 64> inside{};
+        int n = OverlapPoint(origin, layerMask, inside);
+        for (int k = 0; k < n; ++k) {
+            scratchHits_.push_back({inside[k], origin, {}, 0.0f, 0.0f});
+        }
+    }
+    SortByFraction(scratchHits_);
     size_t n = std::min(scratchHits_.size(), results.size());
     std::copy_n(scratchHits_.begin(), n, results.begin());
     return static_cast<int>(n);
+}
+
+void PhysicsWorld::RebuildIndex() {
+    indexDirty_ = false;
+    indexedLayerEpoch_ = GameObject::LayerEpoch();
+    shapes_.clear();
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (!body->IsEnabled()) {
+            continue;
+        }
+        const b2Transform& xf = body->GetTransform();
+        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+            Collider2D* c = ColliderOf(f);
+            if (c == nullptr) {
+                continue;
+            }
+            int layer = c->Layer();
+            IndexedShape shape{f,    c, 0, 0, 0, 0, layer >= 0 && layer < 32 ? 1u << layer : 0u,
+                               false};
+            if (f->GetType() == b2Shape::e_polygon && xf.q.s == 0.0f && xf.q.c > 0.0f) {
+                auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+                if (poly->m_count == 4) {
+                    float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
+                    for (int i = 0; i < 4; ++i) {
+                        lx = std::min(lx, poly->m_vertices[i].x);
+                        ly = std::min(ly, poly->m_vertices[i].y);
+                        hx = std::max(hx, poly->m_vertices[i].x);
+                        hy = std::max(hy, poly->m_vertices[i].y);
+                    }
+                    // Four vertices on the corners of their bounds: an axis-aligned box.
+                    shape.box = true;
+                    for (int i = 0; i < 4; ++i) {
+                        const b2Vec2& v = poly->m_vertices[i];
+                        shape.box =
+                            shape.box && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
+                    }
+                    shape.minX = xf.p.x + lx;
+                    shape.minY = xf.p.y + ly;
+                    shape.maxX = xf.p.x + hx;
+                    shape.maxY = xf.p.y + hy;
+                }
+            }
+            if (shape.box) {
+                minX = std::min(minX, shape.minX);
+                minY = std::min(minY, shape.minY);
+                maxX = std::max(maxX, shape.maxX);
+                maxY = std::max(maxY, shape.maxY);
+            }
+            shapes_.push_back(shape);
+        }
+    }
+    BuildBuckets(columns_, true, minX, maxX);
+    BuildBuckets(rows_, false, minY, maxY);
+}
+
+// One-unit buckets across [lo, hi] (coarser for a very wide world); each lists the boxes that
+// overlap it, sorted by their lower edge along the bucket.
+void PhysicsWorld::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
+    b.origin = lo;
+    b.count = hi >= lo ? std::min(static_cast<int>(hi - lo) + 1, 4096) : 0;
+    b.start.assign(static_cast<size_t>(b.count) + 1, 0);
+    b.reach.assign(static_cast<size_t>(b.count), 0.0f);
+    b.entries.clear();
+    if (b.count == 0) {
+        return;
+    }
+    auto range = [&](const IndexedShape& sh, int& first, int& last) {
+        float a = columns ? sh.minX : sh.minY, z = columns ? sh.maxX : sh.maxY;
+        first = std::clamp(static_cast<int>(a - b.origin), 0, b.count - 1);
+        last = std::clamp(static_cast<int>(z - b.origin), 0, b.count - 1);
+    };
+    for (const IndexedShape& sh : shapes_) {
+        if (!sh.box) {
+            continue;
+        }
+        int first, last;
+        range(sh, first, last);
+        for (int k = first; k <= last; ++k) {
+            ++b.start[k + 1];
+        }
+    }
+    for (size_t k = 1; k < b.start.size(); ++k) {
+        b.start[k] += b.start[k - 1];
+    }
+    b.entries.assign(b.start.back(), 0);
+    std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
+    for (uint32_t i = 0; i < shapes_.size(); ++i) {
+        const IndexedShape& sh = shapes_[i];
+        if (!sh.box) {
+            continue;
+        }
+        int first, last;
+        range(sh, first, last);
+        float extent = columns ? sh.maxY - sh.minY : sh.maxX - sh.minX;
+        for (int k = first; k <= last; ++k) {
+            b.entries[fill[k]++] = i;
+            b.reach[k] = std::max(b.reach[k], extent);
+        }
+    }
+    for (int k = 0; k < b.count; ++k) {
+        std::sort(b.entries.begin() + b.start[k], b.entries.begin() + b.start[k + 1],
+                  [&](uint32_t x, uint32_t y) {
+                      return columns ? shapes_[x].minY < shapes_[y].minY
+                                     : shapes_[x].minX < shapes_[y].minX;
+                  });
+    }
+}
+
+// Exact ray against one shape: a hit at 0 when it holds the origin (edges included, as
+// Box2D's point test has it), else where the ray enters it.
+bool PhysicsWorld::TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir, float distance) {
+    if (!sh.box) {
+        b2Fixture* f = sh.fixture;
+        b2RayCastInput input;
+        input.p1 = ToB2(origin);
+        input.p2 = ToB2(origin + dir * distance);
+        input.maxFraction = 1.0f;
+        if (f->TestPoint(input.p1)) {
+            scratchHits_.push_back({sh.collider, origin, -dir, 0.0f, 0.0f});
+            return true;
+        }
+        b2RayCastOutput out;
+        if (!f->RayCast(&out, input, 0)) {
+            return false;
+        }
+        Vector2 p = origin + dir * (out.fraction * distance);
+        scratchHits_.push_back(
+            {sh.collider, p, {out.normal.x, out.normal.y}, out.fraction * distance, out.fraction});
+        return true;
+    }
+    if (origin.x >= sh.minX && origin.x <= sh.maxX && origin.y >= sh.minY && origin.y <= sh.maxY) {
+        scratchHits_.push_back({sh.collider, origin, -dir, 0.0f, 0.0f});
+        return true;
+    }
+    float tMin = 0.0f, tMax = distance;
+    Vector2 normal{};
+    const float o[2] = {origin.x, origin.y}, d[2] = {dir.x, dir.y};
+    const float lo[2] = {sh.minX, sh.minY}, hi[2] = {sh.maxX, sh.maxY};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0.0f) {
+            if (o[axis] < lo[axis] || o[axis] > hi[axis]) {
+                return false;
+            }
+            continue;
+        }
+        float inv = 1.0f / d[axis];
+        float t1 = (lo[axis] - o[axis]) * inv, t2 = (hi[axis] - o[axis]) * inv;
+        float sign = -1.0f;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            sign = 1.0f;
+        }
+        if (t1 > tMin) {
+            tMin = t1;
+            normal = axis == 0 ? Vector2{sign, 0} : Vector2{0, sign};
+        }
+        tMax = std::min(tMax, t2);
+        if (tMin > tMax) {
+            return false;
+        }
+    }
+    scratchHits_.push_back({sh.collider, origin + dir * tMin, normal, tMin, tMin / distance});
+    return true;
+}
+
+void PhysicsWorld::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32_t mask) {
+    const uint32_t bits = static_cast<uint32_t>(mask);
+    bool vertical = dir.x == 0.0f, horizontal = dir.y == 0.0f;
+    if (vertical || horizontal) {
+        // Along one bucket: the boxes there whose span along the ray meets [a, z].
+        Buckets& b = vertical ? columns_ : rows_;
+        float across = vertical ? origin.x : origin.y;
+        float along = vertical ? origin.y : origin.x;
+        float step = vertical ? dir.y : dir.x;
+        float a = step > 0 ? along : along - distance, z = step > 0 ? along + distance : along;
+        float k = std::floor(across - b.origin);
+        if (b.count > 0 && k >= 0.0f && k < static_cast<float>(b.count)) {
+            int cell = static_cast<int>(k);
+            // Sorted by lower edge: skip what ends before `a` (no box is longer than `reach`),
+            // stop at the first that starts after `z`.
+            float from = a - b.reach[cell];
+            auto first = b.entries.begin() + b.start[cell],
+                 last = b.entries.begin() + b.start[cell + 1];
+            first = std::lower_bound(first, last, from, [&](uint32_t i, float v) {
+                return (vertical ? shapes_[i].minY : shapes_[i].minX) < v;
+            });
+            for (auto it = first; it != last; ++it) {
+                const IndexedShape& sh = shapes_[*it];
+                float lo = vertical ? sh.minY : sh.minX, hi = vertical ? sh.maxY : sh.maxX;
+                float clo = vertical ? sh.minX : sh.minY, chi = vertical ? sh.maxX : sh.maxY;
+                if (lo > z) {
+                    break;
+                }
+                if (hi < a || across < clo || across > chi || (sh.layerBit & bits) == 0) {
+                    continue;
+                }
+                float t = step > 0 ? lo - along : along - hi;
+                if (t <= 0.0f) {
+                    scratchHits_.push_back({sh.collider, origin, -dir, 0.0f, 0.0f});
+                } else {
+                    Vector2 normal = vertical ? Vector2{0, -step} : Vector2{-step, 0};
+                    scratchHits_.push_back(
+                        {sh.collider, origin + dir * t, normal, t, t / distance});
+                }
+            }
+        }
+        for (const IndexedShape& sh : shapes_) {
+            if (!sh.box && (sh.layerBit & bits) != 0) {
+                TestShape(sh, origin, dir, distance);
+            }
+        }
+        return;
+    }
+    Vector2 end = origin + dir * distance;
+    float lx = std::min(origin.x, end.x), hx = std::max(origin.x, end.x);
+    float ly = std::min(origin.y, end.y), hy = std::max(origin.y, end.y);
+    for (const IndexedShape& sh : shapes_) {
+        if ((sh.layerBit & bits) == 0) {
+            continue;
+        }
+        if (sh.box && (sh.maxX < lx || sh.minX > hx || sh.maxY < ly || sh.minY > hy)) {
+            continue;
+        }
+        TestShape(sh, origin, dir, distance);
+    }
 }
 
 namespace {
@@ -343,6 +549,7 @@ int PhysicsWorld::OverlapPoint(Vector2 point, int32_t layerMask, std::span<Colli
 }
 
 b2Body* PhysicsWorld::CreateStaticBody(Vector2 position, float angleDegrees) {
+    indexDirty_ = true;
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position = ToB2(position);
@@ -355,6 +562,7 @@ void PhysicsWorld::DestroyBody(b2Body* body) {
         return;
     }
     WakeTouching(body);
+    indexDirty_ = true;
     world_->DestroyBody(body);
 }
 

@@ -83,6 +83,8 @@ class PhysicsWorld : public EngineModule {
     void DestroyBody(b2Body* body);
     // Wakes every body touching this one (support may have gone).
     static void WakeTouching(b2Body* body);
+    // Something moved, appeared or left: the ray index is rebuilt before the next ray.
+    void MarkMoved() { indexDirty_ = true; }
 
   private:
     class ContactListener;
@@ -101,6 +103,34 @@ class PhysicsWorld : public EngineModule {
     std::vector<RaycastHit2D> scratchHits_;
     std::vector<Collider2D*> scratchColliders_;
     friend class ContactListener;
+
+    // Ray index: the play field casts hundreds of short up/down/left/right rays per step
+    // against a field of axis-aligned boxes, most of which rest. The boxes' exact extents,
+    // bucketed by one-unit columns (sorted by bottom) and rows (sorted by left edge) and
+    // rebuilt only after something moved, answer those rays without walking Box2D's tree.
+    // Other rays test every box; other shapes (rotated, not boxes) are tested the Box2D way.
+    struct IndexedShape {
+        b2Fixture* fixture;
+        Collider2D* collider;
+        float minX, minY, maxX, maxY;  // the box without Box2D's skin, as ray tests see it
+        uint32_t layerBit;
+        bool box;
+    };
+    struct Buckets {
+        float origin = 0.0f;  // lower edge of bucket 0
+        int count = 0;
+        std::vector<uint32_t> start;    // per bucket, into entries (one extra at the end)
+        std::vector<uint32_t> entries;  // shape indices, sorted by their lower edge
+        std::vector<float> reach;       // per bucket: the longest extent along the bucket
+    };
+    void RebuildIndex();
+    void BuildBuckets(Buckets& b, bool columns, float lo, float hi);
+    void RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32_t mask);
+    bool TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir, float distance);
+    bool indexDirty_ = true;
+    uint64_t indexedLayerEpoch_ = 0;
+    std::vector<IndexedShape> shapes_;
+    Buckets columns_, rows_;
 };
 
 // Static access to the engine's physics world.

@@ -31,7 +31,14 @@ class GameObject final : public Object {
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     int Layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer != layer_) {
+            layer_ = layer;
+            ++layerEpoch_;
+        }
+    }
+    // Moves on whenever any object changes layer (physics caches layers between changes).
+    static uint64_t LayerEpoch() { return layerEpoch_; }
     const std::string& Tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
 
@@ -136,6 +143,7 @@ class GameObject final : public Object {
     void NotifyTransformChanged();
     void LocalToWorld(Vector3& pos, float& rot, Vector3& scale) const;
 
+    static inline uint64_t layerEpoch_ = 0;
     std::string name_;
     std::string tag_;
     int layer_ = 0;

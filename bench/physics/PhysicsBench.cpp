@@ -1,0 +1,81 @@
+// A settled field of 120 unit blocks in 9 columns between a floor and two walls: the cost of
+// one physics step alone, and of one step plus the play field's per-block queries (four
+// one-unit neighbour probes and one support probe) through our physics layer.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+
+using namespace engine;
+
+namespace {
+
+struct Field {
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    std::vector<GameObject*> blocks;
+
+    Field() {
+        auto wall = [](Vector2 at, Vector2 size) {
+            GameObject* go = GameObject::Create("Wall");
+            go->SetPosition({at.x, at.y, 0});
+            go->AddComponent<BoxCollider2D>(size);
+        };
+        wall({0.25f, -7.0f}, {12.0f, 1.0f});
+        wall({-5.25f, 0.0f}, {1.0f, 20.0f});
+        wall({5.75f, 0.0f}, {1.0f, 20.0f});
+        for (int i = 0; i < 120; ++i) {
+            int column = i % 9, row = i / 9;
+            GameObject* go = GameObject::Create("Block");
+            go->SetPosition({-3.75f + column, -6.0f + row * 1.0f, 0});
+            auto& rb = go->AddComponent<Rigidbody2D>();
+            rb.SetFixedRotation(true);
+            go->AddComponent<BoxCollider2D>(Vector2{0.98f, 0.98f});
+            blocks.push_back(go);
+        }
+        for (int i = 0; i < 600; ++i) {
+            Physics2D::World().Step(Engine::FIXED_DELTA_TIME);
+        }
+    }
+};
+
+void BM_Step(benchmark::State& state) {
+    Field field;
+    PhysicsWorld& world = Physics2D::World();
+    for (auto _ : state) {
+        world.Step(Engine::FIXED_DELTA_TIME);
+    }
+}
+BENCHMARK(BM_Step);
+
+void BM_StepWithQueries(benchmark::State& state) {
+    Field field;
+    PhysicsWorld& world = Physics2D::World();
+    std::array<RaycastHit2D, 20> hits{};
+    std::array<RaycastHit2D, 10> below{};
+    const Vector2 dirs[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+    for (auto _ : state) {
+        world.Step(Engine::FIXED_DELTA_TIME);
+        int total = 0;
+        for (GameObject* b : field.blocks) {
+            Vector2 p = b->Position().XY();
+            for (Vector2 d : dirs) {
+                total += world.Raycast(p, d, 1.0f, 1, hits);
+            }
+            total += world.Raycast(p, {0, -1}, 0.75f, 1025, below);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_StepWithQueries);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,192 @@
+// The physics behaviours the play field relies on: queries, force mode, contacts, bodies that
+// leave the world, and how tall Box2D stacks unit boxes.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Templates.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+
+GameObject* Box(const char* name, Vector2 at, Vector2 size, bool dynamic, int layer = 0) {
+    GameObject* go = GameObject::Create(name);
+    go->SetLayer(layer);
+    go->SetPosition({at.x, at.y, 0});
+    if (dynamic) {
+        auto& rb = go->AddComponent<Rigidbody2D>();
+        rb.SetFixedRotation(true);
+    }
+    go->AddComponent<BoxCollider2D>(size);
+    return go;
+}
+
+struct ContactLog : Component {
+    int enter = 0, stay = 0, exit = 0, triggerEnter = 0;
+    void OnCollisionEnter2D(const Collision2D&) override { ++enter; }
+    void OnCollisionStay2D(const Collision2D&) override { ++stay; }
+    void OnCollisionExit2D(const Collision2D&) override { ++exit; }
+    void OnTriggerEnter2D(Collider2D&) override { ++triggerEnter; }
+};
+
+class PhysicsTest : public ::testing::Test {
+  protected:
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            Physics2D::World().Step(Engine::FIXED_DELTA_TIME);
+        }
+    }
+    Engine engine;
+    std::array<RaycastHit2D, 20> hits{};
+};
+
+TEST_F(PhysicsTest, RaycastReportsTheColliderAroundTheOriginFirstThenNearestFirst) {
+    Box("Inside", {0, 0}, {1, 1}, false);
+    Box("Far", {5, 0}, {1, 1}, false);
+    Box("Near", {2, 0}, {1, 1}, false);
+    Box("Behind", {-3, 0}, {1, 1}, false);
+    int n = Physics2D::Raycast({0.1f, 0}, {1, 0}, 10, ALL_LAYERS, hits);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(hits[0].Object()->Name(), "Inside");
+    EXPECT_FLOAT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[1].Object()->Name(), "Near");
+    EXPECT_NEAR(hits[1].distance, 1.4f - 0.01f, 0.02f);  // the box face, less Box2D's skin
+    EXPECT_EQ(hits[2].Object()->Name(), "Far");
+    // Only the N nearest are kept.
+    std::array<RaycastHit2D, 2> two{};
+    EXPECT_EQ(Physics2D::Raycast({0.1f, 0}, {1, 0}, 10, ALL_LAYERS, two), 2);
+    EXPECT_EQ(two[1].Object()->Name(), "Near");
+    // Length and direction limit the ray; a zero direction still finds the origin's collider.
+    EXPECT_EQ(Physics2D::Raycast({0.1f, 0}, {1, 0}, 1.0f, ALL_LAYERS, hits), 1);
+    EXPECT_EQ(Physics2D::Raycast({0.1f, 0}, {0, 0}, 10, ALL_LAYERS, hits), 1);
+}
+
+TEST_F(PhysicsTest, LayerMasksSelectWhatQueriesSee) {
+    Box("Default", {0, 1}, {1, 1}, false, 0);
+    Box("Ten", {0, 2}, {1, 1}, false, 10);
+    Box("Five", {0, 3}, {1, 1}, false, 5);
+    EXPECT_EQ(Physics2D::Raycast({0, 0}, {0, 1}, 10, 1, hits), 1);
+    EXPECT_EQ(Physics2D::Raycast({0, 0}, {0, 1}, 10, 1025, hits), 2);
+    EXPECT_EQ(hits[1].Object()->Name(), "Ten");
+    std::array<Collider2D*, 50> found{};
+    EXPECT_EQ(Physics2D::OverlapBox({0, 2}, {0.1f, 20}, 0, 1, found), 1);
+    EXPECT_EQ(Physics2D::OverlapBox({0, 2}, {0.1f, 20}, 0, ALL_LAYERS, found), 3);
+    EXPECT_EQ(Physics2D::OverlapCircle({0, 1}, 1.2f, ALL_LAYERS, found), 2);
+}
+
+TEST_F(PhysicsTest, ForcesAddUpAndActForOneStep) {
+    PhysicsWorld& w = Physics2D::World();
+    w.SetGravity({0, 0});
+    GameObject* go = Box("B", {0, 0}, {1, 1}, true);
+    auto* rb = go->GetComponent<Rigidbody2D>();
+    rb->SetMass(2.0f);
+    rb->AddForce({50, 0});
+    rb->AddForce({50, 0});
+    Steps(1);
+    // v = F / m * dt = 100 / 2 * 0.02
+    EXPECT_NEAR(rb->Velocity().x, 1.0f, 1e-4f);
+    Steps(3);
+    EXPECT_NEAR(rb->Velocity().x, 1.0f, 1e-4f);
+    // The object follows its body.
+    EXPECT_NEAR(go->Position().x, 0.08f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ContactsBeginOnceStayEveryStepAndEnd) {
+    Box("Floor", {0, -1}, {10, 1}, false);
+    GameObject* b = Box("B", {0, 0.2f}, {1, 1}, true);
+    auto& log = b->AddComponent<ContactLog>();
+    auto& floorLog = GameObject::Find("Floor")->AddComponent<ContactLog>();
+    Steps(30);
+    EXPECT_EQ(log.enter, 1);
+    EXPECT_EQ(floorLog.enter, 1);
+    EXPECT_GE(log.stay, 20);
+    EXPECT_EQ(log.exit, 0);
+    b->GetComponent<Rigidbody2D>()->SetVelocity({0, 10});
+    Steps(10);
+    EXPECT_EQ(log.exit, 1);
+}
+
+TEST_F(PhysicsTest, TriggersReportOverlapWithoutPushing) {
+    GameObject* t = Box("Trigger", {0, -1}, {10, 1}, false);
+    t->GetComponent<BoxCollider2D>()->SetTrigger(true);
+    GameObject* b = Box("B", {0, 0.2f}, {1, 1}, true);
+    auto& log = b->AddComponent<ContactLog>();
+    Steps(30);
+    EXPECT_EQ(log.triggerEnter, 1);
+    EXPECT_EQ(log.enter, 0);
+    EXPECT_LT(b->Position().y, -1.0f);  // fell through
+}
+
+TEST_F(PhysicsTest, InactiveAndDestroyedObjectsLeaveTheWorldAndEveryQuery) {
+    GameObject* a = Box("A", {0, 0}, {1, 1}, true);
+    Physics2D::World().SetGravity({0, 0});
+    a->SetActive(false);
+    EXPECT_EQ(Physics2D::Raycast({0, -5}, {0, 1}, 10, ALL_LAYERS, hits), 0);
+    // Moved while out of the world, it comes back where it was put.
+    a->SetPosition({3, 0, 0});
+    a->SetActive(true);
+    ASSERT_EQ(Physics2D::Raycast({3, -5}, {0, 1}, 10, ALL_LAYERS, hits), 1);
+    a->GetComponent<Rigidbody2D>()->SetSimulated(false);
+    EXPECT_EQ(Physics2D::Raycast({3, -5}, {0, 1}, 10, ALL_LAYERS, hits), 0);
+    a->GetComponent<Rigidbody2D>()->SetSimulated(true);
+    Destroy(a);
+    engine.RunFrame(FRAME);
+    EXPECT_EQ(Physics2D::Raycast({3, -5}, {0, 1}, 10, ALL_LAYERS, hits), 0);
+}
+
+TEST_F(PhysicsTest, ABodyRemovedFromUnderAStackLetsItFall) {
+    Box("Floor", {0, -1}, {10, 1}, false);
+    GameObject* lower = Box("Lower", {0, 0}, {1, 1}, true);
+    GameObject* upper = Box("Upper", {0, 1.02f}, {1, 1}, true);
+    Steps(200);  // settle and fall asleep
+    ASSERT_FALSE(upper->GetComponent<Rigidbody2D>()->IsAwake());
+    float restY = upper->Position().y;
+    // Cleared the way the game clears a block: its collider becomes a trigger, its body goes.
+    lower->GetComponent<BoxCollider2D>()->SetTrigger(true);
+    Destroy(lower->GetComponent<Rigidbody2D>());
+    engine.RunFrame(FRAME);
+    // The collider stays as a static trigger: rays still hit it, with no body attached.
+    ASSERT_EQ(Physics2D::Raycast({0, 0}, {0, 1}, 0.1f, ALL_LAYERS, hits), 1);
+    EXPECT_EQ(hits[0].Object(), lower);
+    EXPECT_EQ(hits[0].Rigidbody(), nullptr);
+    Steps(50);
+    EXPECT_LT(upper->Position().y, restY - 0.5f);
+}
+
+// How tall Box2D stacks boxes: each contact keeps the polygons' skins (0.01 each) apart, and
+// resting contacts settle into each other only by about the linear slop, so a column grows
+// taller than its row count. The play field chooses its block collider size from this: unit
+// boxes put the 13th centre above 6.0 (a floor top at -6.5), 0.98 boxes keep it below.
+TEST_F(PhysicsTest, ThirteenStackedBoxesStandTallerThanTheirRowCount) {
+    struct Case {
+        float size;
+        float low, high;  // where the 13th centre settles
+    };
+    for (Case c : {Case{1.0f, 6.1f, 6.2f}, Case{0.98f, 5.9f, 6.0f}}) {
+        Engine e;
+        Box("Floor", {0, -7}, {20, 1}, false);  // top at -6.5
+        std::vector<GameObject*> column;
+        for (int i = 0; i < 13; ++i) {
+            column.push_back(Box("B", {0, -6.0f + i * 1.05f}, {c.size, c.size}, true));
+        }
+        for (int i = 0; i < 500; ++i) {
+            Physics2D::World().Step(Engine::FIXED_DELTA_TIME);
+        }
+        float top = column.back()->Position().y;
+        EXPECT_GT(top, c.low) << "size " << c.size;
+        EXPECT_LT(top, c.high) << "size " << c.size;
+        EXPECT_NEAR(column.back()->GetComponent<Rigidbody2D>()->Velocity().y, 0.0f, 1e-3f);
+    }
+}
+
+}  // namespace
