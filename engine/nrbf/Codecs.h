@@ -468,7 +468,8 @@ struct Codec<std::variant<Ts...>> {
     }
     static Value Write(WriteContext& cx, const Self& in) {
         return std::visit(
-            [&](const auto& alt) { return Codec<std::decay_t<decltype(alt)>>::Write(cx, alt); }, in);
+            [&](const auto& alt) { return Codec<std::decay_t<decltype(alt)>>::Write(cx, alt); },
+            in);
     }
 };
 

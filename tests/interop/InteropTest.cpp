@@ -161,8 +161,8 @@ class Interop : public testing::TestWithParam<size_t> {
     // Asks BinaryFormatter to compare `file` with the case, or with another file.
     void ExpectPeer(const std::string& args) {
         std::string out;
-        int rc =
-            RunCommand(std::string(MONO_PROGRAM) + " " + Quote(PEER / "Pigmora.exe") + " " + args, out);
+        int rc = RunCommand(
+            std::string(MONO_PROGRAM) + " " + Quote(PEER / "Pigmora.exe") + " " + args, out);
         EXPECT_EQ(rc, 0) << out;
     }
 

@@ -1,1 +1,278 @@
+#include "engine/nrbf/Record.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/nrbf/TestCases.h"
+
+namespace {
+
+namespace nrbf = engine::nrbf;
+using namespace pigtest;
+using testing::HasSubstr;
+
+template <typename T>
+T RoundTrip(const T& value) {
+    auto bytes = nrbf::WriteRecord(value);
+    EXPECT_TRUE(bytes.Ok()) << bytes.GetError().reason;
+    auto back = nrbf::ReadRecord<T>(*bytes);
+    EXPECT_TRUE(back.Ok()) << back.GetError().Describe();
+    return back.Ok() ? *back : T{};
+}
+
+TEST(Record, EveryShapeSurvivesARoundTrip) {
+    EXPECT_TRUE(RoundTrip(MakeProgress()) == MakeProgress());
+    EXPECT_TRUE(RoundTrip(MakeNewProgress()) == MakeNewProgress());
+    EXPECT_TRUE(RoundTrip(MakeLevels()) == MakeLevels());
+    EXPECT_TRUE(RoundTrip(MakeMaxPrimitives()) == MakeMaxPrimitives());
+    EXPECT_TRUE(RoundTrip(MakeMinPrimitives()) == MakeMinPrimitives());
+    EXPECT_TRUE(RoundTrip(MakeCollections()) == MakeCollections());
+}
+
+TEST(Record, SharedObjectsComeBackShared) {
+    Groups levels = RoundTrip(MakeLevels());
+    const Level& l0 = levels[0].levels[0];
+    EXPECT_EQ(l0.values, l0.defaults);
+    EXPECT_EQ(l0.values, levels[1].levels[0].values);
+    EXPECT_NE(levels[0].levels[1].values, levels[0].levels[1].defaults);
+    EXPECT_EQ(l0.text, levels[0].levels[1].text);
+}
+
+// Edits the layout the file gives a record type, as an older or newer version would write it.
+nrbf::Document WithLayout(
+    const std::string& type,
+    const std::function<void(nrbf::ClassInfo&, std::vector<std::vector<nrbf::Value>*>&)>& edit) {
+    auto doc = nrbf::ToDocument(MakeProgress());
+    EXPECT_TRUE(doc.Ok());
+    for (uint32_t i = 0; i < doc->classes.size(); ++i) {
+        if (doc->classes[i].name != type) {
+            continue;
+        }
+        std::vector<std::vector<nrbf::Value>*> objects;
+        for (nrbf::Node& n : doc->nodes) {
+            if (nrbf::ClassObject* c = n.AsClass(); c != nullptr && c->classInfo == i) {
+                objects.push_back(&c->values);
+            }
+        }
+        edit(doc->classes[i], objects);
+    }
+    return std::move(*doc);
+}
+
+void RemoveMember(nrbf::ClassInfo& info, std::vector<std::vector<nrbf::Value>*>& objects,
+                  const std::string& name) {
+    int i = info.FindMember(name);
+    ASSERT_GE(i, 0) << name;
+    info.members.erase(info.members.begin() + i);
+    for (auto* values : objects) {
+        values->erase(values->begin() + i);
+    }
+}
+
+TEST(Record, MissingMembersTakeTheirDefaultsAndUnknownOnesAreIgnored) {
+    nrbf::Document both = WithLayout("Progress", [](auto& info, auto& objects) {
+        RemoveMember(info, objects, "quality");
+        RemoveMember(info, objects, "declined");
+        RemoveMember(info, objects, "seen");
+        info.members[static_cast<size_t>(info.FindMember("level"))].name =
+            "levelFromAFutureVersion";
+    });
+    for (uint32_t i = 0; i < both.classes.size(); ++i) {
+        if (both.classes[i].name == "Progress+Stats") {
+            both.classes[i].members.pop_back();  // attempts is last
+            for (nrbf::Node& n : both.nodes) {
+                if (auto* c = n.AsClass(); c != nullptr && c->classInfo == i) {
+                    c->values.pop_back();
+                }
+            }
+        }
+    }
+    auto bytes = nrbf::Write(both);
+    ASSERT_TRUE(bytes.Ok());
+    auto got = nrbf::ReadRecord<Progress>(*bytes);
+    ASSERT_TRUE(got.Ok()) << got.GetError().Describe();
+    Progress expected = MakeProgress();
+    expected.quality = Quality::HIGHEST;  // declared default
+    expected.declined = false;
+    expected.seen.clear();
+    expected.level = 0;  // the renamed member is unknown; level keeps the record's default
+    for (auto& [key, stats] : expected.stats) {
+        stats.attempts = 1;
+    }
+    for (auto& [key, stats] : expected.modeStats) {
+        stats.attempts = 1;
+    }
+    EXPECT_TRUE(*got == expected);
+}
+
+// Structures .NET itself would read differently or not at all.
+struct BadShape {
+    const char* name;
+    std::function<void(nrbf::Document&)> damage;
+    const char* reason;
+};
+
+class RecordRefuses : public testing::TestWithParam<BadShape> {};
+
+nrbf::ClassObject& FirstOf(nrbf::Document& doc, std::string_view prefix) {
+    for (nrbf::Node& n : doc.nodes) {
+        if (auto* c = n.AsClass(); c != nullptr && doc.InfoOf(*c).name.starts_with(prefix)) {
+            return *c;
+        }
+    }
+    throw std::logic_error("no such class");
+}
+
+nrbf::Value& MemberOf(nrbf::Document& doc, nrbf::ClassObject& c, std::string_view name) {
+    return c.values[static_cast<size_t>(doc.InfoOf(c).FindMember(name))];
+}
+
+TEST_P(RecordRefuses, MalformedCollections) {
+    auto doc = nrbf::ToDocument(MakeProgress());
+    ASSERT_TRUE(doc.Ok());
+    GetParam().damage(*doc);
+    auto got = nrbf::FromDocument<Progress>(*doc);
+    ASSERT_FALSE(got.Ok());
+    EXPECT_THAT(got.GetError().reason, HasSubstr(GetParam().reason));
+}
+
+const std::string DICT = "System.Collections.Generic.Dictionary`2[[System.Int32";
+const std::string LIST = "System.Collections.Generic.List`1";
+
+const BadShape BAD_SHAPES[] = {
+    {"ListSizeBeyondItems",
+     [](nrbf::Document& d) {
+         MemberOf(d, FirstOf(d, LIST), "_size") = nrbf::Value::Of(int32_t{4});
+     },
+     "manager.challenges: list size beyond its array"},
+    {"NegativeListSize",
+     [](nrbf::Document& d) {
+         MemberOf(d, FirstOf(d, LIST), "_size") = nrbf::Value::Of(int32_t{-1});
+     },
+     "negative list size"},
+    {"HashSizeZeroWithPairs",
+     [](nrbf::Document& d) {
+         MemberOf(d, FirstOf(d, DICT), "HashSize") = nrbf::Value::Of(int32_t{0});
+     },
+     "stats: map with HashSize 0 but pairs"},
+    {"NegativeHashSize",
+     [](nrbf::Document& d) {
+         MemberOf(d, FirstOf(d, DICT), "HashSize") = nrbf::Value::Of(int32_t{-3});
+     },
+     "negative HashSize"},
+    {"RepeatedKey",
+     [](nrbf::Document& d) {
+         auto& pair = FirstOf(d, "System.Collections.Generic.KeyValuePair`2[[System.Int32");
+         MemberOf(d, pair, "key") = nrbf::Value::Of(int32_t{1});
+     },
+     "repeated map key"},
+    {"NullKey",
+     [](nrbf::Document& d) {
+         auto& pair = FirstOf(d, "System.Collections.Generic.KeyValuePair`2[[System.String");
+         MemberOf(d, pair, "key") = nrbf::Value();
+     },
+     "null map key"},
+    {"SetCapacityZeroWithElements",
+     [](nrbf::Document& d) {
+         MemberOf(d, FirstOf(d, "System.Collections.Generic.HashSet"), "Capacity") =
+             nrbf::Value::Of(int32_t{0});
+     },
+     "set with Capacity 0 but elements"},
+    {"WrongEnumType",
+     [](nrbf::Document& d) {
+         d.classes[FirstOf(d, "Progress+Quality").classInfo].name = "Cube+Color";
+     },
+     "quality: expected Progress+Quality, found Cube+Color"},
+    {"UnknownDerivedRecord",
+     [](nrbf::Document& d) { d.classes[FirstOf(d, "GoldReward").classInfo].name = "SilverReward"; },
+     "unexpected record type SilverReward"},
+    {"PrimitiveOfAnotherType",
+     [](nrbf::Document& d) {
+         MemberOf(d, FirstOf(d, "Progress+Stats"), "stars") = nrbf::Value::Of(int64_t{2});
+     },
+     "stats.value.stars: expected Int32"},
+    {"NullForAStringKey",
+     [](nrbf::Document& d) {
+         auto& pair = FirstOf(d, "System.Collections.Generic.KeyValuePair`2[[System.String");
+         MemberOf(d, pair, "key") = nrbf::Value::Of(int32_t{3});
+     },
+     "key: expected a string"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordRefuses, testing::ValuesIn(BAD_SHAPES),
+                         [](const testing::TestParamInfo<BadShape>& info) {
+                             return info.param.name;
+                         });
+
+TEST(Record, EnumStoredAsItsRawValueReads) {
+    auto doc = nrbf::ToDocument(MakeProgress());
+    ASSERT_TRUE(doc.Ok());
+    auto& root = *doc->nodes[doc->root].AsClass();
+    MemberOf(*doc, root, "quality") = nrbf::Value::Of(int32_t{100});
+    auto got = nrbf::FromDocument<Progress>(*doc);
+    ASSERT_TRUE(got.Ok()) << got.GetError().Describe();
+    EXPECT_EQ(got->quality, Quality::LOWEST);
+}
+
+TEST(Record, ReadingNeedsTheRecordTypesOnTheAllowList) {
+    auto bytes = nrbf::WriteRecord(MakeProgress());
+    ASSERT_TRUE(bytes.Ok());
+    nrbf::ReadOptions standardOnly;
+    auto refused = nrbf::ReadRecord<Progress>(*bytes, standardOnly);
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_THAT(refused.GetError().reason, HasSubstr("type 'Progress' is not allowed"));
+    const auto& names = nrbf::AllowListFor<Progress>().GameTypes();
+    for (const char* t : {"Progress", "Progress+Stats", "Progress+Tutorial+State", "Manager",
+                          "Challenge", "ColorChallenge", "Reward", "ItemReward", "Cube+Color"}) {
+        EXPECT_TRUE(names.contains(t)) << t;
+    }
+    EXPECT_FALSE(names.contains("Level"));
+}
+
+TEST(Record, WritesTheLayoutsBinaryFormatterUses) {
+    auto doc = nrbf::ToDocument(MakeProgress());
+    ASSERT_TRUE(doc.Ok());
+    auto& root = *doc->nodes[doc->root].AsClass();
+    const nrbf::ClassInfo& info = doc->InfoOf(root);
+    EXPECT_EQ(info.members.back().name, "<Gold>k__BackingField");
+    const auto& stats = *doc->nodes[MemberOf(*doc, root, "stats").GetNode()].AsClass();
+    const nrbf::ClassInfo& dict = doc->InfoOf(stats);
+    EXPECT_EQ(dict.name,
+              "System.Collections.Generic.Dictionary`2[[System.Int32, mscorlib, Version=4.0.0.0, "
+              "Culture=neutral, "
+              "PublicKeyToken=b77a5c561934e089],[Progress+Stats, Pigmora, Version=0.0.0.0, "
+              "Culture=neutral, "
+              "PublicKeyToken=null]]");
+    ASSERT_EQ(dict.members.size(), 4u);
+    EXPECT_EQ(dict.members[3].type.className.substr(0, 46),
+              "System.Collections.Generic.KeyValuePair`2[[Sys");
+    EXPECT_TRUE(dict.members[3].type.className.ends_with("]][]"));
+    // Both string-keyed maps and the set share one comparer object.
+    auto comparer = [&](const char* member) {
+        const auto& c = *doc->nodes[MemberOf(*doc, root, member).GetNode()].AsClass();
+        return doc->Member(c, "Comparer")->GetNode();
+    };
+    EXPECT_EQ(comparer("modeStats"), comparer("tutorials"));
+    EXPECT_EQ(comparer("modeStats"), comparer("seen"));
+    EXPECT_NE(comparer("modeStats"), comparer("stats"));
+    const auto& set = *doc->nodes[MemberOf(*doc, root, "seen").GetNode()].AsClass();
+    EXPECT_EQ(doc->InfoOf(set).library, nrbf::SYSTEM_CORE);
+}
+
+TEST(Record, HashSizesFollowTheDotNetGrowth) {
+    const std::pair<size_t, int32_t> cases[] = {{1, 3},     {3, 3},     {4, 7},      {8, 17},
+                                                {18, 37},   {38, 89},   {90, 197},   {198, 431},
+                                                {300, 431}, {432, 919}, {1000, 1931}};
+    for (auto [count, size] : cases) {
+        EXPECT_EQ(nrbf::detail::HashSizeFor(count), size) << count;
+    }
+}
+
+TEST(Record, GuidText) {
+    EXPECT_EQ(MakeLevels()[0].levels[0].blocks[0].guid.ToString(),
+              "00112233-4455-6677-8899-aabbccddeeff");
+}
+
+}  // namespace

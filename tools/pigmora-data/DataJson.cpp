@@ -698,7 +698,8 @@ class Builder {
                 return true;
             case PrimitiveType::SINGLE: {
                 auto d = Real(j, path);
-                if (d && std::isfinite(*d) && std::fabs(*d) > std::numeric_limits<float>::max()) {
+                // Beyond the largest float plus half a step the value would not round to a float.
+                if (d && std::isfinite(*d) && std::fabs(*d) >= 3.4028235677973366e+38) {
                     return Error(path, "out of range for Single");
                 }
                 out = Value::Of(static_cast<float>(d.value_or(0)));
