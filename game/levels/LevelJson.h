@@ -1,0 +1,31 @@
+#pragma once
+// Level definitions as JSON: the members of LevelImpl and WinLoseConditions under their own
+// names, enumerations by name, starting blocks as objects with their members. Absent members
+// keep the constructors' values; an unknown member, a wrong type or an unknown name is an error
+// that names the member's path.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/io/Result.h"
+
+namespace pigmora {
+
+class LevelImpl;
+class WinLoseConditions;
+
+class LevelJson {
+  public:
+    // Reads and validates a definition (LevelImpl::Validate); the level is not yet prepared
+    // for play.
+    static engine::Result<std::shared_ptr<LevelImpl>> Parse(std::string_view text);
+    static engine::Result<std::shared_ptr<LevelImpl>> Load(const std::string& path);
+
+    static nlohmann::ordered_json ToJson(const LevelImpl& level);
+    static nlohmann::ordered_json ToJson(const WinLoseConditions& conditions);
+};
+
+}  // namespace pigmora
