@@ -306,6 +306,9 @@ class StreamReader {
         if (!Int32(id, "library") || !String(name, "library name")) {
             return false;
         }
+        if (name.empty()) {
+            return Fail(at, "library without a name");
+        }
         if (!libraries_.emplace(id, std::move(name)).second) {
             return Fail(at, "library id " + std::to_string(id) + " defined twice");
         }

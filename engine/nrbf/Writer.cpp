@@ -24,7 +24,7 @@ class StreamWriter {
         Int32(-1);
         Int32(1);
         Int32(0);
-        ids_[doc_.root] = nextId_++;
+        Lookup(doc_.root);
         queue_.push_back(doc_.root);
         for (size_t head = 0; head < queue_.size() && ok_; ++head) {
             NodeId node = queue_[head];
@@ -129,6 +129,7 @@ class StreamWriter {
             return;
         }
         int32_t id = nextId_++;
+        lastLookup_ = NO_NODE;
         libraries_.emplace(library, id);
         Byte(BINARY_LIBRARY);
         Int32(id);
@@ -278,8 +279,7 @@ class StreamWriter {
             return Fail("a string slot holds a non-string object");
         }
         if (const StringObject* s = n.AsString()) {
-            if (ids_[node] == 0) {
-                ids_[node] = nextId_++;
+            if (Lookup(node)) {
                 Byte(BINARY_OBJECT_STRING);
                 Int32(ids_[node]);
                 String(s->text);
@@ -291,14 +291,30 @@ class StreamWriter {
         }
         const ClassObject* c = n.AsClass();
         if (c != nullptr && c->valueType && node != doc_.root) {
+            lastLookup_ = NO_NODE;  // every boxed value is a new object
             return ClassRecord(node, -(nextId_++), depth + 1);
         }
-        if (ids_[node] == 0) {
-            ids_[node] = nextId_++;
+        if (Lookup(node)) {
             queue_.push_back(node);
         }
         Byte(MEMBER_REFERENCE);
         Int32(ids_[node]);
+        return true;
+    }
+
+    // Numbers an object the way .NET's writer does: every lookup of an object other than the one
+    // looked up just before takes the next number, used as the id when the object is new and
+    // dropped when it already has one (which leaves the gaps seen in its files). True if new.
+    bool Lookup(NodeId node) {
+        if (node == lastLookup_) {
+            return false;
+        }
+        lastLookup_ = node;
+        int32_t number = nextId_++;
+        if (ids_[node] != 0) {
+            return false;
+        }
+        ids_[node] = number;
         return true;
     }
 
@@ -419,7 +435,9 @@ class StreamWriter {
     std::vector<uint8_t> out_;
     std::vector<int32_t> ids_;  // per node; 0 until the node is met
     std::vector<NodeId> queue_;
+    static constexpr NodeId NO_NODE = ~NodeId{0};
     int32_t nextId_ = 1;
+    NodeId lastLookup_ = NO_NODE;
     std::unordered_map<std::string, int32_t> libraries_;
     std::unordered_map<std::string, FirstRecord> firstOfType_;
     bool ok_ = true;

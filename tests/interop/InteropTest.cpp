@@ -192,6 +192,7 @@ TEST_P(Interop, RewritesBinaryFormatterFileByteForByte) {
     ASSERT_TRUE(doc.Ok()) << doc.GetError().Describe();
     auto again = nrbf::Write(*doc);
     ASSERT_TRUE(again.Ok()) << again.GetError().reason;
+    Save(work_ / "rewritten.bin", *again);
     EXPECT_TRUE(*again == original)
         << "rewritten file differs (" << again->size() << " vs " << original.size() << " bytes)";
 }

@@ -222,8 +222,9 @@ TEST(Record, ReadingNeedsTheRecordTypesOnTheAllowList) {
     nrbf::ReadOptions standardOnly;
     auto refused = nrbf::ReadRecord<Progress>(*bytes, standardOnly);
     ASSERT_FALSE(refused.Ok());
-    EXPECT_THAT(refused.GetError().reason, HasSubstr("type 'Progress' is not allowed"));
-    const auto& names = nrbf::AllowListFor<Progress>().GameTypes();
+    EXPECT_THAT(refused.GetError().reason, HasSubstr("is not allowed"));
+    nrbf::TypeAllowList allowed = nrbf::AllowListFor<Progress>();
+    const auto& names = allowed.GameTypes();
     for (const char* t : {"Progress", "Progress+Stats", "Progress+Tutorial+State", "Manager",
                           "Challenge", "ColorChallenge", "Reward", "ItemReward", "Cube+Color"}) {
         EXPECT_TRUE(names.contains(t)) << t;

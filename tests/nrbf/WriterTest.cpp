@@ -107,7 +107,11 @@ TEST(Writer, NumbersObjectsInBinaryFormatterOrder) {
     EXPECT_EQ(id(3), 6);
     EXPECT_EQ(root.values[3], root.values[4]) << "one string object";
     EXPECT_EQ(root.values[0], root.values[5]) << "one shared object";
-    EXPECT_EQ(std::count(bytes->begin(), bytes->end(), 'o'), 1) << "the string is written once";
+    const std::string once = "once";
+    EXPECT_EQ(std::search(std::search(bytes->begin(), bytes->end(), once.begin(), once.end()) + 1,
+                          bytes->end(), once.begin(), once.end()),
+              bytes->end())
+        << "the string is written once";
     // Objects follow the root in the order they were referenced.
     EXPECT_LT(back->nodes[root.values[0].GetNode()].offset,
               back->nodes[root.values[1].GetNode()].offset);
