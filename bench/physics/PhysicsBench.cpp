@@ -76,6 +76,31 @@ void BM_StepWithQueries(benchmark::State& state) {
 }
 BENCHMARK(BM_StepWithQueries);
 
+// The queries alone, from positions read once.
+void BM_QueriesOnly(benchmark::State& state) {
+    Field field;
+    PhysicsWorld& world = Physics2D::World();
+    world.Step(Engine::FIXED_DELTA_TIME);
+    std::vector<Vector2> origins;
+    for (GameObject* b : field.blocks) {
+        origins.push_back(b->Position().XY());
+    }
+    std::array<RaycastHit2D, 20> hits{};
+    std::array<RaycastHit2D, 10> below{};
+    const Vector2 dirs[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+    for (auto _ : state) {
+        int total = 0;
+        for (Vector2 p : origins) {
+            for (Vector2 d : dirs) {
+                total += world.Raycast(p, d, 1.0f, 1, hits);
+            }
+            total += world.Raycast(p, {0, -1}, 0.75f, 1025, below);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_QueriesOnly);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -193,28 +193,17 @@ void PhysicsWorld::Deliver(const ContactEvent& e) {
     }
 }
 
-namespace {
-
-// Hits are few: an insertion sort keeps equal distances in that order
-// and allocates nothing.
-void SortByFraction(std::vector<RaycastHit2D>& hits) {
-    for (size_t i = 1; i < hits.size(); ++i) {
-        RaycastHit2D h = hits[i];
-        size_t j = i;
-        while (j > 0 && hits[j - 1].fraction > h.fraction) {
-            hits[j] = hits[j - 1];
-            --j;
-        }
-        hits[j] = h;
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                           std::span<RaycastHit2D> results) {
-    scratchHits_.clear();
-    Vector2 dir = direction.Normalized();
+    hitOut_ = results;
+    hitCount_ = 0;
+    // The play field's probes point straight along an axis: no square root for those.
+    Vector2 dir =
+        direction.x == 0.0f && direction.y != 0.0f   ? Vector2{0.0f, direction.y > 0 ? 1.0f : -1.0f}
+        : direction.y == 0.0f && direction.x != 0.0f ? Vector2{direction.x > 0 ? 1.0f : -1.0f, 0.0f}
+                                                     : direction.Normalized();
     distance = std::min(distance, MAX_RAY_DISTANCE);
     if (dir.SqrMagnitude() > 0.0f && distance > 0.0f) {
         if (indexDirty_ || indexedLayerEpoch_ != GameObject::LayerEpoch()) {
@@ -226,19 +215,37 @@ int PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, int
         std::array<Collider2D*, 64> inside{};
         int n = OverlapPoint(origin, layerMask, inside);
         for (int k = 0; k < n; ++k) {
-            scratchHits_.push_back({inside[k], origin, {}, 0.0f, 0.0f});
+            AddHit({inside[k], origin, {}, 0.0f, 0.0f});
         }
     }
-    SortByFraction(scratchHits_);
-    size_t n = std::min(scratchHits_.size(), results.size());
-    std::copy_n(scratchHits_.begin(), n, results.begin());
-    return static_cast<int>(n);
+    return hitCount_;
+}
+
+// Keeps the hits nearest first as they come, and only as many as the caller's buffer holds;
+// equal distances keep their arrival order.
+void PhysicsWorld::AddHit(const RaycastHit2D& hit) {
+    int n = hitCount_;
+    int capacity = static_cast<int>(hitOut_.size());
+    if (n == capacity) {
+        if (capacity == 0 || hitOut_[n - 1].fraction <= hit.fraction) {
+            return;
+        }
+        --n;
+    }
+    int j = n;
+    while (j > 0 && hitOut_[j - 1].fraction > hit.fraction) {
+        hitOut_[j] = hitOut_[j - 1];
+        --j;
+    }
+    hitOut_[j] = hit;
+    hitCount_ = n + 1;
 }
 
 void PhysicsWorld::RebuildIndex() {
     indexDirty_ = false;
     indexedLayerEpoch_ = GameObject::LayerEpoch();
     shapes_.clear();
+    irregular_.clear();
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (!body->IsEnabled()) {
@@ -276,7 +283,9 @@ void PhysicsWorld::RebuildIndex() {
                     shape.maxY = xf.p.y + hy;
                 }
             }
-            if (shape.box) {
+            if (!shape.box) {
+                irregular_.push_back(static_cast<uint32_t>(shapes_.size()));
+            } else {
                 minX = std::min(minX, shape.minX);
                 minY = std::min(minY, shape.minY);
                 maxX = std::max(maxX, shape.maxX);
@@ -292,8 +301,20 @@ void PhysicsWorld::RebuildIndex() {
 // One-unit buckets across [lo, hi] (coarser for a very wide world); each lists the boxes that
 // overlap it, sorted by their lower edge along the bucket.
 void PhysicsWorld::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
-    b.origin = lo;
-    b.count = hi >= lo ? std::min(static_cast<int>(hi - lo) + 1, 4096) : 0;
+    // Buckets are aligned to where most box centres sit, so that boxes on a one-unit grid (the
+    // field's columns) fall wholly inside one bucket instead of straddling two.
+    int votes[20] = {};
+    for (const IndexedShape& sh : shapes_) {
+        if (sh.box) {
+            float centre = columns ? (sh.minX + sh.maxX) * 0.5f : (sh.minY + sh.maxY) * 0.5f;
+            float frac = centre - std::floor(centre);
+            ++votes[std::clamp(static_cast<int>(frac * 20.0f), 0, 19)];
+        }
+    }
+    int best = static_cast<int>(std::max_element(votes, votes + 20) - votes);
+    float offset = (static_cast<float>(best) + 0.5f) / 20.0f - 0.5f;  // a cell edge half a unit off
+    b.origin = std::floor(lo - offset) + offset;
+    b.count = hi >= b.origin ? std::min(static_cast<int>(hi - b.origin) + 1, 4096) : 0;
     b.start.assign(static_cast<size_t>(b.count) + 1, 0);
     b.reach.assign(static_cast<size_t>(b.count), 0.0f);
     b.entries.clear();
@@ -318,7 +339,7 @@ void PhysicsWorld::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
     for (size_t k = 1; k < b.start.size(); ++k) {
         b.start[k] += b.start[k - 1];
     }
-    b.entries.assign(b.start.back(), 0);
+    b.entries.assign(b.start.back(), BucketEntry{});
     std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
     for (uint32_t i = 0; i < shapes_.size(); ++i) {
         const IndexedShape& sh = shapes_[i];
@@ -327,18 +348,16 @@ void PhysicsWorld::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
         }
         int first, last;
         range(sh, first, last);
-        float extent = columns ? sh.maxY - sh.minY : sh.maxX - sh.minX;
+        BucketEntry e = columns ? BucketEntry{sh.minY, sh.maxY, sh.minX, sh.maxX, sh.layerBit, i}
+                                : BucketEntry{sh.minX, sh.maxX, sh.minY, sh.maxY, sh.layerBit, i};
         for (int k = first; k <= last; ++k) {
-            b.entries[fill[k]++] = i;
-            b.reach[k] = std::max(b.reach[k], extent);
+            b.entries[fill[k]++] = e;
+            b.reach[k] = std::max(b.reach[k], e.hi - e.lo);
         }
     }
     for (int k = 0; k < b.count; ++k) {
         std::sort(b.entries.begin() + b.start[k], b.entries.begin() + b.start[k + 1],
-                  [&](uint32_t x, uint32_t y) {
-                      return columns ? shapes_[x].minY < shapes_[y].minY
-                                     : shapes_[x].minX < shapes_[y].minX;
-                  });
+                  [](const BucketEntry& x, const BucketEntry& y) { return x.lo < y.lo; });
     }
 }
 
@@ -352,7 +371,7 @@ bool PhysicsWorld::TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir
         input.p2 = ToB2(origin + dir * distance);
         input.maxFraction = 1.0f;
         if (f->TestPoint(input.p1)) {
-            scratchHits_.push_back({sh.collider, origin, -dir, 0.0f, 0.0f});
+            AddHit({sh.collider, origin, -dir, 0.0f, 0.0f});
             return true;
         }
         b2RayCastOutput out;
@@ -360,12 +379,12 @@ bool PhysicsWorld::TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir
             return false;
         }
         Vector2 p = origin + dir * (out.fraction * distance);
-        scratchHits_.push_back(
+        AddHit(
             {sh.collider, p, {out.normal.x, out.normal.y}, out.fraction * distance, out.fraction});
         return true;
     }
     if (origin.x >= sh.minX && origin.x <= sh.maxX && origin.y >= sh.minY && origin.y <= sh.maxY) {
-        scratchHits_.push_back({sh.collider, origin, -dir, 0.0f, 0.0f});
+        AddHit({sh.collider, origin, -dir, 0.0f, 0.0f});
         return true;
     }
     float tMin = 0.0f, tMax = distance;
@@ -395,7 +414,7 @@ bool PhysicsWorld::TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir
             return false;
         }
     }
-    scratchHits_.push_back({sh.collider, origin + dir * tMin, normal, tMin, tMin / distance});
+    AddHit({sh.collider, origin + dir * tMin, normal, tMin, tMin / distance});
     return true;
 }
 
@@ -409,40 +428,34 @@ void PhysicsWorld::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, i
         float along = vertical ? origin.y : origin.x;
         float step = vertical ? dir.y : dir.x;
         float a = step > 0 ? along : along - distance, z = step > 0 ? along + distance : along;
-        float k = std::floor(across - b.origin);
+        float k = across - b.origin;
         if (b.count > 0 && k >= 0.0f && k < static_cast<float>(b.count)) {
-            int cell = static_cast<int>(k);
+            int cell = static_cast<int>(k);  // k >= 0: truncation is floor
             // Sorted by lower edge: skip what ends before `a` (no box is longer than `reach`),
             // stop at the first that starts after `z`.
             float from = a - b.reach[cell];
-            auto first = b.entries.begin() + b.start[cell],
-                 last = b.entries.begin() + b.start[cell + 1];
-            first = std::lower_bound(first, last, from, [&](uint32_t i, float v) {
-                return (vertical ? shapes_[i].minY : shapes_[i].minX) < v;
-            });
-            for (auto it = first; it != last; ++it) {
-                const IndexedShape& sh = shapes_[*it];
-                float lo = vertical ? sh.minY : sh.minX, hi = vertical ? sh.maxY : sh.maxX;
-                float clo = vertical ? sh.minX : sh.minY, chi = vertical ? sh.maxX : sh.maxY;
-                if (lo > z) {
-                    break;
-                }
-                if (hi < a || across < clo || across > chi || (sh.layerBit & bits) == 0) {
+            const BucketEntry* it = b.entries.data() + b.start[cell];
+            const BucketEntry* last = b.entries.data() + b.start[cell + 1];
+            it = std::lower_bound(it, last, from,
+                                  [](const BucketEntry& e, float v) { return e.lo < v; });
+            for (; it != last && it->lo <= z; ++it) {
+                if (it->hi < a || across < it->acrossLo || across > it->acrossHi ||
+                    (it->layerBit & bits) == 0) {
                     continue;
                 }
-                float t = step > 0 ? lo - along : along - hi;
+                Collider2D* c = shapes_[it->shape].collider;
+                float t = step > 0 ? it->lo - along : along - it->hi;
                 if (t <= 0.0f) {
-                    scratchHits_.push_back({sh.collider, origin, -dir, 0.0f, 0.0f});
+                    AddHit({c, origin, -dir, 0.0f, 0.0f});
                 } else {
                     Vector2 normal = vertical ? Vector2{0, -step} : Vector2{-step, 0};
-                    scratchHits_.push_back(
-                        {sh.collider, origin + dir * t, normal, t, t / distance});
+                    AddHit({c, origin + dir * t, normal, t, t / distance});
                 }
             }
         }
-        for (const IndexedShape& sh : shapes_) {
-            if (!sh.box && (sh.layerBit & bits) != 0) {
-                TestShape(sh, origin, dir, distance);
+        for (uint32_t i : irregular_) {
+            if ((shapes_[i].layerBit & bits) != 0) {
+                TestShape(shapes_[i], origin, dir, distance);
             }
         }
         return;

@@ -100,7 +100,9 @@ class PhysicsWorld : public EngineModule {
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactListener> listener_;
     std::vector<ContactEvent> events_;
-    std::vector<RaycastHit2D> scratchHits_;
+    std::span<RaycastHit2D> hitOut_;  // the caller's buffer during a ray query
+    int hitCount_ = 0;
+    void AddHit(const RaycastHit2D& hit);
     std::vector<Collider2D*> scratchColliders_;
     friend class ContactListener;
 
@@ -116,12 +118,20 @@ class PhysicsWorld : public EngineModule {
         uint32_t layerBit;
         bool box;
     };
+    // One shape in a bucket, with its extents along and across the bucket kept inline so a
+    // ray scans contiguous memory.
+    struct BucketEntry {
+        float lo, hi;  // along the bucket
+        float acrossLo, acrossHi;
+        uint32_t layerBit;
+        uint32_t shape;
+    };
     struct Buckets {
         float origin = 0.0f;  // lower edge of bucket 0
         int count = 0;
-        std::vector<uint32_t> start;    // per bucket, into entries (one extra at the end)
-        std::vector<uint32_t> entries;  // shape indices, sorted by their lower edge
-        std::vector<float> reach;       // per bucket: the longest extent along the bucket
+        std::vector<uint32_t> start;       // per bucket, into entries (one extra at the end)
+        std::vector<BucketEntry> entries;  // sorted by `lo` within a bucket
+        std::vector<float> reach;          // per bucket: the longest extent along it
     };
     void RebuildIndex();
     void BuildBuckets(Buckets& b, bool columns, float lo, float hi);
@@ -130,6 +140,7 @@ class PhysicsWorld : public EngineModule {
     bool indexDirty_ = true;
     uint64_t indexedLayerEpoch_ = 0;
     std::vector<IndexedShape> shapes_;
+    std::vector<uint32_t> irregular_;  // shapes that are not axis-aligned boxes
     Buckets columns_, rows_;
 };
 

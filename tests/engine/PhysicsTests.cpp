@@ -6,6 +6,10 @@
 #include <array>
 #include <vector>
 
+#include <box2d/box2d.h>
+
+#include <random>
+
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -161,6 +165,88 @@ TEST_F(PhysicsTest, ABodyRemovedFromUnderAStackLetsItFall) {
     EXPECT_EQ(hits[0].Rigidbody(), nullptr);
     Steps(50);
     EXPECT_LT(upper->Position().y, restY - 0.5f);
+}
+
+// The ray index must answer exactly what Box2D's own ray cast and point test would: random
+// boxes (some rotated, some moved after the index was built) and random rays, compared.
+TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-6.0f, 6.0f), size(0.2f, 2.5f), unit(-1.0f, 1.0f);
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 60; ++i) {
+        GameObject* go =
+            Box("B", {pos(rng), pos(rng)}, {size(rng), size(rng)}, i % 3 == 0, i % 4 == 0 ? 10 : 0);
+        if (i % 7 == 0) {
+            go->SetRotation(30.0f);
+        }
+        boxes.push_back(go);
+    }
+    auto reference = [&](Vector2 o, Vector2 d, float dist, int32_t mask) {
+        struct Cb : b2RayCastCallback {
+            std::vector<std::pair<Collider2D*, float>> hits;
+            int32_t mask;
+            float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&,
+                                float fraction) override {
+                auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+                if ((mask >> c->Layer()) & 1)
+                    hits.emplace_back(c, fraction);
+                return 1.0f;
+            }
+        } cb;
+        cb.mask = mask;
+        Vector2 dn = d.Normalized();
+        b2Vec2 p1(o.x, o.y), p2(o.x + dn.x * dist, o.y + dn.y * dist);
+        Physics2D::World().World().RayCast(&cb, p1, p2);
+        for (b2Body* b = Physics2D::World().World().GetBodyList(); b; b = b->GetNext()) {
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+                if (((mask >> c->Layer()) & 1) && f->TestPoint(p1)) {
+                    std::erase_if(cb.hits, [&](auto& h) { return h.first == c; });
+                    cb.hits.emplace_back(c, 0.0f);
+                }
+            }
+        }
+        std::sort(cb.hits.begin(), cb.hits.end(),
+                  [](auto& a, auto& b) { return a.second < b.second; });
+        return cb.hits;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 400; ++i) {
+            Vector2 o{pos(rng), pos(rng)};
+            // Half the rays point straight along an axis, as the play field's probes do.
+            Vector2 axes[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+            Vector2 d = i % 2 == 0 ? axes[i / 2 % 4] : Vector2{unit(rng), unit(rng)};
+            float dist = i % 3 == 0 ? 1.0f : 12.0f;
+            int32_t mask = i % 5 == 0 ? 1 : ALL_LAYERS;
+            auto want = reference(o, d, dist, mask);
+            std::array<RaycastHit2D, 64> got{};
+            int n = Physics2D::Raycast(o, d, dist, mask, got);
+            ASSERT_EQ(static_cast<size_t>(n), want.size()) << "ray " << i << " round " << round;
+            // Nearest first; hits at the same distance may come in either order.
+            std::vector<std::pair<Collider2D*, float>> have;
+            for (int k = 0; k < n; ++k) {
+                if (k > 0) {
+                    EXPECT_LE(got[k - 1].fraction, got[k].fraction);
+                }
+                have.emplace_back(got[k].collider, got[k].fraction);
+            }
+            auto key = [](auto& a, auto& b) {
+                long fa = std::lround(a.second * 1e4f), fb = std::lround(b.second * 1e4f);
+                return fa != fb ? fa < fb : a.first < b.first;
+            };
+            std::sort(have.begin(), have.end(), key);
+            std::sort(want.begin(), want.end(), key);
+            for (int k = 0; k < n; ++k) {
+                EXPECT_EQ(have[k].first, want[k].first) << "ray " << i;
+                EXPECT_NEAR(have[k].second, want[k].second, 1e-4f) << "ray " << i;
+            }
+        }
+        // Move some boxes (and take some out) after the index was built.
+        for (size_t i = 0; i < boxes.size(); i += 5) {
+            boxes[i]->SetPosition({pos(rng), pos(rng), 0});
+        }
+        boxes[1]->SetActive(false);
+    }
 }
 
 // How tall Box2D stacks boxes: each contact keeps the polygons' skins (0.01 each) apart, and
