@@ -1,0 +1,115 @@
+#pragma once
+// A CPU particle system: one component per emitter. Particles are emitted one by one with
+// their own parameters (Emit) or continuously at a rate from the emitter's shape, simulated
+// in the frame with scaled time (they freeze while the game is paused), and drawn as tinted
+// sprites. Their size and alpha change over their lifetime; a trail streak can follow each.
+// The number alive is capped per system: emission past the cap is dropped.
+//
+// Positions are in the system's local space by default (particles follow the object); in
+// world space they stay where they were emitted.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/render/RenderModule.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Random.h"
+
+namespace engine {
+
+// What one Emit call sets; anything left empty comes from the emitter's settings (position and
+// direction from its shape, speed, size, lifetime and colour from `main`).
+struct ParticleEmitParams {
+    std::optional<Vector3> position;
+    std::optional<Vector3> velocity;
+    std::optional<float> startSize;
+    std::optional<float> startLifetime;
+    std::optional<Color> startColor;
+};
+
+enum class SimulationSpace : uint8_t { LOCAL, WORLD };
+enum class EmitterShape : uint8_t {
+    CONE,    // from a base line `radius` wide, outward within `angle` of the shape's direction
+    CIRCLE,  // from inside a circle of `radius`, straight outward
+};
+
+// A value that changes linearly from `start` to `end` over a particle's life.
+struct LifetimeCurve {
+    float start = 1.0f;
+    float end = 1.0f;
+    float Evaluate(float t) const { return start + (end - start) * t; }
+};
+
+class ParticleSystem : public Renderer {
+  public:
+    struct MainModule {
+        float startSpeed = 5.0f;
+        float startLifetime = 1.0f;
+        float startLifetimeMultiplier = 1.0f;
+        float startSize = 0.3f;  // world units
+        Color startColor = Color::White();
+        float gravityModifier = 0.0f;  // multiples of 9.81 downwards
+        int maxParticles = 1000;
+        SimulationSpace simulationSpace = SimulationSpace::LOCAL;
+    };
+    struct EmissionModule {
+        bool enabled = false;
+        float rateOverTime = 10.0f;  // particles per second
+    };
+    struct ShapeModule {
+        EmitterShape shape = EmitterShape::CONE;
+        float angle = 25.0f;  // degrees either side of the direction
+        float radius = 0.5f;
+        Vector3 rotation;  // degrees; z turns the direction (+x at 0) counter-clockwise
+        Vector3 position;  // offset from the object
+    };
+    struct TrailModule {
+        bool enabled = false;
+        Color color = Color::White();
+        float length = 0.1f;           // seconds of motion the streak covers
+        float widthMultiplier = 0.5f;  // of the particle's size
+    };
+    struct Particle {
+        Vector3 position;
+        Vector3 velocity;
+        float startSize = 0;
+        float lifetime = 0;
+        float age = 0;
+        Color color;
+    };
+
+    MainModule main;
+    EmissionModule emission;
+    ShapeModule shape;
+    TrailModule trails;
+    LifetimeCurve sizeOverLifetime;
+    LifetimeCurve alphaOverLifetime{1.0f, 0.0f};
+    std::shared_ptr<const Sprite> sprite;  // none: a soft round dot
+    bool additive = false;
+
+    ParticleSystem();
+
+    void Emit(const ParticleEmitParams& params, int count);
+    // `count` particles from the emitter's settings alone.
+    void Emit(int count);
+    // Removes every live particle.
+    void Clear();
+    int ParticleCount() const { return static_cast<int>(particles_.size()); }
+    const std::vector<Particle>& Particles() const { return particles_; }
+
+    // Advances by `dt` seconds (the frame does this with scaled time).
+    void Simulate(float dt);
+    void Update() override;
+    void Submit(DrawList& list, const RenderContext& context) override;
+
+  private:
+    void EmitOne(const ParticleEmitParams& params);
+    std::vector<Particle> particles_;
+    XorShift128 random_;
+    float emitDebt_ = 0.0f;
+    static std::shared_ptr<const Sprite> DefaultSprite();
+};
+
+}  // namespace engine

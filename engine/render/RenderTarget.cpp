@@ -1,0 +1,319 @@
+#include "engine/render/RenderTarget.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/render/Fonts.h"
+
+namespace engine {
+namespace {
+Uint8 Byte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+SDL_Color ToSdl(Color c) {
+    return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
+}  // namespace
+
+Result<std::unique_ptr<RenderTarget>> RenderTarget::CreateOffscreen() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return Error{std::string("offscreen surface: ") + SDL_GetError()};
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (renderer == nullptr) {
+        SDL_FreeSurface(surface);
+        return Error{std::string("offscreen renderer: ") + SDL_GetError()};
+    }
+    std::unique_ptr<RenderTarget> t(new RenderTarget());
+    t->renderer_ = renderer;
+    t->ownsRenderer_ = true;
+    t->surface_ = surface;
+    return t;
+}
+
+std::unique_ptr<RenderTarget> RenderTarget::ForRenderer(SDL_Renderer* renderer) {
+    std::unique_ptr<RenderTarget> t(new RenderTarget());
+    t->renderer_ = renderer;
+    return t;
+}
+
+RenderTarget::~RenderTarget() {
+    for (auto& [id, u] : textures_) {
+        SDL_DestroyTexture(u.texture);
+    }
+    for (auto& [key, l] : lines_) {
+        SDL_DestroyTexture(l.texture);
+    }
+    if (ownsRenderer_) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (surface_ != nullptr) {
+        SDL_FreeSurface(surface_);
+    }
+}
+
+SDL_Texture* RenderTarget::Upload(const std::shared_ptr<const Texture>& texture) {
+    auto it = textures_.find(texture->Id());
+    if (it != textures_.end()) {
+        return it->second.texture;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, texture->Surface());
+    if (t != nullptr) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    textures_[texture->Id()] = {t, texture};
+    return t;
+}
+
+RenderTarget::TextLine* RenderTarget::Line(const std::string& font, int pixelSize,
+                                           const std::string& text) {
+    std::string key = font + '\x1f' + std::to_string(pixelSize) + '\x1f' + text;
+    auto it = lines_.find(key);
+    if (it == lines_.end()) {
+        TextLine line;
+        if (TTF_Font* f = Fonts::Get(font, pixelSize)) {
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), {255, 255, 255, 255})) {
+                line.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                line.w = s->w;
+                line.h = s->h;
+                SDL_FreeSurface(s);
+                if (line.texture != nullptr) {
+                    SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
+                }
+            }
+        }
+        it = lines_.emplace(std::move(key), line).first;
+    }
+    it->second.lastUsed = drawCount_;
+    return it->second.texture != nullptr ? &it->second : nullptr;
+}
+
+void RenderTarget::Purge() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Text not drawn for a while (a changing score, say) is dropped.
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (drawCount_ - it->second.lastUsed > 120) {
+            SDL_DestroyTexture(it->second.texture);
+            it = lines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void RenderTarget::Draw(const DrawList& list) {
+    ++drawCount_;
+    int w = SCREEN_WIDTH, h = SCREEN_HEIGHT;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    letterbox_ = Letterbox::Fit(w, h);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Color bg = ToSdl(list.Background());
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_Rect vp{letterbox_.viewportX, letterbox_.viewportY, letterbox_.viewportWidth,
+                letterbox_.viewportHeight};
+    SDL_RenderFillRect(renderer_, &vp);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const DrawCommand& c : list.Commands()) {
+        ApplyClip(c);
+        switch (c.kind) {
+            case DrawKind::SPRITE:
+                DrawSprite(c);
+                break;
+            case DrawKind::FILL_RECT:
+                DrawRect(c, true);
+                break;
+            case DrawKind::OUTLINE_RECT:
+                DrawRect(c, false);
+                break;
+            case DrawKind::TEXT:
+                DrawText(list, c);
+                break;
+            case DrawKind::LINE:
+                DrawLine(c);
+                break;
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (drawCount_ % 60 == 0) {
+        Purge();
+    }
+}
+
+void RenderTarget::ApplyClip(const DrawCommand& c) {
+    // Nothing is drawn on the bars, and masks clip inside the screen.
+    ScreenRect r{0, 0, static_cast<float>(SCREEN_WIDTH), static_cast<float>(SCREEN_HEIGHT)};
+    if (c.clipped) {
+        r = r.Intersect(c.clip);
+    }
+    Vector2 a = letterbox_.LogicalToDevice({r.x, r.y + r.h});
+    Vector2 b = letterbox_.LogicalToDevice({r.x + r.w, r.y});
+    SDL_Rect clip{static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)), 0, 0};
+    clip.w = std::max(0, static_cast<int>(std::lround(b.x)) - clip.x);
+    clip.h = std::max(0, static_cast<int>(std::lround(b.y)) - clip.y);
+    if (clip.w == 0 || clip.h == 0) {
+        clip = {-1, -1, 1, 1};  // an empty mask hides everything
+    }
+    SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void RenderTarget::DrawSprite(const DrawCommand& c) {
+    SDL_Texture* t = Upload(c.texture);
+    if (t == nullptr) {
+        return;
+    }
+    SDL_Color col = ToSdl(c.color);
+    SDL_SetTextureColorMod(t, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(t, col.a);
+    SDL_SetTextureBlendMode(t, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_Rect src{c.source.x, c.source.y, c.source.w, c.source.h};
+    float s = letterbox_.scale;
+    Vector2 topLeft = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
+    SDL_FRect dst{topLeft.x, topLeft.y, c.rect.w * s, c.rect.h * s};
+    if (c.rotation == 0.0f && !c.flipX && !c.flipY) {
+        SDL_RenderCopyF(renderer_, t, &src, &dst);
+        return;
+    }
+    SDL_FPoint center{(c.pivot.x - c.rect.x) * s, (c.rect.y + c.rect.h - c.pivot.y) * s};
+    int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(renderer_, t, &src, &dst, -c.rotation, &center,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void RenderTarget::DrawRect(const DrawCommand& c, bool filled) {
+    SDL_Color col = ToSdl(c.color);
+    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+    float s = letterbox_.scale;
+    Vector2 tl = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
+    SDL_FRect r{tl.x, tl.y, c.rect.w * s, c.rect.h * s};
+    if (filled) {
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    float t = std::max(1.0f, c.thickness * s);
+    t = std::min({t, r.w * 0.5f, r.h * 0.5f});
+    SDL_FRect sides[4] = {{r.x, r.y, r.w, t},
+                          {r.x, r.y + r.h - t, r.w, t},
+                          {r.x, r.y + t, t, r.h - 2 * t},
+                          {r.x + r.w - t, r.y + t, t, r.h - 2 * t}};
+    SDL_RenderFillRectsF(renderer_, sides, 4);
+}
+
+void RenderTarget::DrawText(const DrawList& list, const DrawCommand& c) {
+    const DrawList::TextItem& item = list.TextOf(c);
+    TextLayout layout = Fonts::Layout(item.text, item.style, c.rect.w);
+    if (layout.lines.empty()) {
+        return;
+    }
+    float s = letterbox_.scale;
+    int devSize = std::max(1, static_cast<int>(std::lround(item.style.size * s)));
+    float top = c.rect.y + c.rect.h;  // logical, y up
+    switch (item.style.verticalAlign) {
+        case TextVerticalAlign::TOP:
+            break;
+        case TextVerticalAlign::MIDDLE:
+            top = c.rect.y + c.rect.h * 0.5f + layout.height * 0.5f;
+            break;
+        case TextVerticalAlign::BOTTOM:
+            top = c.rect.y + layout.height;
+            break;
+    }
+    SDL_Color col = ToSdl(c.color);
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        const std::string& text = layout.lines[i].text;
+        if (text.empty()) {
+            continue;
+        }
+        TextLine* line = Line(item.style.font, devSize, text);
+        if (line == nullptr) {
+            continue;
+        }
+        float lineW = line->w / s;  // logical width of what is drawn
+        float x = c.rect.x;
+        if (item.style.align == TextAlign::CENTER) {
+            x = c.rect.x + (c.rect.w - lineW) * 0.5f;
+        } else if (item.style.align == TextAlign::RIGHT) {
+            x = c.rect.x + c.rect.w - lineW;
+        }
+        float lineTop = top - layout.lineHeight * static_cast<float>(i);
+        Vector2 d = letterbox_.LogicalToDevice({x, lineTop});
+        SDL_Rect dst{static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)),
+                     line->w, line->h};
+        SDL_SetTextureColorMod(line->texture, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(line->texture, col.a);
+        SDL_RenderCopy(renderer_, line->texture, nullptr, &dst);
+    }
+}
+
+void RenderTarget::DrawLine(const DrawCommand& c) {
+    Vector2 a = letterbox_.LogicalToDevice({c.rect.x, c.rect.y});
+    Vector2 b = letterbox_.LogicalToDevice({c.rect.w, c.rect.h});
+    Vector2 d = b - a;
+    float len = d.Magnitude();
+    if (len < 0.01f) {
+        return;
+    }
+    float half = std::max(0.5f, c.thickness * letterbox_.scale * 0.5f);
+    Vector2 n{-d.y / len * half, d.x / len * half};
+    SDL_Color ca = ToSdl(c.color), cb = ToSdl(c.color2);
+    SDL_Vertex v[4] = {{{a.x + n.x, a.y + n.y}, ca, {0, 0}},
+                       {{a.x - n.x, a.y - n.y}, ca, {0, 0}},
+                       {{b.x - n.x, b.y - n.y}, cb, {0, 0}},
+                       {{b.x + n.x, b.y + n.y}, cb, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+}
+
+Color RenderTarget::PixelAt(int x, int y) const {
+    if (surface_ == nullptr || x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) {
+        return Color::Clear();
+    }
+    int row = SCREEN_HEIGHT - 1 - y;
+    const auto* p = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(surface_->pixels) + row * surface_->pitch);
+    uint32_t v = p[x];
+    return Color::FromBytes((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, (v >> 24) & 0xFF);
+}
+
+Status RenderTarget::SavePng(const std::string& path) const {
+    if (surface_ == nullptr) {
+        return MakeError("only the offscreen target saves pictures");
+    }
+    // The screen is opaque: write RGB so viewers show it as it was drawn.
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
+    if (rgb == nullptr) {
+        return MakeError(std::string("screenshot: ") + SDL_GetError());
+    }
+    std::string tmp = path + ".tmp";
+    int rc = IMG_SavePNG(rgb, tmp.c_str());
+    SDL_FreeSurface(rgb);
+    if (rc != 0) {
+        std::remove(tmp.c_str());
+        return MakeError("screenshot '" + path + "' cannot be written: " + IMG_GetError());
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return MakeError("screenshot '" + path + "' cannot be written");
+    }
+    return {};
+}
+
+}  // namespace engine
