@@ -29,7 +29,7 @@ int ClassInfo::FindMember(std::string_view memberName) const {
 }
 
 NodeId Document::AddString(std::string text) {
-    nodes.push_back(Node{StringObject{std::move(text)}, 0});
+    nodes.emplace_back().data.emplace<StringObject>(StringObject{std::move(text)});
     return static_cast<NodeId>(nodes.size() - 1);
 }
 
@@ -38,13 +38,32 @@ uint32_t Document::AddClassInfo(ClassInfo info) {
     return static_cast<uint32_t>(classes.size() - 1);
 }
 
-NodeId Document::AddClass(uint32_t classInfo, std::vector<Value> values, bool valueType) {
-    nodes.push_back(Node{ClassObject{classInfo, std::move(values), valueType}, 0});
+NodeId Document::AddClass(uint32_t classInfo, std::span<const Value> memberValues, bool valueType) {
+    auto first = static_cast<uint32_t>(values.size());
+    values.insert(values.end(), memberValues.begin(), memberValues.end());
+    return AddClassOver(classInfo, first, static_cast<uint32_t>(memberValues.size()), valueType);
+}
+
+uint32_t Document::ReserveValues(uint32_t count) {
+    auto first = static_cast<uint32_t>(values.size());
+    values.resize(values.size() + count);
+    return first;
+}
+
+NodeId Document::AddClassOver(uint32_t classInfo, uint32_t first, uint32_t count, bool valueType) {
+    nodes.emplace_back().data.emplace<ClassObject>(ClassObject{classInfo, first, count, valueType});
     return static_cast<NodeId>(nodes.size() - 1);
 }
 
+void Document::SetValues(NodeId node, std::span<const Value> memberValues) {
+    ClassObject& object = *nodes[node].AsClass();
+    object.first = static_cast<uint32_t>(values.size());
+    object.count = static_cast<uint32_t>(memberValues.size());
+    values.insert(values.end(), memberValues.begin(), memberValues.end());
+}
+
 NodeId Document::AddArray(ArrayObject array) {
-    nodes.push_back(Node{std::move(array), 0});
+    nodes.emplace_back().SetArray(std::move(array));
     return static_cast<NodeId>(nodes.size() - 1);
 }
 
@@ -55,10 +74,10 @@ Value Document::AddDecimal(std::string text) {
 
 const Value* Document::Member(const ClassObject& object, std::string_view name) const {
     int i = InfoOf(object).FindMember(name);
-    if (i < 0 || static_cast<size_t>(i) >= object.values.size()) {
+    if (i < 0 || static_cast<uint32_t>(i) >= object.count) {
         return nullptr;
     }
-    return &object.values[static_cast<size_t>(i)];
+    return &values[object.first + static_cast<uint32_t>(i)];
 }
 
 }  // namespace engine::nrbf

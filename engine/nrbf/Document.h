@@ -4,6 +4,9 @@
 // the flat table keeps destruction and traversal free of recursion.
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -69,8 +72,12 @@ struct ClassInfo {
 };
 
 struct ClassObject {
-    uint32_t classInfo = 0;     // index into Document::classes
-    std::vector<Value> values;  // one per member of the class info, in the same order
+    uint32_t classInfo = 0;  // index into Document::classes
+    // Its values, one per member of the class info in the same order, are the run
+    // Document::values[first, first + count): one table for all objects keeps reading and
+    // building free of an allocation per object.
+    uint32_t first = 0;
+    uint32_t count = 0;
     // Written inline where it is used, with a negative id (structs and boxed enums); otherwise
     // written once as a top-level record and referenced.
     bool valueType = false;
@@ -105,26 +112,55 @@ struct StringObject {
 };
 
 struct Node {
-    std::variant<ClassObject, ArrayObject, StringObject> data;
+    // Arrays are boxed so that the node table stays small: it is the bulk of a document.
+    std::variant<ClassObject, std::unique_ptr<ArrayObject>, StringObject> data;
     int32_t streamId = 0;  // the id the node had in the stream it was read from; 0 if built
     uint32_t offset = 0;   // where its record started in that stream, for error messages
 
     const ClassObject* AsClass() const { return std::get_if<ClassObject>(&data); }
-    const ArrayObject* AsArray() const { return std::get_if<ArrayObject>(&data); }
+    const ArrayObject* AsArray() const {
+        auto* a = std::get_if<std::unique_ptr<ArrayObject>>(&data);
+        return a != nullptr ? a->get() : nullptr;
+    }
     const StringObject* AsString() const { return std::get_if<StringObject>(&data); }
     ClassObject* AsClass() { return std::get_if<ClassObject>(&data); }
-    ArrayObject* AsArray() { return std::get_if<ArrayObject>(&data); }
+    ArrayObject* AsArray() {
+        auto* a = std::get_if<std::unique_ptr<ArrayObject>>(&data);
+        return a != nullptr ? a->get() : nullptr;
+    }
+    void SetArray(ArrayObject array) { data = std::make_unique<ArrayObject>(std::move(array)); }
 };
 
 struct Document {
     std::vector<Node> nodes;
     std::vector<ClassInfo> classes;
+    std::vector<Value> values;          // member values of all class objects
     std::vector<std::string> decimals;  // texts of Decimal primitives
     NodeId root = 0;
 
     NodeId AddString(std::string text);
     uint32_t AddClassInfo(ClassInfo info);
-    NodeId AddClass(uint32_t classInfo, std::vector<Value> values, bool valueType = false);
+    NodeId AddClass(uint32_t classInfo, std::span<const Value> memberValues,
+                    bool valueType = false);
+    NodeId AddClass(uint32_t classInfo, std::initializer_list<Value> memberValues,
+                    bool valueType = false) {
+        return AddClass(classInfo,
+                        std::span<const Value>(memberValues.begin(), memberValues.size()),
+                        valueType);
+    }
+    // For values computed one by one, each of which may add nodes and values: reserve the run,
+    // fill it by index, then add the object over it.
+    uint32_t ReserveValues(uint32_t count);
+    NodeId AddClassOver(uint32_t classInfo, uint32_t first, uint32_t count, bool valueType);
+    // Gives an object new values (a new run; the old one is left unused).
+    void SetValues(NodeId node, std::span<const Value> memberValues);
+
+    std::span<const Value> ValuesOf(const ClassObject& object) const {
+        return {values.data() + object.first, object.count};
+    }
+    std::span<Value> ValuesOf(const ClassObject& object) {
+        return {values.data() + object.first, object.count};
+    }
     NodeId AddArray(ArrayObject array);
     Value AddDecimal(std::string text);
 

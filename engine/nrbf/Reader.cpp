@@ -49,10 +49,63 @@ struct Fixup {
     size_t offset;
 };
 
+// Object ids to nodes. The ids a writer hands out are small and dense (they never exceed the
+// number of records), so they index a table; only unusual ids go to a hash map.
+class IdTable {
+  public:
+    explicit IdTable(size_t denseLimit) : limit_(denseLimit) {}
+
+    bool Insert(int32_t id, NodeId node) {
+        if (NodeId* slot = Dense(id, true)) {
+            if (*slot != NONE) {
+                return false;
+            }
+            *slot = node;
+            return true;
+        }
+        return sparse_.emplace(id, node).second;
+    }
+    const NodeId* Find(int32_t id) {
+        if (NodeId* slot = Dense(id, false)) {
+            return *slot == NONE ? nullptr : slot;
+        }
+        auto it = sparse_.find(id);
+        return it == sparse_.end() ? nullptr : &it->second;
+    }
+
+  private:
+    static constexpr NodeId NONE = ~NodeId{0};
+
+    NodeId* Dense(int32_t id, bool grow) {
+        std::vector<NodeId>& table = id > 0 ? positive_ : negative_;
+        uint64_t index =
+            id > 0 ? static_cast<uint64_t>(id) : static_cast<uint64_t>(-static_cast<int64_t>(id));
+        if (index >= limit_) {
+            return nullptr;
+        }
+        if (index >= table.size()) {
+            if (!grow) {
+                missing_ = NONE;
+                return &missing_;
+            }
+            table.resize(std::max<size_t>(index + 1, table.size() * 2), NONE);
+        }
+        return &table[index];
+    }
+
+    size_t limit_;
+    std::vector<NodeId> positive_;
+    std::vector<NodeId> negative_;
+    std::unordered_map<int32_t, NodeId> sparse_;
+    NodeId missing_ = NONE;
+};
+
 class StreamReader {
   public:
     StreamReader(std::span<const uint8_t> bytes, const ReadOptions& options)
-        : data_(bytes.data()), size_(bytes.size()), options_(options) {}
+        : data_(bytes.data()), size_(bytes.size()), options_(options), objects_(bytes.size() + 16) {
+        doc_.nodes.reserve(std::min(size_ / 16, options.limits.maxRecords));
+    }
 
     Result<Document, ReadError> Run() {
         if (!ReadStream()) {
@@ -225,7 +278,7 @@ class StreamReader {
         if (id == 0) {
             return Fail(at, "object id 0");
         }
-        if (!objects_.emplace(id, node).second) {
+        if (!objects_.Insert(id, node)) {
             return Fail(at, "object id " + std::to_string(id) + " defined twice");
         }
         doc_.nodes[node].streamId = id;
@@ -291,11 +344,11 @@ class StreamReader {
                 return false;
             }
         }
-        auto root = objects_.find(rootId);
-        if (root == objects_.end()) {
+        const NodeId* root = objects_.Find(rootId);
+        if (root == nullptr) {
             return Fail(1, "the root id " + std::to_string(rootId) + " names no object");
         }
-        doc_.root = root->second;
+        doc_.root = *root;
         return ResolveReferences() && CheckGraph();
     }
 
@@ -392,31 +445,43 @@ class StreamReader {
             if (!Int32(metadataId, "metadata id")) {
                 return false;
             }
-            auto it = metadata_.find(metadataId);
-            if (it == metadata_.end()) {
+            const NodeId* holder = objects_.Find(metadataId);
+            if (holder == nullptr || *holder >= definesMetadata_.size() ||
+                !definesMetadata_[*holder]) {
                 return Fail(metaAt,
                             "metadata id " + std::to_string(metadataId) + " is not defined");
             }
-            info = it->second;
+            info = doc_.nodes[*holder].AsClass()->classInfo;
         } else if (!ClassMetadata(type, info)) {
             return false;
         }
-        if (type != CLASS_WITH_ID) {
-            metadata_.emplace(id, info);  // a repeated id fails just below
+        auto count = static_cast<uint32_t>(doc_.classes[info].members.size());
+        // Every member value takes at least a byte, so the slots waiting for values across all
+        // open records never outnumber the bytes left: a small record reusing a huge layout
+        // cannot make the reader reserve memory the input does not back.
+        if (count > Left() - std::min(Left(), openSlots_)) {
+            return Fail(at, "members beyond the end of the input");
         }
-        out = doc_.AddClass(info, {}, id < 0);
+        openSlots_ += count;
+        uint32_t first = doc_.ReserveValues(count);
+        out = doc_.AddClassOver(info, first, count, id < 0);
         if (!DefineObject(id, out, at)) {
             return false;
         }
-        // Values go into a local vector: nested records grow the node table and would move it.
-        std::vector<Value> values(doc_.classes[info].members.size());
-        for (size_t i = 0; i < values.size(); ++i) {
+        if (type != CLASS_WITH_ID) {
+            definesMetadata_.resize(out + 1, false);
+            definesMetadata_[out] = true;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            // By index: nested records grow the value table and may move it.
             const TypeInfo& member = doc_.classes[info].members[i].type;
-            if (!Slot(member, depth, out, static_cast<uint32_t>(i), values[i], nullptr)) {
+            Value v;
+            --openSlots_;  // this slot's bytes are the ones about to be read
+            if (!Slot(member, depth, out, first + i, v, nullptr)) {
                 return false;
             }
+            doc_.values[first + i] = v;
         }
-        doc_.nodes[out].AsClass()->values = std::move(values);
         return true;
     }
 
@@ -666,15 +731,16 @@ class StreamReader {
 
     bool ResolveReferences() {
         for (const Fixup& f : fixups_) {
-            auto it = objects_.find(f.id);
-            if (it == objects_.end()) {
+            const NodeId* target = objects_.Find(f.id);
+            if (target == nullptr) {
                 return Fail(f.offset, "reference to undefined object " + std::to_string(f.id));
             }
             Node& owner = doc_.nodes[f.owner];
             if (ClassObject* c = owner.AsClass()) {
-                c->values[f.slot] = Value::Node(it->second);
+                (void)c;
+                doc_.values[f.slot] = Value::Node(*target);  // class slots index the value table
             } else {
-                owner.AsArray()->elements[f.slot] = Value::Node(it->second);
+                owner.AsArray()->elements[f.slot] = Value::Node(*target);
             }
         }
         return true;
@@ -691,15 +757,15 @@ class StreamReader {
             size_t next;
         };
         std::vector<Frame> stack;
-        auto children = [&](NodeId id) -> const std::vector<Value>* {
+        auto children = [&](NodeId id) -> std::span<const Value> {
             const Node& node = doc_.nodes[id];
             if (const ClassObject* c = node.AsClass()) {
-                return &c->values;
+                return doc_.ValuesOf(*c);
             }
             if (const ArrayObject* a = node.AsArray()) {
-                return &a->elements;
+                return a->elements;
             }
-            return nullptr;
+            return {};
         };
         for (NodeId start = 0; start < n; ++start) {
             if (state[start] != 0) {
@@ -709,9 +775,9 @@ class StreamReader {
             state[start] = 1;
             while (!stack.empty()) {
                 Frame& top = stack.back();
-                const std::vector<Value>* values = children(top.node);
-                if (values != nullptr && top.next < values->size()) {
-                    const Value& v = (*values)[top.next++];
+                std::span<const Value> values = children(top.node);
+                if (top.next < values.size()) {
+                    const Value& v = values[top.next++];
                     if (!v.IsNode()) {
                         continue;
                     }
@@ -754,8 +820,9 @@ class StreamReader {
     size_t records_ = 0;
     size_t elements_ = 0;
     std::string gameLibrary_;
-    std::unordered_map<int32_t, NodeId> objects_;
-    std::unordered_map<int32_t, uint32_t> metadata_;
+    IdTable objects_;
+    size_t openSlots_ = 0;               // member slots of records still being read
+    std::vector<bool> definesMetadata_;  // per node: a full class record others may refer to
     std::unordered_map<int32_t, std::string> libraries_;
     std::vector<Fixup> fixups_;
 };

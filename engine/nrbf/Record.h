@@ -191,12 +191,13 @@ struct Codec<R> {
         size_t offset = cx.offset;
         for (size_t i = 0; i < members.size(); ++i) {
             members[i]->ApplyDefault(out);
-            if (map[i] < 0) {
+            if (map[i] < 0 || static_cast<uint32_t>(map[i]) >= c->count) {
                 continue;
             }
             cx.offset = offset;
             cx.path.push_back(members[i]->name);
-            bool ok = members[i]->Read(cx, c->values[static_cast<size_t>(map[i])], out);
+            bool ok =
+                members[i]->Read(cx, cx.doc.values[c->first + static_cast<uint32_t>(map[i])], out);
             cx.path.pop_back();
             if (!ok) {
                 return false;
@@ -219,13 +220,14 @@ struct Codec<R> {
             }
             return ci;
         });
-        std::vector<Value> values;
-        values.reserve(members.size());
-        for (const auto& m : members) {
-            values.push_back(m->Write(cx, in));
+        auto count = static_cast<uint32_t>(members.size());
+        uint32_t first = cx.doc.ReserveValues(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            Value v = members[i]->Write(cx, in);  // may grow the value table
+            cx.doc.values[first + i] = v;
         }
         cx.Leave();
-        return Value::Node(cx.doc.AddClass(info, std::move(values), IsValueType<R>()));
+        return Value::Node(cx.doc.AddClassOver(info, first, count, IsValueType<R>()));
     }
 };
 

@@ -13,7 +13,12 @@ using namespace detail;
 class StreamWriter {
   public:
     StreamWriter(const Document& doc, const WriteOptions& options)
-        : doc_(doc), options_(options), ids_(doc.nodes.size(), 0) {}
+        : doc_(doc),
+          options_(options),
+          ids_(doc.nodes.size(), 0),
+          classState_(doc.classes.size(), 0) {
+        out_.reserve(64 + doc.nodes.size() * 16);
+    }
 
     Result<std::vector<uint8_t>, WriteError> Run() {
         if (doc_.root >= doc_.nodes.size()) {
@@ -201,34 +206,20 @@ class StreamWriter {
             return Fail("an object with no class");
         }
         const ClassInfo& info = doc_.classes[object.classInfo];
-        if (object.values.size() != info.members.size()) {
-            return Fail("object of '" + info.name + "' has " +
-                        std::to_string(object.values.size()) + " values for " +
-                        std::to_string(info.members.size()) + " members");
+        if (object.count != info.members.size() ||
+            uint64_t{object.first} + object.count > doc_.values.size()) {
+            return Fail("object of '" + info.name + "' has " + std::to_string(object.count) +
+                        " values for " + std::to_string(info.members.size()) + " members");
         }
-        if (info.name.empty()) {
-            return Fail("a class without a name");
+        int32_t& state = classState_[object.classInfo];
+        if (state == 0 && !FirstUseOf(object.classInfo, id, state)) {
+            return false;
         }
-        for (const MemberInfo& m : info.members) {
-            if (!ValidType(m.type)) {
-                return false;
-            }
-        }
-        EnsureLibrary(info.library);
-        for (const MemberInfo& m : info.members) {
-            TypeLibraries(m.type);
-        }
-        auto first = firstOfType_.find(info.name);
-        bool reuse = first != firstOfType_.end() && (first->second.classInfo == object.classInfo ||
-                                                     doc_.classes[first->second.classInfo] == info);
-        if (reuse) {
+        if (state != ALWAYS_FULL && state != id) {
             Byte(CLASS_WITH_ID);
             Int32(id);
-            Int32(first->second.id);
+            Int32(state);
         } else {
-            if (first == firstOfType_.end()) {
-                firstOfType_.emplace(info.name, FirstRecord{id, object.classInfo});
-            }
             Byte(info.library.empty() ? SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES
                                       : CLASS_WITH_MEMBERS_AND_TYPES);
             Int32(id);
@@ -248,9 +239,38 @@ class StreamWriter {
             }
         }
         for (size_t i = 0; i < info.members.size() && ok_; ++i) {
-            Slot(info.members[i].type, object.values[i], depth);
+            Slot(info.members[i].type, doc_.values[object.first + i], depth);
         }
         return ok_;
+    }
+
+    // The first time a class layout is written: checks it, writes the libraries it needs, and
+    // decides how its objects are written from now on. .NET reuses the metadata of the first
+    // record of a type name for every later object whose layout matches it; objects of the same
+    // name with another layout get full records every time.
+    bool FirstUseOf(uint32_t classInfo, int32_t id, int32_t& state) {
+        const ClassInfo& info = doc_.classes[classInfo];
+        if (info.name.empty()) {
+            return Fail("a class without a name");
+        }
+        for (const MemberInfo& m : info.members) {
+            if (!ValidType(m.type)) {
+                return false;
+            }
+        }
+        EnsureLibrary(info.library);
+        for (const MemberInfo& m : info.members) {
+            TypeLibraries(m.type);
+        }
+        auto [first, inserted] = firstOfType_.try_emplace(info.name, FirstRecord{id, classInfo});
+        if (inserted) {
+            state = id;
+        } else if (doc_.classes[first->second.classInfo] == info) {
+            state = first->second.id;
+        } else {
+            state = ALWAYS_FULL;
+        }
+        return true;
     }
 
     // A member or element of a declared type; nulls here are single (arrays handle runs).
@@ -436,10 +456,12 @@ class StreamWriter {
     std::vector<int32_t> ids_;  // per node; 0 until the node is met
     std::vector<NodeId> queue_;
     static constexpr NodeId NO_NODE = ~NodeId{0};
+    static constexpr int32_t ALWAYS_FULL = INT32_MIN;
     int32_t nextId_ = 1;
     NodeId lastLookup_ = NO_NODE;
     std::unordered_map<std::string, int32_t> libraries_;
     std::unordered_map<std::string, FirstRecord> firstOfType_;
+    std::vector<int32_t> classState_;  // per class info: 0 unseen, else metadata id or ALWAYS_FULL
     bool ok_ = true;
     WriteError error_;
 };

@@ -393,15 +393,15 @@ TEST(Reader, ReadsTheRarerRecordKinds) {
     s.End().U8(0xEE);  // bytes after the end are ignored
     auto doc = nrbf::Read(s.bytes, Options());
     ASSERT_TRUE(doc.Ok()) << doc.GetError().Describe();
-    const nrbf::ClassObject& root = *doc->nodes[doc->root].AsClass();
-    EXPECT_EQ(root.values[0].Get<int64_t>(), -5);
-    EXPECT_EQ(root.values[1], root.values[3]) << "shared object read twice";
-    const nrbf::ArrayObject& objects = *doc->nodes[root.values[1].GetNode()].AsArray();
+    auto root = doc->ValuesOf(*doc->nodes[doc->root].AsClass());
+    EXPECT_EQ(root[0].Get<int64_t>(), -5);
+    EXPECT_EQ(root[1], root[3]) << "shared object read twice";
+    const nrbf::ArrayObject& objects = *doc->nodes[root[1].GetNode()].AsArray();
     ASSERT_EQ(objects.elements.size(), 302u);
     EXPECT_EQ(objects.elements[0].Get<int32_t>(), 7);
     EXPECT_TRUE(objects.elements[301 - 1].IsNull());
     EXPECT_EQ(doc->nodes[objects.elements[301].GetNode()].AsString()->text, "z");
-    const nrbf::ArrayObject& grid = *doc->nodes[root.values[2].GetNode()].AsArray();
+    const nrbf::ArrayObject& grid = *doc->nodes[root[2].GetNode()].AsArray();
     EXPECT_EQ(grid.arrayType, nrbf::BinaryArrayType::RECTANGULAR_OFFSET);
     EXPECT_EQ(grid.lengths, (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(grid.lowerBounds, (std::vector<int32_t>{1, -1}));
@@ -418,7 +418,7 @@ TEST(Reader, LibraryMayStandBetweenAnArrayHeaderAndItsFirstElement) {
     const nrbf::ClassObject& boxed = *doc->nodes[e.GetNode()].AsClass();
     EXPECT_TRUE(boxed.valueType);
     EXPECT_EQ(doc->InfoOf(boxed).library, GAME);
-    EXPECT_EQ(boxed.values[0].Get<int32_t>(), 4);
+    EXPECT_EQ(doc->ValuesOf(boxed)[0].Get<int32_t>(), 4);
 }
 
 TEST(TypeNames, ParsesNestedGenericsAndArrays) {

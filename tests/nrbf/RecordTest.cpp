@@ -40,53 +40,38 @@ TEST(Record, SharedObjectsComeBackShared) {
     EXPECT_EQ(l0.text, levels[0].levels[1].text);
 }
 
-// Edits the layout the file gives a record type, as an older or newer version would write it.
-nrbf::Document WithLayout(
-    const std::string& type,
-    const std::function<void(nrbf::ClassInfo&, std::vector<std::vector<nrbf::Value>*>&)>& edit) {
-    auto doc = nrbf::ToDocument(MakeProgress());
-    EXPECT_TRUE(doc.Ok());
-    for (uint32_t i = 0; i < doc->classes.size(); ++i) {
-        if (doc->classes[i].name != type) {
+// Drops a member from a record type's layout and from every object of it, as an older or newer
+// version of the game would have written the file.
+void DropMember(nrbf::Document& doc, const std::string& type, const std::string& member) {
+    for (uint32_t i = 0; i < doc.classes.size(); ++i) {
+        nrbf::ClassInfo& info = doc.classes[i];
+        int at = info.name == type ? info.FindMember(member) : -1;
+        if (at < 0) {
             continue;
         }
-        std::vector<std::vector<nrbf::Value>*> objects;
-        for (nrbf::Node& n : doc->nodes) {
+        info.members.erase(info.members.begin() + at);
+        for (nrbf::Node& n : doc.nodes) {
             if (nrbf::ClassObject* c = n.AsClass(); c != nullptr && c->classInfo == i) {
-                objects.push_back(&c->values);
+                auto values = doc.ValuesOf(*c);
+                std::move(values.begin() + at + 1, values.end(), values.begin() + at);
+                --c->count;
             }
         }
-        edit(doc->classes[i], objects);
-    }
-    return std::move(*doc);
-}
-
-void RemoveMember(nrbf::ClassInfo& info, std::vector<std::vector<nrbf::Value>*>& objects,
-                  const std::string& name) {
-    int i = info.FindMember(name);
-    ASSERT_GE(i, 0) << name;
-    info.members.erase(info.members.begin() + i);
-    for (auto* values : objects) {
-        values->erase(values->begin() + i);
     }
 }
 
 TEST(Record, MissingMembersTakeTheirDefaultsAndUnknownOnesAreIgnored) {
-    nrbf::Document both = WithLayout("Progress", [](auto& info, auto& objects) {
-        RemoveMember(info, objects, "quality");
-        RemoveMember(info, objects, "declined");
-        RemoveMember(info, objects, "seen");
-        info.members[static_cast<size_t>(info.FindMember("level"))].name =
-            "levelFromAFutureVersion";
-    });
-    for (uint32_t i = 0; i < both.classes.size(); ++i) {
-        if (both.classes[i].name == "Progress+Stats") {
-            both.classes[i].members.pop_back();  // attempts is last
-            for (nrbf::Node& n : both.nodes) {
-                if (auto* c = n.AsClass(); c != nullptr && c->classInfo == i) {
-                    c->values.pop_back();
-                }
-            }
+    auto built = nrbf::ToDocument(MakeProgress());
+    ASSERT_TRUE(built.Ok());
+    nrbf::Document both = std::move(*built);
+    DropMember(both, "Progress", "quality");
+    DropMember(both, "Progress", "declined");
+    DropMember(both, "Progress", "seen");
+    DropMember(both, "Progress+Stats", "attempts");
+    for (nrbf::ClassInfo& info : both.classes) {
+        if (info.name == "Progress") {
+            info.members[static_cast<size_t>(info.FindMember("level"))].name =
+                "levelFromAFutureVersion";
         }
     }
     auto bytes = nrbf::Write(both);
@@ -126,7 +111,7 @@ nrbf::ClassObject& FirstOf(nrbf::Document& doc, std::string_view prefix) {
 }
 
 nrbf::Value& MemberOf(nrbf::Document& doc, nrbf::ClassObject& c, std::string_view name) {
-    return c.values[static_cast<size_t>(doc.InfoOf(c).FindMember(name))];
+    return doc.ValuesOf(c)[static_cast<size_t>(doc.InfoOf(c).FindMember(name))];
 }
 
 TEST_P(RecordRefuses, MalformedCollections) {

@@ -40,9 +40,7 @@ struct Graph {
         rootInfo = doc.AddClassInfo({"R", GAME, std::move(members)});
         doc.root = doc.AddClass(rootInfo, {});
     }
-    void SetValues(std::vector<Value> values) {
-        doc.nodes[doc.root].AsClass()->values = std::move(values);
-    }
+    void SetValues(std::vector<Value> values) { doc.SetValues(doc.root, values); }
     Value Enum(int32_t v) {
         static const nrbf::ClassInfo info{
             "GameState+GraphicsQualityLevel",
@@ -99,22 +97,21 @@ TEST(Writer, NumbersObjectsInBinaryFormatterOrder) {
     ASSERT_TRUE(bytes.Ok()) << bytes.GetError().reason;
     auto back = nrbf::Read(*bytes, Options());
     ASSERT_TRUE(back.Ok()) << back.GetError().Describe();
-    const auto& root = *back->nodes[back->root].AsClass();
-    auto id = [&](size_t i) { return back->nodes[root.values[i].GetNode()].streamId; };
+    auto root = back->ValuesOf(*back->nodes[back->root].AsClass());
+    auto id = [&](size_t i) { return back->nodes[root[i].GetNode()].streamId; };
     EXPECT_EQ(id(0), 3);
     EXPECT_EQ(id(1), 4);
     EXPECT_EQ(id(2), -5);
     EXPECT_EQ(id(3), 6);
-    EXPECT_EQ(root.values[3], root.values[4]) << "one string object";
-    EXPECT_EQ(root.values[0], root.values[5]) << "one shared object";
+    EXPECT_EQ(root[3], root[4]) << "one string object";
+    EXPECT_EQ(root[0], root[5]) << "one shared object";
     const std::string once = "once";
     EXPECT_EQ(std::search(std::search(bytes->begin(), bytes->end(), once.begin(), once.end()) + 1,
                           bytes->end(), once.begin(), once.end()),
               bytes->end())
         << "the string is written once";
     // Objects follow the root in the order they were referenced.
-    EXPECT_LT(back->nodes[root.values[0].GetNode()].offset,
-              back->nodes[root.values[1].GetNode()].offset);
+    EXPECT_LT(back->nodes[root[0].GetNode()].offset, back->nodes[root[1].GetNode()].offset);
 }
 
 TEST(Writer, RunsOfNullsUseTheShortestRecord) {
@@ -159,10 +156,8 @@ TEST(Writer, ReusesClassMetadataOnlyForTheSameLayout) {
     ASSERT_TRUE(bytes.Ok());
     auto back = nrbf::Read(*bytes, Options());
     ASSERT_TRUE(back.Ok()) << back.GetError().Describe();
-    const auto& root = *back->nodes[back->root].AsClass();
-    auto info = [&](size_t i) {
-        return back->nodes[root.values[i].GetNode()].AsClass()->classInfo;
-    };
+    auto root = back->ValuesOf(*back->nodes[back->root].AsClass());
+    auto info = [&](size_t i) { return back->nodes[root[i].GetNode()].AsClass()->classInfo; };
     EXPECT_NE(info(0), info(1));
     EXPECT_EQ(info(0), info(2)) << "third object refers to the first record's metadata";
     // ClassWithId of object 5 with metadata 3.
@@ -210,7 +205,7 @@ const BadDoc BAD_DOCS[] = {
          Graph g({{"a", TypeInfo::Object()}});
          uint32_t info = g.doc.AddClassInfo({"E", GAME, {{"self", TypeInfo::Object()}}});
          nrbf::NodeId n = g.doc.AddClass(info, {}, true);
-         g.doc.nodes[n].AsClass()->values = {Value::Node(n)};
+         g.doc.SetValues(n, std::vector<Value>{Value::Node(n)});
          g.SetValues({Value::Node(n)});
          return std::move(g.doc);
      },

@@ -146,14 +146,14 @@ class Dumper {
             stack.pop_back();
             const nrbf::Node& node = doc_.nodes[n];
             listed[n] = n == doc_.root || !IsInline(n);
-            const std::vector<Value>* values = nullptr;
+            std::span<const Value> span;
             if (const auto* c = node.AsClass()) {
-                values = &c->values;
+                span = doc_.ValuesOf(*c);
             } else if (const auto* a = node.AsArray()) {
-                values = &a->elements;
+                span = a->elements;
             }
-            if (values != nullptr) {
-                for (const Value& v : *values) {
+            {
+                for (const Value& v : span) {
                     if (v.IsNode() && !seen[v.GetNode()]) {
                         seen[v.GetNode()] = true;
                         stack.push_back(v.GetNode());
@@ -210,9 +210,10 @@ class Dumper {
             }
             Json members = Json::array();
             for (size_t i = 0; i < info.members.size(); ++i) {
-                members.push_back(Json{{"name", info.members[i].name},
-                                       {"type", TypeJson(info.members[i].type)},
-                                       {"value", Slot(info.members[i].type, c->values[i])}});
+                members.push_back(
+                    Json{{"name", info.members[i].name},
+                         {"type", TypeJson(info.members[i].type)},
+                         {"value", Slot(info.members[i].type, doc_.ValuesOf(*c)[i])}});
             }
             out["members"] = std::move(members);
         } else {
@@ -448,7 +449,7 @@ class Builder {
         } else if (o.contains("array")) {
             nrbf::ArrayObject a;
             if (ArrayBody(o, a, path, depth)) {
-                doc_.nodes[n].data = std::move(a);
+                doc_.nodes[n].SetArray(std::move(a));
             }
         } else {
             Error(path, "an object needs \"class\", \"array\" or \"string\"");
@@ -491,7 +492,9 @@ class Builder {
             info.members.push_back(std::move(member));
         }
         c.classInfo = doc_.AddClassInfo(std::move(info));
-        c.values = std::move(values);
+        c.first = static_cast<uint32_t>(doc_.values.size());
+        c.count = static_cast<uint32_t>(values.size());
+        doc_.values.insert(doc_.values.end(), values.begin(), values.end());
         return true;
     }
 
@@ -617,7 +620,7 @@ class Builder {
                 return false;
             }
             c.valueType = true;
-            doc_.nodes.push_back(nrbf::Node{std::move(c), 0, 0});
+            doc_.nodes.emplace_back().data = std::move(c);
             out = Value::Node(static_cast<nrbf::NodeId>(doc_.nodes.size() - 1));
             return true;
         }
