@@ -1,8 +1,17 @@
 #include "app/Game.h"
 
+#include <memory>
+#include <string>
+
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Input.h"
 #include "engine/scene/Scene.h"
+#include "game/core/Constants.h"
+#include "game/gameplay/PlayField.h"
+#include "game/levels/LevelImpl.h"
+#include "game/levels/LevelJson.h"
+#include "game/progress/Globals.h"
 
 namespace pigmora {
 namespace {
@@ -24,18 +33,46 @@ class LoadAfter : public engine::Component {
 
 }  // namespace
 
-// Until the game's own scenes exist: boot → splash → menu, and an empty level.
-engine::Status RegisterGame(const Options&) {
-    engine::SceneManager::RegisterScene(0, "Boot", [](engine::Scene&) {
-        engine::GameObject::Create("Bootstrap")->AddComponent<LoadAfter>(3, 0.1f);
-    });
+engine::Status RegisterGame(const Options& options) {
+    bool startInLevel = false;
+    if (const auto* file = options.Extra("--level-file")) {
+        auto level = LevelJson::Load(file->at(0));
+        if (!level) {
+            return level.GetError();
+        }
+        (*level)->InitializeForGame();
+        if ((*level)->LevelType() == LevelInterface::Type::Story) {
+            Globals::curLevelNum = (*level)->LevelId();
+        }
+        Globals::currentLevel = *level;
+        startInLevel = true;
+    }
+    Constants::Init();
+    PlayField::RegisterTemplates();
+
+    auto input = std::make_shared<engine::ScriptedInput>();
+    engine::Input::AddSource(input);
+    PlayField::RegisterScriptActions(input);
+
+    // Until the game's own boot, splash and menu exist: boot → splash → menu; with a level
+    // file, boot goes straight to the level.
     engine::SceneManager::RegisterScene(
-        1, "MainMenu", [](engine::Scene&) { engine::GameObject::Create("MainMenu"); });
-    engine::SceneManager::RegisterScene(
-        2, "Level", [](engine::Scene&) { engine::GameObject::Create("Level"); });
-    engine::SceneManager::RegisterScene(3, "SplashScreen", [](engine::Scene&) {
-        engine::GameObject::Create("Splash")->AddComponent<LoadAfter>(1, 1.0f);
+        Constants::SPLASH_SCENE_ID, "Boot", [startInLevel](engine::Scene&) {
+            engine::GameObject::Create("Bootstrap")
+                ->AddComponent<LoadAfter>(
+                    startInLevel ? Constants::LEVEL_SCENE_ID : Constants::LOADING_SCENE_ID,
+                    startInLevel ? 0.0f : 0.1f);
+        });
+    engine::SceneManager::RegisterScene(Constants::MENU_SCENE_ID, "MainMenu", [](engine::Scene&) {
+        engine::GameObject::Create("MainMenu");
     });
+    engine::SceneManager::RegisterScene(Constants::LEVEL_SCENE_ID, "Level",
+                                        &PlayField::BuildLevelScene);
+    engine::SceneManager::RegisterScene(
+        Constants::LOADING_SCENE_ID, "SplashScreen", [](engine::Scene&) {
+            engine::GameObject::Create("Splash")->AddComponent<LoadAfter>(Constants::MENU_SCENE_ID,
+                                                                          1.0f);
+        });
     return {};
 }
 

@@ -63,6 +63,11 @@ const std::vector<OptionSpec>& Specs() {
              o.screenshot = a[0];
              return engine::Status{};
          }},
+        Extra("Display", "--window-size", "WxH", 1,
+              "open the window at W x H pixels (default 540x960)"),
+        Extra("Display", "--software-renderer", "", 0, "draw the window without the graphics card"),
+        Extra("Display", "--bundle-dir", "DIR", 1,
+              "load the asset bundles from DIR (default: content/bundles of the build)"),
         {"Testing", "--seed", "N", 1,
          "seed the random source (headless runs are deterministic for a seed)",
          [](Options& o, auto& a) {
@@ -94,6 +99,8 @@ const std::vector<OptionSpec>& Specs() {
              o.logEvents = a[0];
              return engine::Status{};
          }},
+        Extra("Testing", "--level-file", "FILE", 1,
+              "start the level described in the JSON file FILE (waits for \"LevelStart\")"),
     };
     return specs;
 }

@@ -1,0 +1,133 @@
+#pragma once
+// A block: a one-unit square body with a colour. It hangs at its spawn point while it fades in,
+// falls, comes to rest and snaps to its column; suckers pull, hold and shoot it; a shot block
+// mixes colours with the moving block it hits. A cleared block reports itself one frame later,
+// shows a short burst and removes itself.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/io/Guid.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Math.h"
+#include "engine/scene/Object.h"
+#include "game/assets/SoundClip.h"
+#include "game/core/CubeColor.h"
+
+namespace engine {
+class Rigidbody2D;
+}
+
+namespace pigmora {
+
+class GameControlScript;
+class CubeRenderer;
+
+class CubeScript : public engine::Component {
+  public:
+    using CubeColor = pigmora::CubeColor;
+    static std::string GetNameForColor(CubeColor color) { return pigmora::GetNameForColor(color); }
+
+    // Tuning, in units per second.
+    float magnitudeConsideredStopped = 0.05f;
+    float magnitudeConsideredMatchable = 0.2f;
+    float magnitudeConsideredUnstopped = 0.3f;
+
+    bool hasBeenSnapped = false;
+    bool used = false;  // cleared; never goes back
+    bool shot = false;  // flying after a sucker shot it; only a shot block mixes colours
+    bool waitingToDie = false;
+    float deathTimer = 0.0f;
+    bool delayedDestroy = false;  // torn down, waiting for its destruction
+    bool neededForWin = false;
+    engine::Handle<GameControlScript> myControler;
+    std::array<engine::RaycastHit2D, 10> results{};
+    bool cubeThrown = false;  // a force was applied: the next step skips its rest logic once
+    engine::Vector3 lastPosition{};
+    bool moved = false;
+    float timeTillSimulation = 0.0f;
+    int32_t updateCounter = 0;
+    int64_t particleFrequency = 2;
+
+    // Properties.
+    bool CanStartMatchChain() const { return canStartMatchChain; }
+    void SetCanStartMatchChain(bool value) { canStartMatchChain = value; }
+    const engine::Guid& Guid() const { return guid; }
+    void SetGuid(const engine::Guid& value) { guid = value; }
+    bool IsBlockedBelow() const { return isBlockedBelow; }
+    bool IsStopped() const { return isStopped; }
+    bool IsInitialBlock() const { return isInitialBlock; }
+    bool IsPowered() const { return isPowered; }
+    bool HasEverLanded() const { return hasEverLanded; }
+    CubeColor ColorType() const { return colorType; }
+    void SetColorType(CubeColor color) { colorType = color; }
+    bool NeededForWin() const { return neededForWin; }
+    void SetNeededForWin(bool value);
+    bool IsActive() const { return !used; }
+    // Settled: not cleared, resting on something, and in the field (not held in a sucker).
+    bool IsValidForMatch() const { return !used && isBlockedBelow && !isHeld; }
+    bool CheckStartChain() const { return canStartMatchChain || moved; }
+    bool IsHeld() const { return isHeld; }
+    // "hanging", "falling", "landed", "held" or "used", for the field dump.
+    const char* StateName() const;
+
+    // Set-up by the spawner.
+    void InitializeAndFadeIn(CubeColor color, GameControlScript* controller);
+    void SetController(GameControlScript* controller);
+    void InitialBlockInitialize();
+    void SetPowered() { isPowered = true; }
+
+    void Empower();
+    void SetShot() { shot = true; }
+    // Takes the block out of the field into a sucker: no physics, no frame work, and a pending
+    // timed clear is cancelled.
+    void SetHeld();
+    void SetDying(float time);
+    void SetUsed(bool countAsUsed);
+    void SetUsedAndCountCleared() { SetUsed(true); }
+    void MatchedNextTo();
+    void ThrowCube(engine::Vector2 force);
+    void ThrowCube(float explosionForce, engine::Vector3 explosionPosition);
+    void UpdateColor();
+    void UpdateRenderer();
+    void SnapToPosition();
+    bool UpdateIsBlockedBelow(bool force);
+    void DoCollision(CubeScript& other);
+
+    engine::Rigidbody2D* Body();
+    CubeRenderer* Renderer();
+    GameControlScript* Controller() const { return myControler.Get(); }
+
+    void OnEnable() override;
+    void Start() override;
+    void FixedUpdate() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnCollisionEnter2D(const engine::Collision2D& collision) override;
+    void OnCollisionStay2D(const engine::Collision2D& collision) override;
+    void OnCollisionExit2D(const engine::Collision2D& collision) override;
+
+  private:
+    engine::Routine ReportUsed();
+    void OnContact(const engine::Collision2D& collision);
+    void BecomeUnstopped();
+    void TearDown();
+    void PlaySound(const SoundClip& clip);
+    engine::Vector3 EmitPositionOffset() const;
+
+    bool canStartMatchChain = true;
+    engine::Guid guid;
+    bool isBlockedBelow = false;
+    bool isStopped = false;
+    bool isInitialBlock = false;
+    bool isPowered = false;
+    bool hasEverLanded = false;
+    bool isHeld = false;
+    CubeColor colorType = CubeColor::BLUE;
+    engine::Rigidbody2D* body = nullptr;
+    CubeRenderer* cubeRenderer = nullptr;
+};
+
+}  // namespace pigmora

@@ -1,0 +1,418 @@
+#include "game/gameplay/GameControlScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/io/Log.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Input.h"
+#include "engine/scene/Time.h"
+#include "game/assets/CubeAssets.h"
+#include "game/core/Constants.h"
+#include "game/core/MyEventSystem.h"
+#include "game/gameplay/CubeScript.h"
+#include "game/gameplay/CubeSpawner.h"
+#include "game/gameplay/FieldAnimator.h"
+#include "game/gameplay/PointPopupController.h"
+#include "game/gameplay/PowerUp.h"
+#include "game/gameplay/SoundSource.h"
+#include "game/gameplay/SuckerScript.h"
+#include "game/levels/BasicLevelSpawn.h"
+#include "game/levels/LevelImpl.h"
+#include "game/levels/WinLoseConditions.h"
+#include "game/progress/Globals.h"
+#include "game/services/AnalyticsLogger.h"
+#include "game/services/PlayGamesConfiguration.h"
+#include "game/tutorials/TutorialEntry.h"
+#include "game/tutorials/TutorialFactory.h"
+
+namespace pigmora {
+namespace {
+
+constexpr engine::Vector2 PROBE_DIRECTIONS[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+constexpr float TOUCH_RAY_LENGTH = 256.0f;
+
+bool Contains(const std::vector<engine::GameObject*>& list, const engine::GameObject* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+}  // namespace
+
+GameControlScript::GameControlScript() = default;
+GameControlScript::~GameControlScript() = default;
+
+CubeScript* GameControlScript::CubeOf(engine::GameObject* object) {
+    return object != nullptr ? object->GetComponent<CubeScript>() : nullptr;
+}
+
+void GameControlScript::AddBlock(engine::GameObject* block) {
+    if (block != nullptr) {
+        colorBlocks.push_back(block);
+    }
+}
+
+void GameControlScript::RemoveBlock(engine::GameObject* block) {
+    auto it = std::find(colorBlocks.begin(), colorBlocks.end(), block);
+    if (it != colorBlocks.end()) {
+        colorBlocks.erase(it);
+    }
+}
+
+void GameControlScript::PlaySound(const SoundClip& clip) {
+    if (SoundSource* s = source.Get()) {
+        s->PlayOneShot(clip, 1.0f);
+    }
+}
+
+void GameControlScript::EmitParticle(const EmitParams& params, int count,
+                                     GraphicsQualityController::EffectType effectType) {
+    if (engine::Time::TimeScale() > 0.1f &&
+        GraphicsQualityController::ShouldUseEffect(effectType)) {
+        if (ParticleEmitter* ps = gameParticleSystem.Get()) {
+            ps->Emit(params, count);
+        }
+    }
+}
+
+void GameControlScript::Awake() {
+    CubeAssets::Initialize();
+    SuckerAssets::Initialize();
+    source = Owner()->GetComponent<SoundSource>();
+    gameParticleSystem = Owner()->GetComponent<ParticleEmitter>();
+    mainCamera = engine::Camera::Main();
+}
+
+void GameControlScript::Start() {
+    SetUp();
+}
+
+void GameControlScript::SetUp() {
+    std::shared_ptr<LevelImpl> level = Globals::currentLevel;
+    if (!level) {
+        engine::Debug::LogError("No current level: the field is left empty");
+        return;
+    }
+    if (auto st = level->Validate(); !st) {
+        // Built all the same as far as it goes; the spawner refuses to spawn without colours.
+        engine::Debug::LogError("The current level cannot be played as it is: " +
+                                st.GetError().message);
+    }
+
+    // 1. Every sucker the layout makes from the template refers to this controller.
+    if (suckerTemplate != nullptr) {
+        engine::Handle<GameControlScript> self(this);
+        ownSuckerTemplate.name = suckerTemplate->name;
+        ownSuckerTemplate.build = [base = suckerTemplate->build, self](engine::GameObject& root) {
+            base(root);
+            if (auto* sucker = root.GetComponent<SuckerScript>()) {
+                sucker->myControler = self;
+            }
+        };
+    }
+    // 2-4.
+    powerUp = std::make_unique<PowerUp>(this);
+    PointPopupController::Initialize(popupTextTemplate, levelCanvas.Get());
+    Constants::Init();
+    // 5-6.
+    cubeSpawner = std::make_unique<CubeSpawner>(cubeTemplate, level->SpawnLoc(), bucket.Get());
+    cubeSpawner->SetColors(level->ValidSpawnColors());
+    cubeSpawner->SetSpawnInOrder(level->SpawnInOrder());
+    spawnFrequency = level->SpawnFrequency();
+    // 7.
+    suckers = BasicLevelSpawn::SpawnBasicLevel(
+        suckerTemplate != nullptr ? &ownSuckerTemplate : nullptr, floorTemplate, wallTemplate,
+        level->Layout(), bucket.Get());
+    // 8.
+    MyEventSystem::OnPowerup.Subscribe(PowerupAction::Of<&PowerUp::OnPowerup>(powerUp.get()));
+    MyEventSystem::OnLevelPowerUp.Subscribe(
+        LevelPowerUp::Of<&GameControlScript::OnLevelPowerUp>(this));
+    subscribed = true;
+    // 9.
+    if (auto conditions = level->WinLoseConditions()) {
+        for (const StartingBlock& def : conditions->startingBlocks) {
+            AddBlock(cubeSpawner->Spawn(this, def));
+        }
+    }
+    // 10. Ids without an entry are skipped.
+    for (TutorialFactory::Tutorial id : level->Tutorials()) {
+        if (auto entry = TutorialFactory::GetTutorial(id)) {
+            entry->Init();
+            tutorialEntries.push_back(std::move(entry));
+        }
+    }
+    // 11-12.
+    GraphicsQualityController::Start();
+    if (engine::GameObject* b = bucket.Get()) {
+        if (auto* animator = b->GetComponent<FieldAnimator>()) {
+            animator->SetTrigger("AnimateIn");
+        }
+    }
+}
+
+void GameControlScript::OnDestroy() {
+    if (subscribed) {
+        MyEventSystem::OnPowerup.Unsubscribe(PowerupAction::Of<&PowerUp::OnPowerup>(powerUp.get()));
+        MyEventSystem::OnLevelPowerUp.Unsubscribe(
+            LevelPowerUp::Of<&GameControlScript::OnLevelPowerUp>(this));
+        subscribed = false;
+    }
+}
+
+void GameControlScript::Update() {
+    const float dt = engine::Time::DeltaTime();
+    if (engine::Time::TimeScale() != 0.0f) {
+        if (engine::Input::MousePresent() && engine::Input::GetMouseButton(0)) {
+            CheckAndHanldeTouch(engine::Input::MousePosition(), dt);
+        }
+        const auto& touches = engine::Input::Touches();
+        for (size_t i = 0; i < touches.size(); ++i) {
+            CheckAndHanldeTouch({touches[i].position.x, touches[i].position.y, 0.0f}, dt);
+        }
+    }
+    CheckForMatches();
+    RunTutorials();
+    if (engine::Time::TimeScale() != 0.0f) {
+        GraphicsQualityController::Update();
+    }
+}
+
+void GameControlScript::RunTutorials() {
+    for (auto& entry : tutorialEntries) {
+        if (engine::Time::TimeScale() != 0.0f && entry->ShouldTrigger(colorBlocks, suckers)) {
+            engine::Time::SetTimeScale(0.0f);
+            AnalyticsLogger::SetScreen("InLevel", "Tutorial");
+            entry->Trigger(tutorialTextObj.Get(), tutorialMaskObj.Get(),
+                           interactionIndicator.Get());
+            continue;
+        }
+        if (entry->IsDone()) {
+            AnalyticsLogger::SetScreen("InLevel", "Playing");
+            engine::Time::SetTimeScale(1.0f);
+        }
+    }
+}
+
+void GameControlScript::FixedUpdate() {
+    if (sinceSpawn >= spawnFrequency && cubeSpawner) {
+        AddBlock(cubeSpawner->Spawn(this));
+        sinceSpawn = 0.0f;
+        if (Globals::currentLevel && Globals::currentLevel->IncreaseBlockSpawnFrequencyOverTime() &&
+            spawnFrequency >= 0.2f) {
+            spawnFrequency -= 0.01f;
+        }
+    }
+    sinceSpawn += engine::Time::DeltaTime();
+}
+
+void GameControlScript::OnLevelPowerUp(PowerUps::ID id) {
+    if (!cubeSpawner) {
+        return;
+    }
+    switch (id) {
+        case PowerUps::ID::POWERED_25:
+            cubeSpawner->SetPoweredSpawnChance(25);
+            break;
+        case PowerUps::ID::POWERED_50:
+            cubeSpawner->SetPoweredSpawnChance(50);
+            break;
+        case PowerUps::ID::POWERED_100:
+            cubeSpawner->SetPoweredSpawnChance(100);
+            break;
+        default:
+            break;  // bonus time is the rules' business
+    }
+}
+
+bool GameControlScript::CheckAndHanldeTouch(engine::Vector3 screenPosition, float deltaTime) {
+    engine::Camera* camera = mainCamera.Get();
+    if (camera == nullptr) {
+        camera = engine::Camera::Main();
+        mainCamera = camera;
+        if (camera == nullptr) {
+            return false;
+        }
+    }
+    engine::Vector3 world = camera->ScreenToWorldPoint(screenPosition);
+    engine::Vector2 p{world.x, world.y};
+    // The ray points from the field's centre out through the touch; at the centre itself there
+    // is no direction, and so no sucker.
+    if (p.Normalized().SqrMagnitude() == 0.0f) {
+        return false;
+    }
+    int n =
+        engine::Physics2D::Raycast(p, p, TOUCH_RAY_LENGTH, engine::DEFAULT_RAYCAST_LAYERS, results);
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* hit = results[static_cast<size_t>(i)].Object();
+        if (hit == nullptr) {
+            continue;
+        }
+        if (auto* sucker = hit->GetComponent<SuckerScript>()) {
+            sucker->Activate(deltaTime, colorBlocks);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- match pass ----
+
+void GameControlScript::CheckForMatches() {
+    for (size_t i = 0; i < colorBlocks.size(); ++i) {
+        engine::GameObject* originator = colorBlocks[i];
+        CubeScript* cube = CubeOf(originator);
+        if (cube == nullptr || !cube->IsValidForMatch() || !cube->CheckStartChain()) {
+            continue;
+        }
+        if (originator->Position().y > LOSE_HEIGHT) {
+            MyEventSystem::TriggerLoseHeight();
+        }
+        std::vector<engine::GameObject*> cubeSet{originator};
+        GetNeighbors(originator, cube->ColorType(), cubeSet);
+        if (cubeSet.size() < MIN_GROUP) {
+            cube->SetCanStartMatchChain(false);
+            continue;
+        }
+        if (cubeSet.size() >= 4) {
+            PlayGamesConfiguration::UnlockAchievement(PlayGamesConfiguration::ACH_MATCH_4);
+        }
+        if (cubeSet.size() >= 5) {
+            PlayGamesConfiguration::UnlockAchievement(PlayGamesConfiguration::ACH_MATCH_5);
+        }
+        if (cubeSet.size() >= 6) {
+            PlayGamesConfiguration::UnlockAchievement(PlayGamesConfiguration::ACH_MATCH_6);
+        }
+        AwardPointsForCubes(cubeSet, originator);
+        for (engine::GameObject* member : cubeSet) {
+            if (CubeScript* m = CubeOf(member)) {
+                m->SetUsedAndCountCleared();
+            }
+        }
+        std::vector<engine::GameObject*> adjacent;
+        FindAdjacentToMatch(cubeSet, adjacent);
+        for (engine::GameObject* neighbour : adjacent) {
+            if (!Contains(cubeSet, neighbour)) {
+                if (CubeScript* n = CubeOf(neighbour)) {
+                    n->MatchedNextTo();
+                }
+            }
+        }
+        PlaySound(matchSound);
+        return;  // one group per frame
+    }
+}
+
+void GameControlScript::GetNeighbors(engine::GameObject* obj, CubeColor color,
+                                     std::vector<engine::GameObject*>& cubeSet) {
+    const engine::Vector2 centre = obj->Position().XY();
+    for (engine::Vector2 direction : PROBE_DIRECTIONS) {
+        // Each level of the search has hits of its own: the recursion below probes again.
+        std::array<engine::RaycastHit2D, 20> hits;
+        int n = engine::Physics2D::Raycast(centre, direction, HIT_DISTANCE_CHECK, PROBE_MASK, hits);
+        for (int i = 0; i < n; ++i) {
+            GetHitObjectIfMatch(hits[static_cast<size_t>(i)], color, cubeSet, obj);
+        }
+    }
+}
+
+void GameControlScript::GetHitObjectIfMatch(const engine::RaycastHit2D& hit, CubeColor color,
+                                            std::vector<engine::GameObject*>& cubeSet,
+                                            engine::GameObject* source) {
+    engine::Rigidbody2D* rb = hit.Rigidbody();
+    if (rb == nullptr || rb->Owner() == source) {
+        return;
+    }
+    engine::GameObject* object = rb->Owner();
+    CubeScript* cube = CubeOf(object);
+    if (cube == nullptr || !cube->IsValidForMatch()) {
+        return;
+    }
+    if (color == CubeColor::GREY || color == CubeColor::BLACK) {
+        return;  // grey and black blocks never grow a group
+    }
+    const CubeColor own = cube->ColorType();
+    bool joins = own == CubeColor::WHITE || own == color || color == CubeColor::WHITE;
+    if (joins && !Contains(cubeSet, object)) {
+        cubeSet.push_back(object);
+        GetNeighbors(object, own, cubeSet);
+    }
+}
+
+void GameControlScript::FindAdjacentToMatch(const std::vector<engine::GameObject*>& match,
+                                            std::vector<engine::GameObject*>& adjacent) {
+    for (engine::GameObject* block : match) {
+        const engine::Vector2 centre = block->Position().XY();
+        for (engine::Vector2 direction : PROBE_DIRECTIONS) {
+            int n = engine::Physics2D::Raycast(centre, direction, HIT_DISTANCE_CHECK, PROBE_MASK,
+                                               results);
+            for (int i = 0; i < n; ++i) {
+                GetHit(results[static_cast<size_t>(i)], adjacent);
+            }
+        }
+    }
+}
+
+void GameControlScript::GetHit(const engine::RaycastHit2D& hit,
+                               std::vector<engine::GameObject*>& cubeSet) {
+    engine::Rigidbody2D* rb = hit.Rigidbody();
+    if (rb == nullptr) {
+        return;
+    }
+    engine::GameObject* object = rb->Owner();
+    CubeScript* cube = CubeOf(object);
+    if (cube != nullptr && cube->IsValidForMatch() && !Contains(cubeSet, object)) {
+        cubeSet.push_back(object);
+    }
+}
+
+int GameControlScript::AwardPointsForCubes(const std::vector<engine::GameObject*>& cubes,
+                                           engine::GameObject* originator) {
+    // Summed wide: a level file may name huge point values.
+    int64_t sum = 0;
+    for (engine::GameObject* object : cubes) {
+        if (CubeScript* cube = CubeOf(object)) {
+            sum += Globals::currentLevel
+                       ? Globals::currentLevel->GetPointsForColor(cube->ColorType())
+                       : 0;
+        }
+    }
+    auto fsum = static_cast<float>(sum);
+    float square = fsum * fsum;
+    // The square is taken in single precision and truncated, as the scores have always been; it
+    // is capped where an int ends instead of overflowing.
+    int points =
+        square >= 2147483647.0f ? std::numeric_limits<int>::max() : static_cast<int>(square);
+    if (points > 0) {
+        AddPlayerScore(points);
+        CubeScript* origin = CubeOf(originator);
+        engine::Color color =
+            origin != nullptr ? Constants::ColorOf(origin->ColorType()) : engine::Color::White();
+        PointPopupController::CreateFloatingText(
+            std::to_string(points), color,
+            originator != nullptr ? originator->Position() : engine::Vector3{});
+    }
+    return points;
+}
+
+void GameControlScript::AddPlayerScore(int points) {
+    int64_t total = static_cast<int64_t>(playerScore) + points;
+    playerScore = static_cast<int>(std::clamp<int64_t>(total, std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max()));
+    MyEventSystem::TriggerIncrementalPoints(points);
+    MyEventSystem::TriggerScore(playerScore);
+}
+
+bool GameControlScript::CheckLandedBlocksIsEmpty() const {
+    for (engine::GameObject* object : colorBlocks) {
+        CubeScript* cube = CubeOf(object);
+        if (cube != nullptr && cube->HasEverLanded() && cube->IsActive()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace pigmora

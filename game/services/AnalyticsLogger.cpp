@@ -1,0 +1,14 @@
+#include "game/services/AnalyticsLogger.h"
+
+#include <string>
+
+#include "engine/io/Log.h"
+
+namespace pigmora {
+
+void AnalyticsLogger::SetScreen(std::string_view screen, std::string_view screenClass) {
+    engine::Debug::Log("Analytics screen " + std::string(screen) + " / " +
+                       std::string(screenClass));
+}
+
+}  // namespace pigmora

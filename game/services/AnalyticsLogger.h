@@ -1,0 +1,14 @@
+#pragma once
+// Analytics calls. Until the analytics service joins, each call is only written to the debug
+// log.
+
+#include <string_view>
+
+namespace pigmora {
+
+class AnalyticsLogger {
+  public:
+    static void SetScreen(std::string_view screen, std::string_view screenClass);
+};
+
+}  // namespace pigmora

@@ -1,0 +1,22 @@
+#pragma once
+// Achievements. Until the game-services platform joins, each call is only written to the
+// debug log.
+
+#include <string_view>
+
+#include "game/core/CubeColor.h"
+
+namespace pigmora {
+
+class PlayGamesConfiguration {
+  public:
+    static constexpr std::string_view ACH_MATCH_4 = "ACH_MATCH_4";
+    static constexpr std::string_view ACH_MATCH_5 = "ACH_MATCH_5";
+    static constexpr std::string_view ACH_MATCH_6 = "ACH_MATCH_6";
+
+    static void UnlockAchievement(std::string_view id);
+    // Counts one cleared block towards the per-colour match achievements.
+    static void IncrementMatch(CubeColor color, bool isPowered);
+};
+
+}  // namespace pigmora
