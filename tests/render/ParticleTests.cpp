@@ -1,0 +1,141 @@
+// Particle systems: emission, the cap, lifetimes, emitter settings, and drawing.
+
+#include <gtest/gtest.h>
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Time.h"
+
+using namespace engine;
+
+namespace {
+class ParticleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GameObject::Create("Camera")->AddComponent<Camera>().orthographicSize = 9.6f;
+        system = &GameObject::Create("Emitter")->AddComponent<ParticleSystem>();
+    }
+    Engine engine;
+    ParticleSystem* system = nullptr;
+};
+}  // namespace
+
+TEST_F(ParticleTest, EmitTakesEachParameterOrTheEmittersOwn) {
+    system->main.startSize = 0.7f;
+    system->main.startLifetime = 2.0f;
+    system->main.startColor = Color{1, 0, 0, 1};
+    ParticleEmitParams p;
+    p.position = Vector3{1, 2, 0};
+    p.velocity = Vector3{0, 3, 0};
+    p.startLifetime = 0.4f;
+    system->Emit(p, 3);
+    ParticleEmitParams q;
+    q.startColor = Color{0, 0, 1, 1};
+    q.startSize = 0.2f;
+    system->Emit(q, 1);
+    ASSERT_EQ(system->ParticleCount(), 4);
+    const auto& ps = system->Particles();
+    EXPECT_EQ(ps[0].position, (Vector3{1, 2, 0}));
+    EXPECT_EQ(ps[0].velocity, (Vector3{0, 3, 0}));
+    EXPECT_FLOAT_EQ(ps[0].lifetime, 0.4f);
+    EXPECT_FLOAT_EQ(ps[0].startSize, 0.7f);
+    EXPECT_EQ(ps[0].color, (Color{1, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(ps[3].lifetime, 2.0f);
+    EXPECT_FLOAT_EQ(ps[3].startSize, 0.2f);
+    EXPECT_EQ(ps[3].color, (Color{0, 0, 1, 1}));
+    // Without a velocity the particle leaves along the shape at the start speed.
+    EXPECT_NEAR(ps[3].velocity.Magnitude(), system->main.startSpeed, 1e-4);
+}
+
+TEST_F(ParticleTest, MoveAndDieWithScaledTime) {
+    ParticleEmitParams p;
+    p.position = Vector3{0, 0, 0};
+    p.velocity = Vector3{2, 0, 0};
+    p.startLifetime = 0.5f;
+    system->Emit(p, 1);
+    p.startLifetime = 10.0f;
+    system->Emit(p, 1);
+    engine.RunFrame(0.0);  // Start
+    for (int i = 0; i < 15; ++i) {
+        engine.RunFrame(1.0 / 60);
+    }
+    ASSERT_EQ(system->ParticleCount(), 2);
+    EXPECT_NEAR(system->Particles()[1].position.x, 0.5f, 1e-3);
+    Time::SetTimeScale(0.0f);  // paused: particles freeze
+    for (int i = 0; i < 60; ++i) {
+        engine.RunFrame(1.0 / 60);
+    }
+    ASSERT_EQ(system->ParticleCount(), 2);
+    EXPECT_NEAR(system->Particles()[1].position.x, 0.5f, 1e-3);
+    Time::SetTimeScale(1.0f);
+    for (int i = 0; i < 16; ++i) {
+        engine.RunFrame(1.0 / 60);
+    }
+    EXPECT_EQ(system->ParticleCount(), 1);  // the short-lived one is gone
+}
+
+TEST_F(ParticleTest, TheCapDropsExtraParticlesAndClearRemovesAll) {
+    system->main.maxParticles = 10;
+    system->Emit(25);
+    EXPECT_EQ(system->ParticleCount(), 10);
+    system->Clear();
+    EXPECT_EQ(system->ParticleCount(), 0);
+    // No lifetime, no particle (the lifetime multiplier at 0 switches emission's output off).
+    system->main.startLifetimeMultiplier = 0.0f;
+    system->Emit(5);
+    EXPECT_EQ(system->ParticleCount(), 0);
+}
+
+TEST_F(ParticleTest, EmissionRunsAtItsRateFromTheShape) {
+    system->emission.enabled = true;
+    system->emission.rateOverTime = 30;
+    system->main.startLifetime = 10;
+    system->main.startSpeed = -2;  // towards the emitter, as a sucker pulls
+    system->shape.rotation = {0, 0, 167.5f};
+    system->shape.position = {-0.5f, 0, 0};
+    system->shape.angle = 0;
+    system->shape.radius = 0;
+    for (int i = 0; i < 60; ++i) {
+        system->Simulate(1.0f / 60);
+    }
+    EXPECT_NEAR(system->ParticleCount(), 30, 1);
+    const auto& p = system->Particles().back();
+    // Direction 167.5 degrees, negative speed: moving right and a little down.
+    EXPECT_NEAR(p.velocity.x, 2 * std::cos(12.5f * DEG_TO_RAD), 1e-3);
+    EXPECT_NEAR(p.velocity.y, -2 * std::sin(12.5f * DEG_TO_RAD), 1e-3);
+    system->emission.enabled = false;
+    int before = system->ParticleCount();
+    system->Simulate(1.0f);
+    EXPECT_EQ(system->ParticleCount(), before);
+}
+
+TEST_F(ParticleTest, DrawnInLocalSpaceWithSizeAndAlphaOverLifetime) {
+    system->Owner()->SetPosition({2, 0, 0});
+    system->sizeOverLifetime = {1.0f, 0.0f};
+    system->alphaOverLifetime = {1.0f, 0.0f};
+    system->trails.enabled = true;
+    ParticleEmitParams p;
+    p.position = Vector3{1, 0, 0};
+    p.velocity = Vector3{0, 0, 0};
+    p.startSize = 1.0f;
+    p.startLifetime = 1.0f;
+    system->Emit(p, 1);
+    system->Simulate(0.5f);
+    DrawList list;
+    RenderModule::Get().BuildDrawList(list);
+    ASSERT_GE(list.Size(), 1u);
+    const DrawCommand& c = list.Commands().back();
+    // At half its life: half size (50 px at 100 px per unit), half alpha, at x = 2 + 1 units.
+    EXPECT_NEAR(c.rect.w, 50, 1e-3);
+    EXPECT_NEAR(c.rect.x + c.rect.w / 2, 540 + 300, 1e-3);
+    EXPECT_NEAR(c.color.a, 0.5f, 1e-3);
+}
+
+TEST_F(ParticleTest, SystemsDoNotDisturbTheSharedRandomSource) {
+    Random::InitState(42);
+    uint32_t expected = Random::NextUInt();
+    Random::InitState(42);
+    system->Emit(50);
+    EXPECT_EQ(Random::NextUInt(), expected);
+}
