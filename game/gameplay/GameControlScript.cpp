@@ -267,7 +267,10 @@ void GameControlScript::CheckForMatches() {
         if (cube == nullptr || !cube->IsValidForMatch() || !cube->CheckStartChain()) {
             continue;
         }
-        if (originator->Position().y > LOSE_HEIGHT) {
+        // Only a block at rest trips the height: a block still falling onto a stack counts as
+        // supported once it is within the support probe's reach, and would otherwise end the
+        // level while the 13th block of a full column drops onto the 12th.
+        if (cube->IsStopped() && originator->Position().y > LOSE_HEIGHT) {
             MyEventSystem::TriggerLoseHeight();
         }
         std::vector<engine::GameObject*> cubeSet{originator};
