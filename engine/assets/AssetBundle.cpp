@@ -100,8 +100,11 @@ Result<std::vector<uint8_t>> AssetBundle::ReadFile(const std::string& file) cons
         }
         got += static_cast<size_t>(n);
     }
-    // A short read or a CRC mismatch shows as an error on the file.
-    bool bad = got != out.size() || zip_file_get_error(f)->zip_err != ZIP_ER_OK;
+    // The checksum is verified when the reader reaches the end, so read once more: a short
+    // read or a CRC mismatch shows as an error on the file.
+    uint8_t probe = 0;
+    bool bad = got != out.size() || zip_fread(f, &probe, 1) != 0 ||
+               zip_file_get_error(f)->zip_err != ZIP_ER_OK;
     std::string msg = bad ? zip_file_strerror(f) : "";
     zip_fclose(f);
     if (bad) {
