@@ -1,11 +1,209 @@
 #include "game/progress/Globals.h"
 
+#include <limits>
+#include <string>
+
+#include "engine/io/Log.h"
+#include "game/core/MyEventSystem.h"
+#include "game/levels/LevelFactory.h"
+#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
+#include "game/progress/LocalBackend.h"
+#include "game/progress/SaveState.h"
+#include "game/services/PlayGamesConfiguration.h"
 
 namespace pigmora {
 
 std::shared_ptr<LevelImpl> Globals::currentLevel;
 int32_t Globals::curLevelNum = 0;
+GameState::LevelStats Globals::lastLevelStats;
 PowerUps::ID Globals::powerUpToUse = PowerUps::ID::NONE;
+std::unique_ptr<IEconomy> Globals::economy;
+int32_t Globals::saveCount = 0;
+int32_t Globals::localSaveCount = 0;
+
+namespace {
+
+SaveState& Storage() {
+    static SaveState state;
+    return state;
+}
+
+int32_t PlusOne(int32_t value) {
+    return value == std::numeric_limits<int32_t>::max() ? value : value + 1;
+}
+
+// Counts one more start under `key`, making the level's record if it has none.
+template <typename Map, typename Key>
+void CountAttempt(Map& map, const Key& key, const LevelImpl& level) {
+    auto it = map.find(key);
+    if (it != map.end()) {
+        pigmora::GameState::LevelStats counted = it->second;
+        counted.numAttempts = PlusOne(counted.numAttempts);
+        it->second = counted;
+        return;
+    }
+    pigmora::GameState::LevelStats fresh;
+    fresh.levelType = level.LevelType();
+    fresh.levelNum = level.LevelId();
+    fresh.suckerLayout = level.Layout();
+    fresh.numAttempts = 1;
+    map.emplace(key, fresh);
+}
+
+pigmora::GameState* RequireGameState(std::string_view what) {
+    pigmora::GameState* gameState = Globals::GameState();
+    if (gameState == nullptr) {
+        engine::Debug::LogError(std::string(what) + ": no progress is loaded");
+    }
+    return gameState;
+}
+
+}  // namespace
+
+SaveState& Globals::State() {
+    return Storage();
+}
+
+pigmora::GameState* Globals::GameState() {
+    return Storage().gameState.get();
+}
+
+IEconomy& Globals::Economy() {
+    if (!economy) {
+        economy = std::make_unique<LocalBackend>();
+    }
+    return *economy;
+}
+
+float Globals::CurMusicVolume() {
+    const pigmora::GameState* gameState = GameState();
+    return gameState != nullptr ? gameState->curMusicVolume : 0.0f;
+}
+
+void Globals::SetCurMusicVolume(float volume) {
+    if (pigmora::GameState* gameState = RequireGameState("Music volume not kept")) {
+        gameState->curMusicVolume = volume;
+        LocalSave();
+    }
+}
+
+float Globals::CurGameVolume() {
+    const pigmora::GameState* gameState = GameState();
+    return gameState != nullptr ? gameState->curGameVolume : 0.0f;
+}
+
+void Globals::SetCurGameVolume(float volume) {
+    if (pigmora::GameState* gameState = RequireGameState("Sound volume not kept")) {
+        gameState->curGameVolume = volume;
+        LocalSave();
+    }
+}
+
+void Globals::Load() {
+    // The progress file is read here once the progress files exist; until then every start
+    // is a new game.
+    State().InitGameState();
+    MyEventSystem::TriggerSetGameVolume(CurGameVolume());
+    MyEventSystem::TriggerSetMusicVolume(CurMusicVolume());
+}
+
+void Globals::Save() {
+    if (pigmora::GameState* gameState = GameState()) {
+        gameState->SetSaveTimestamp();
+    }
+    LocalSave();
+    ++saveCount;
+}
+
+void Globals::LocalSave() {
+    ++localSaveCount;
+}
+
+void Globals::IncrementLevelAttempts(const LevelImpl& level) {
+    pigmora::GameState* gameState = RequireGameState("Attempt not counted");
+    if (gameState == nullptr) {
+        return;
+    }
+    if (level.LevelType() == LevelInterface::Type::Story) {
+        CountAttempt(gameState->levelStats, level.LevelId(), level);
+    } else {
+        CountAttempt(gameState->nonStoryLevelStats, level.GetLevelStringId(), level);
+    }
+    Save();
+}
+
+void Globals::UpdateLevelStats(const pigmora::GameState::LevelStats& levelStats) {
+    lastLevelStats = levelStats;
+    pigmora::GameState* gameState = RequireGameState("Level result not stored");
+    if (gameState == nullptr) {
+        return;
+    }
+    if (levelStats.levelType != LevelInterface::Type::Story) {
+        gameState->StoreNonStoryStats(levelStats);
+    } else if (levelStats.stars > 0) {
+        pigmora::GameState::LevelStats story = levelStats;
+        story.levelType = LevelInterface::Type::Story;
+        gameState->StoreLevelStats(story);
+        CheckForThreeStarLevelGroupAchievement(story);
+    }
+    Save();
+}
+
+void Globals::IncrementStoryLevelAndSave(const pigmora::GameState::LevelStats& levelStats) {
+    lastLevelStats = levelStats;
+    pigmora::GameState* gameState = RequireGameState("Level result not stored");
+    if (gameState == nullptr) {
+        return;
+    }
+    gameState->StoreLevelStats(levelStats);
+    gameState->storyLevel = PlusOne(gameState->storyLevel);
+    CheckForThreeStarLevelGroupAchievement(levelStats);
+    Save();
+}
+
+void Globals::CheckForThreeStarLevelGroupAchievement(
+    const pigmora::GameState::LevelStats& levelStats) {
+    const pigmora::GameState* gameState = GameState();
+    auto group = LevelFactory::FindLevelGroup(levelStats.levelNum);
+    if (gameState == nullptr || !group) {
+        return;
+    }
+    for (const auto& level : group->GetLevels()) {
+        auto it = gameState->levelStats.find(level->LevelId());
+        if (it == gameState->levelStats.end() || it->second.stars <= 2) {
+            return;
+        }
+    }
+    const std::string& id = group->GroupId();
+    static constexpr std::string_view PREFIX = "levelGroup";
+    if (id.size() == PREFIX.size() + 1 && id.starts_with(PREFIX) && id.back() >= '0' &&
+        id.back() <= '8') {
+        PlayGamesConfiguration::UnlockAchievement("ACH_THREE_STARS_" + id);
+    }
+}
+
+bool Globals::HasSeenAnnouncement(std::string_view id) {
+    const pigmora::GameState* gameState = GameState();
+    return gameState != nullptr && gameState->announcementsSeen.contains(id);
+}
+
+void Globals::AddAnnouncementSeen(std::string_view id) {
+    if (pigmora::GameState* gameState = RequireGameState("Announcement not remembered")) {
+        gameState->announcementsSeen.insert(std::string(id));
+        LocalSave();
+    }
+}
+
+void Globals::Reset() {
+    currentLevel.reset();
+    curLevelNum = 0;
+    lastLevelStats = {};
+    powerUpToUse = PowerUps::ID::NONE;
+    economy.reset();
+    Storage() = SaveState();
+    saveCount = 0;
+    localSaveCount = 0;
+}
 
 }  // namespace pigmora

@@ -1,15 +1,19 @@
 #pragma once
-// Process-wide state that outlives scenes: the level being played and the power-up chosen for
-// it. Progress, economy and their files join it as the game grows.
+// Process-wide state that outlives scenes: the level being played, the power-up chosen for it,
+// the player's progress and economy, and the operations level results go through.
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "game/core/PowerUps.h"
+#include "game/progress/GameState.h"
 
 namespace pigmora {
 
+class IEconomy;
 class LevelImpl;
+class SaveState;
 
 class Globals {
   public:
@@ -17,13 +21,66 @@ class Globals {
     static std::shared_ptr<LevelImpl> currentLevel;
     // Number of the story level chosen last (set only for story levels).
     static int32_t curLevelNum;
+    // The last result passed to UpdateLevelStats or IncrementStoryLevelAndSave; the result
+    // screens show it.
+    static pigmora::GameState::LevelStats lastLevelStats;
 
     // The power-up chosen for the next level; used and cleared when the level starts.
     static PowerUps::ID PowerUpToUse() { return powerUpToUse; }
     static void SetPowerUpToUse(PowerUps::ID id) { powerUpToUse = id; }
 
+    // Progress and economy in memory.
+    static SaveState& State();
+    // None before Load().
+    static pigmora::GameState* GameState();
+    // The economy, made (and loaded) on first use.
+    static IEconomy& Economy();
+
+    // Volumes of the progress record; every write is saved to the device. 0 before Load().
+    static float CurMusicVolume();
+    static void SetCurMusicVolume(float volume);
+    static float CurGameVolume();
+    static void SetCurGameVolume(float volume);
+
+    // Sets up the progress in memory when the menu first starts: the progress file when one is
+    // readable (it joins with the progress files), else a new game; then tells the audio the
+    // volumes.
+    static void Load();
+    // A full save: time stamp, the progress file and the cloud copy.
+    static void Save();
+    // The progress file only: no time stamp, no cloud copy.
+    static void LocalSave();
+    // How often each save ran (the files and the cloud copy join with the progress files).
+    static int32_t SaveCount() { return saveCount; }
+    static int32_t LocalSaveCount() { return localSaveCount; }
+
+    // One more start of the level: its stored record (made with 0 stars if there is none)
+    // counts the attempt. Then Save().
+    static void IncrementLevelAttempts(const LevelImpl& level);
+    // Stores a loss, a special-mode result, or a story win that does not advance the story.
+    // A story result with 0 stars is not stored. Then Save().
+    static void UpdateLevelStats(const pigmora::GameState::LevelStats& levelStats);
+    // Stores the win of the newest open story level and opens the next one. Then Save().
+    static void IncrementStoryLevelAndSave(const pigmora::GameState::LevelStats& levelStats);
+
+    static bool HasSeenAnnouncement(std::string_view id);
+    static void AddAnnouncementSeen(std::string_view id);
+
+    // Unlocks the group's three-star achievement once every level of the story group holding
+    // the result's level has three stars.
+    static void CheckForThreeStarLevelGroupAchievement(
+        const pigmora::GameState::LevelStats& levelStats);
+
+    // Back to the start of the process: no level, no progress, no economy (tests, new runs).
+    static void Reset();
+
   private:
+    static constexpr std::string_view GAME_DATA_FILE_NAME = "gameState.gd";
+
     static PowerUps::ID powerUpToUse;
+    static std::unique_ptr<IEconomy> economy;
+    static int32_t saveCount;
+    static int32_t localSaveCount;
 };
 
 }  // namespace pigmora

@@ -1,53 +1,73 @@
 #include "game/services/ServicesManager.h"
 
-#include <array>
 #include <string>
 #include <variant>
 
 #include "engine/io/Log.h"
+#include "game/services/RemoteConfigDefaults.h"
 
 namespace pigmora {
 namespace {
 
-using Value = std::variant<int64_t, double, const char*>;
-struct Default {
-    const char* key;
-    Value value;
-};
-// The built-in defaults of the keys the play field reads; the remote-configuration layer
-// brings the rest.
-constexpr std::array<Default, 3> DEFAULTS = {{
-    {"cubeParticleFrequency", int64_t{2}},
-    {"initialSfxVolume", 0.4},
-    {"initialMusicVolume", 0.4},
-}};
+using Entry = RemoteConfigDefaults::Entry;
 
-const Value* Find(std::string_view key) {
-    for (const Default& d : DEFAULTS) {
-        if (key == d.key) {
-            return &d.value;
-        }
+const Entry* Find(std::string_view key) {
+    const Entry* entry = RemoteConfigDefaults::Find(key);
+    if (entry == nullptr) {
+        engine::Debug::LogWarning("No default for configuration key '" + std::string(key) + "'");
     }
-    engine::Debug::LogWarning("No default for configuration key '" + std::string(key) + "'");
-    return nullptr;
+    return entry;
+}
+
+void WrongKind(std::string_view key, const char* wanted) {
+    engine::Debug::LogWarning("Configuration key '" + std::string(key) + "' is not " + wanted);
 }
 
 }  // namespace
 
 int64_t ServicesManager::GetLong(std::string_view key) {
-    const Value* v = Find(key);
-    return v != nullptr && std::holds_alternative<int64_t>(*v) ? std::get<int64_t>(*v) : 0;
+    const Entry* e = Find(key);
+    if (e == nullptr) {
+        return 0;
+    }
+    if (const auto* v = std::get_if<int64_t>(&e->value)) {
+        return *v;
+    }
+    WrongKind(key, "an integer");
+    return 0;
 }
 
+// Integer keys read as numbers too: the level-end gold reads its bounds in double precision.
 double ServicesManager::GetDouble(std::string_view key) {
-    const Value* v = Find(key);
-    return v != nullptr && std::holds_alternative<double>(*v) ? std::get<double>(*v) : 0.0;
+    const Entry* e = Find(key);
+    if (e == nullptr) {
+        return 0.0;
+    }
+    if (const auto* v = std::get_if<double>(&e->value)) {
+        return *v;
+    }
+    if (const auto* v = std::get_if<int64_t>(&e->value)) {
+        return static_cast<double>(*v);
+    }
+    WrongKind(key, "a number");
+    return 0.0;
 }
 
 std::string ServicesManager::GetString(std::string_view key) {
-    const Value* v = Find(key);
-    return v != nullptr && std::holds_alternative<const char*>(*v) ? std::get<const char*>(*v)
-                                                                   : std::string();
+    const Entry* e = Find(key);
+    if (e == nullptr) {
+        return {};
+    }
+    if (const auto* v = std::get_if<std::string_view>(&e->value)) {
+        return std::string(*v);
+    }
+    WrongKind(key, "a text");
+    return {};
+}
+
+void ServicesManager::ActivateConfig() {
+    // Nothing is fetched until the remote-configuration service joins, so nothing waits to
+    // take effect.
 }
 
 }  // namespace pigmora

@@ -13,6 +13,8 @@ class ServicesManager {
     static int64_t GetLong(std::string_view key);
     static double GetDouble(std::string_view key);
     static std::string GetString(std::string_view key);
+    // Remote values fetched so far take effect now (when a level is chosen).
+    static void ActivateConfig();
 };
 
 }  // namespace pigmora

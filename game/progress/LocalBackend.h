@@ -1,0 +1,43 @@
+#pragma once
+// The economy kept on the device: the economy record inside Globals::State(), saved after every
+// change; prices and gold rates from remote configuration.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "game/progress/IEconomy.h"
+
+namespace pigmora {
+
+class PlayerEconomyState;
+
+class LocalBackend : public IEconomy {
+  public:
+    // Loads the economy: the record already in memory (a cloud copy that arrived first), else a
+    // new economy.
+    LocalBackend();
+
+    int32_t GetGold() override;
+    bool ModifyGold(int32_t change) override;
+    int32_t GetPowerUpCount(std::string_view powerUpId) override;
+    bool BuyPowerup(std::string_view powerUpId, int32_t goldCost, int32_t num) override;
+    bool UsePowerUp(std::string_view powerUpId) override;
+    bool IsUnlockedForAccount(std::string_view unlockId) override;
+    bool UnlockForAccount(std::string_view unlockId, int32_t goldCost) override;
+    int32_t PurchaseCost(std::string_view itemId) override;
+    int32_t LevelCompleteGoldReward(const GameState::LevelStats& levelStats, bool isWin) override;
+
+    // The economy record in Globals::State(); a new economy if there is none.
+    PlayerEconomyState& EconomyState();
+    // How often the economy was saved (its file and cloud copy join with the progress files).
+    int32_t SaveCount() const { return saveCount; }
+
+  private:
+    void Load();
+    void Save();
+
+    int32_t saveCount = 0;
+};
+
+}  // namespace pigmora
