@@ -115,6 +115,10 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+uint64_t Window::NativeId() const {
+    return NativeWindowId(window_);
+}
+
 Letterbox Window::CurrentLetterbox() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);

@@ -32,6 +32,8 @@ struct WindowConfig {
 };
 
 // Input gathered from window events between two frames, handed to the engine at its poll.
+uint64_t NativeWindowId(SDL_Window* window);
+
 class DesktopInput : public IInputSource {
   public:
     // `toLogical` maps window coordinates (SDL's mouse units) to logical pixels.
@@ -80,6 +82,8 @@ class Window : public IPresenter {
     // Window coordinates (as mouse events give them) → logical pixels.
     Vector2 WindowToLogical(Vector2 window) const;
     SDL_Window* Handle() const { return window_; }
+    // The window system's id of the window (the X11 window), 0 when there is none.
+    uint64_t NativeId() const;
     bool IsSoftware() const { return software_; }
     // The back buffer's pixels after Draw and before Flip (ARGB, rows top first), for tests.
     std::vector<uint32_t> ReadPixels(int& width, int& height) const;

@@ -1,0 +1,197 @@
+// The desktop window on a real X server (Xvfb): it opens at the default size, letterboxes
+// after a resize, and a click at a window position arrives at the right logical pixel.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "engine/render/Window.h"
+
+using namespace engine;
+
+namespace {
+
+bool OnPath(const char* tool) {
+    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// An X server of our own for the length of the test.
+class Xvfb {
+  public:
+    bool Start() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        ssize_t n = read(fds[0], buf, sizeof(buf) - 1);  // the display number, once it is up
+        close(fds[0]);
+        if (pid_ < 0 || n <= 0) {
+            return false;
+        }
+        display_ = std::string(":") + std::to_string(std::atoi(buf));
+        setenv("DISPLAY", display_.c_str(), 1);
+        return true;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!OnPath("Xvfb")) {
+            GTEST_SKIP() << "Xvfb is not installed";
+        }
+        ASSERT_TRUE(x.Start()) << "Xvfb did not start";
+    }
+
+    // Pumps window events until `done` holds or a few seconds pass.
+    template <typename F>
+    bool PumpUntil(Window& w, F done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < until) {
+            w.PumpEvents();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    static int Run(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+    Xvfb x;
+};
+
+DrawList RedScreen() {
+    DrawList list;
+    list.SetBackground(Color{0, 0, 1, 1});
+    list.AddFillRect(0, 0, {0, 0, 1080, 1920}, Color{1, 0, 0, 1});
+    return list;
+}
+
+uint32_t At(const std::vector<uint32_t>& px, int w, int x, int y) {
+    return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, OpensResizesWithLetterboxingAndMapsClicks) {
+    auto opened = Window::Open({});
+    ASSERT_TRUE(opened) << opened.GetError().message;
+    Window& w = **opened;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w.Handle(), &ww, &wh);
+    EXPECT_EQ(ww, 540);
+    EXPECT_EQ(wh, 960);
+
+    // The default window is the logical screen at half size: no bars.
+    DrawList red = RedScreen();
+    w.Draw(red);
+    int pw = 0, ph = 0;
+    auto px = w.ReadPixels(pw, ph);
+    ASSERT_EQ(pw, 540);
+    ASSERT_EQ(ph, 960);
+    EXPECT_EQ(At(px, pw, 1, 1), 0xFF0000u);
+    EXPECT_EQ(At(px, pw, 538, 958), 0xFF0000u);
+    w.Flip();
+
+    if (!OnPath("xdotool")) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    uint64_t xid = w.NativeId();
+    ASSERT_NE(xid, 0u);
+    std::string id = std::to_string(xid);
+
+    // A square window: the screen is 450 x 800 in the middle, bars left and right.
+    ASSERT_EQ(Run("xdotool windowsize " + id + " 800 800"), 0);
+    ASSERT_TRUE(PumpUntil(w, [&] {
+        int a = 0, b = 0;
+        SDL_GetWindowSize(w.Handle(), &a, &b);
+        return a == 800 && b == 800;
+    }));
+    Letterbox l = w.CurrentLetterbox();
+    EXPECT_EQ(l.viewportX, 175);
+    EXPECT_EQ(l.viewportWidth, 450);
+    EXPECT_EQ(l.viewportHeight, 800);
+    w.Draw(red);
+    px = w.ReadPixels(pw, ph);
+    ASSERT_EQ(pw, 800);
+    EXPECT_EQ(At(px, pw, 100, 400), 0x000000u);  // bar
+    EXPECT_EQ(At(px, pw, 700, 400), 0x000000u);  // bar
+    EXPECT_EQ(At(px, pw, 180, 400), 0xFF0000u);  // screen
+    EXPECT_EQ(At(px, pw, 619, 10), 0xFF0000u);
+    w.Flip();
+
+    // A click at window position (400, 200): the middle column, a quarter down.
+    ASSERT_EQ(Run("xdotool mousemove --window " + id + " 400 200 click 1"), 0);
+    InputFrame frame;
+    ASSERT_TRUE(PumpUntil(w, [&] {
+        frame = {};
+        w.InputSource()->Poll(frame, 0);
+        return frame.mouseDown[0];
+    }));
+    EXPECT_NEAR(frame.mousePosition.x, 540, 3);
+    EXPECT_NEAR(frame.mousePosition.y, 1920 - 1920 * 200.0 / 800, 3);
+
+    // Escape is the back button; closing the window asks to quit.
+    ASSERT_EQ(Run("xdotool key --window " + id + " Escape"), 0);
+    ASSERT_TRUE(PumpUntil(w, [&] {
+        frame = {};
+        w.InputSource()->Poll(frame, 0);
+        return frame.backPressed;
+    }));
+}
+
+#ifdef PIGMORA_EXE
+TEST_F(WindowTest, TheGameOpensItsWindowAndSavesWhatItShows) {
+    std::string shot = ::testing::TempDir() + "window-shot.png";
+    std::filesystem::remove(shot);
+    std::string log = ::testing::TempDir() + "window-run.log";
+    std::string dataDir = ::testing::TempDir() + "window-data";
+    int rc = Run(std::string(PIGMORA_EXE) + " --seconds 1.5 --data-dir " + dataDir +
+                 " --screenshot " + shot + " > " + log + " 2>&1");
+    EXPECT_EQ(rc, 0);
+    std::FILE* f = std::fopen(log.c_str(), "r");
+    std::string out;
+    if (f != nullptr) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, f) != nullptr) {
+            out += buf;
+        }
+        std::fclose(f);
+    }
+    EXPECT_EQ(out.find("running without a window"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+#endif
