@@ -58,6 +58,28 @@ void BM_ReadDocument(benchmark::State& state) {
     state.SetComplexityN(static_cast<int64_t>(bytes.size()));
 }
 
+// The stream layer into a document whose memory is reused, as ReadRecord does.
+void BM_ReadDocumentReused(benchmark::State& state) {
+    std::vector<uint8_t> bytes = FileOf(static_cast<int>(state.range(0)));
+    nrbf::Document doc;
+    for (auto _ : state) {
+        auto done = nrbf::ReadInto(bytes, Options(), doc);
+        benchmark::DoNotOptimize(done);
+    }
+    state.SetComplexityN(static_cast<int64_t>(bytes.size()));
+}
+
+// The mapping layer alone: a document to a Progress record.
+void BM_MapProgress(benchmark::State& state) {
+    std::vector<uint8_t> bytes = FileOf(static_cast<int>(state.range(0)));
+    auto doc = nrbf::Read(bytes, Options());
+    for (auto _ : state) {
+        auto p = nrbf::FromDocument<Progress>(*doc);
+        benchmark::DoNotOptimize(p);
+    }
+    state.SetComplexityN(static_cast<int64_t>(bytes.size()));
+}
+
 // The file BinaryFormatter wrote, read into our record.
 void BM_ReadBinaryFormatterFile(benchmark::State& state) {
     const char* path = std::getenv("PIGMORA_BF_FILE");
@@ -80,6 +102,8 @@ void BM_ReadBinaryFormatterFile(benchmark::State& state) {
 BENCHMARK(BM_ReadProgress)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
 BENCHMARK(BM_WriteProgress)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReadDocument)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadDocumentReused)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
+BENCHMARK(BM_MapProgress)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReadBinaryFormatterFile);
 
 }  // namespace

@@ -72,20 +72,28 @@ struct AllowSeen {
 
 class ReadContext {
   public:
-    explicit ReadContext(const Document& d) : doc(d) {}
+    explicit ReadContext(const Document& d)
+        : doc(d), visitBudget(1024 + 8 * (d.nodes.size() + d.values.size())) {}
 
     bool Fail(std::string reason) {
         if (!error) {
-            std::string where;
-            for (std::string_view p : path) {
-                if (!where.empty()) {
-                    where += '.';
-                }
-                where += p;
-            }
-            error = ReadError{offset, (where.empty() ? "" : where + ": ") + reason};
+            error = ReadError{offset, std::move(reason)};
         }
         return false;
+    }
+    // Names the member a failure happened in, as the failure returns through it; the path is
+    // only built when something failed.
+    bool FailedIn(std::string_view member) {
+        failedPath.push_back(member);
+        return false;
+    }
+    // The error with its path, "stats.value.stars: expected Int32".
+    ReadError Error() const {
+        std::string where;
+        for (auto it = failedPath.rbegin(); it != failedPath.rend(); ++it) {
+            where += (where.empty() ? "" : ".") + std::string(*it);
+        }
+        return ReadError{error->offset, (where.empty() ? "" : where + ": ") + error->reason};
     }
 
     // The class object `v` points at, or a failure naming what was expected.
@@ -114,10 +122,52 @@ class ReadContext {
     }
     const std::string& NameOf(const ClassObject& c) const { return doc.classes[c.classInfo].name; }
 
-    // Guards documents built in memory; documents from Read are already depth-checked.
+    // Whether `c` has the stream type `name`; `tag` is unique to the C++ type asking, so that each
+    // class layout of the file is compared by name only once.
+    bool IsType(const ClassObject& c, const void* tag, std::string_view name) {
+        if (c.classInfo >= matched.size()) {
+            matched.resize(doc.classes.size(), nullptr);
+        }
+        if (matched[c.classInfo] == tag) {
+            return true;
+        }
+        if (NameOf(c) != name) {
+            return false;
+        }
+        matched[c.classInfo] = tag;
+        return true;
+    }
+
+    // A member by name, its index looked up once per class layout of the file and `which`.
+    const Value* Member(const ClassObject& c, std::string_view name, int which) {
+        size_t key = c.classInfo * 4 + static_cast<size_t>(which);
+        if (key >= memberIndex.size()) {
+            memberIndex.resize(doc.classes.size() * 4, -2);
+        }
+        int& index = memberIndex[key];
+        if (index == -2) {
+            index = doc.InfoOf(c).FindMember(name);
+        }
+        if (index < 0 || static_cast<uint32_t>(index) >= c.count) {
+            return nullptr;
+        }
+        return &doc.values[c.first + static_cast<uint32_t>(index)];
+    }
+
+    // Guards documents built in memory (documents from Read are already depth-checked), and
+    // bounds the work: a record held by value is read once per reference, so a graph sharing
+    // objects at every level could otherwise take exponential time.
     bool Enter() {
         if (++depth > 256) {
             return Fail("records nested too deeply");
+        }
+        return Spend(1);
+    }
+    // Counts elements walked against the same budget.
+    bool Spend(size_t n) {
+        visits += n;
+        if (visits > visitBudget) {
+            return Fail("shared objects referenced too often");
         }
         return true;
     }
@@ -125,17 +175,31 @@ class ReadContext {
 
     // Member index map from a file's class layout to a declared layout, built once per pair.
     std::vector<int>& MemberMap(uint32_t classInfo, uint32_t layoutId, bool& fresh) {
-        auto [it, inserted] = memberMaps.try_emplace((uint64_t{classInfo} << 32) | layoutId);
+        uint64_t key = (uint64_t{classInfo} << 32) | layoutId;
+        fresh = false;
+        for (auto& [k, map] : recentMaps) {  // records of one type tend to come in runs
+            if (k == key && map != nullptr) {
+                return *map;
+            }
+        }
+        auto [it, inserted] = memberMaps.try_emplace(key);
         fresh = inserted;
+        recentMaps[nextRecent++ % recentMaps.size()] = {key, &it->second};
         return it->second;
     }
 
     const Document& doc;
     std::optional<ReadError> error;
-    std::vector<std::string_view> path;
+    std::vector<std::string_view> failedPath;  // innermost first
+    std::vector<const void*> matched;          // per class layout: the type it last matched
+    std::vector<int> memberIndex;              // per class layout and name kind; -2 unknown
     size_t offset = 0;
     int depth = 0;
+    size_t visits = 0;
+    size_t visitBudget;
     std::unordered_map<uint64_t, std::vector<int>> memberMaps;
+    std::array<std::pair<uint64_t, std::vector<int>*>, 4> recentMaps{};
+    size_t nextRecent = 0;
     std::map<std::pair<NodeId, std::type_index>, std::shared_ptr<void>> shared;
 };
 
@@ -154,6 +218,17 @@ class WriteContext {
         classes.emplace(key, index);
         return index;
     }
+    // The same for a layout known by a number unique to its C++ type (see TypeSlot).
+    template <typename Build>
+    uint32_t InternSlot(uint32_t slot, Build&& build) {
+        if (slot >= bySlot.size()) {
+            bySlot.resize(slot + 1, UNSET);
+        }
+        if (bySlot[slot] == UNSET) {
+            bySlot[slot] = doc.AddClassInfo(build());
+        }
+        return bySlot[slot];
+    }
     Value String(const std::string& s) { return Value::Node(doc.AddString(s)); }
 
     bool Enter() {
@@ -168,10 +243,21 @@ class WriteContext {
     std::string lib;
     int depth = 0;
     bool tooDeep = false;
+    static constexpr uint32_t UNSET = ~uint32_t{0};
     std::unordered_map<std::string, uint32_t> classes;
+    std::vector<uint32_t> bySlot;
     std::unordered_map<std::string, NodeId> comparers;
     std::unordered_map<const void*, Value> shared;
 };
+
+uint32_t NextLayoutId();
+
+// A number per C++ type (and variant of its layout), for WriteContext::InternSlot.
+template <typename T, int VARIANT = 0>
+uint32_t TypeSlot() {
+    static const uint32_t slot = NextLayoutId();
+    return slot;
+}
 
 inline std::string Qualified(const std::string& name, const std::string& library) {
     return name + ", " + library;
@@ -278,7 +364,7 @@ struct Codec<Guid> {
         return true;
     }
     static Value Write(WriteContext& cx, const Guid& in) {
-        uint32_t info = cx.Intern("System.Guid", [] {
+        uint32_t info = cx.InternSlot(TypeSlot<Guid>(), [] {
             ClassInfo ci{"System.Guid", {}, {}};
             for (size_t i = 0; i < MEMBERS.size(); ++i) {
                 PrimitiveType p = i == 0  ? PrimitiveType::INT32
@@ -341,10 +427,11 @@ struct Codec<T> {
         if (c == nullptr) {
             return false;
         }
-        if (cx.NameOf(*c) != EnumTraits<T>::NAME) {
+        static const char tag = 0;
+        if (!cx.IsType(*c, &tag, EnumTraits<T>::NAME)) {
             return cx.Fail("expected " + Name({}) + ", found " + cx.NameOf(*c));
         }
-        const Value* raw = cx.doc.Member(*c, "value__");
+        const Value* raw = cx.Member(*c, "value__", 0);
         if (raw == nullptr || !raw->IsPrimitive() || raw->Type() != PrimitiveType::INT32) {
             return cx.Fail("enum without an Int32 value__");
         }
@@ -352,7 +439,7 @@ struct Codec<T> {
         return true;
     }
     static Value Write(WriteContext& cx, const T& in) {
-        uint32_t info = cx.Intern(Name({}), [&] {
+        uint32_t info = cx.InternSlot(TypeSlot<T>(), [&] {
             return ClassInfo{
                 Name({}), cx.lib, {{"value__", TypeInfo::Primitive(PrimitiveType::INT32)}}};
         });
@@ -525,6 +612,9 @@ struct ArrayItems {
         if (n > a->elements.size()) {
             return cx.Fail("list size beyond its array");
         }
+        if (!cx.Spend(n + 1)) {
+            return false;
+        }
         out.clear();
         out.resize(n);
         for (size_t i = 0; i < n; ++i) {
@@ -691,18 +781,24 @@ struct Codec<M> {
         if (a == nullptr) {
             return false;
         }
+        if constexpr (requires { out.reserve(a->elements.size()); }) {
+            out.reserve(a->elements.size());
+        }
         // .NET drops every pair of a map whose HashSize is 0; refuse rather than disagree.
         if (hashSize == 0 && !a->elements.empty()) {
             cx.offset = mapOffset;
             return cx.Fail("map with HashSize 0 but pairs");
+        }
+        if (!cx.Spend(a->elements.size() + 1)) {
+            return false;
         }
         for (const Value& e : a->elements) {
             const ClassObject* pair = cx.Class(e, "a key-value pair");
             if (pair == nullptr) {
                 return false;
             }
-            const Value* key = cx.doc.Member(*pair, "key");
-            const Value* value = cx.doc.Member(*pair, "value");
+            const Value* key = cx.Member(*pair, "key", 1);
+            const Value* value = cx.Member(*pair, "value", 2);
             if (key == nullptr || value == nullptr) {
                 return cx.Fail("key-value pair without key or value");
             }
@@ -711,13 +807,11 @@ struct Codec<M> {
             }
             K k{};
             V val{};
-            cx.path.push_back("key");
-            bool ok = Codec<K>::Read(cx, *key, k);
-            cx.path.back() = "value";
-            ok = ok && Codec<V>::Read(cx, *value, val);
-            cx.path.pop_back();
-            if (!ok) {
-                return false;
+            if (!Codec<K>::Read(cx, *key, k)) {
+                return cx.FailedIn("key");
+            }
+            if (!Codec<V>::Read(cx, *value, val)) {
+                return cx.FailedIn("value");
             }
             if (!out.emplace(std::move(k), std::move(val)).second) {
                 return cx.Fail("repeated map key");
@@ -746,7 +840,7 @@ struct Codec<M> {
         std::vector<Value> values{Value::Of(count), Comparer<K>(cx),
                                   Value::Of(withPairs ? HashSizeFor(in.size()) : 0)};
         if (withPairs) {
-            uint32_t pairInfo = cx.Intern(pairName, [&] {
+            uint32_t pairInfo = cx.InternSlot(TypeSlot<M, 1>(), [&] {
                 return ClassInfo{
                     pairName,
                     {},

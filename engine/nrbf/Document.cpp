@@ -28,6 +28,14 @@ int ClassInfo::FindMember(std::string_view memberName) const {
     return -1;
 }
 
+void Document::Clear() {
+    nodes.clear();
+    classes.clear();
+    values.clear();
+    decimals.clear();
+    root = 0;
+}
+
 NodeId Document::AddString(std::string text) {
     nodes.emplace_back().data.emplace<StringObject>(StringObject{std::move(text)});
     return static_cast<NodeId>(nodes.size() - 1);
@@ -51,7 +59,7 @@ uint32_t Document::ReserveValues(uint32_t count) {
 }
 
 NodeId Document::AddClassOver(uint32_t classInfo, uint32_t first, uint32_t count, bool valueType) {
-    nodes.emplace_back().data.emplace<ClassObject>(ClassObject{classInfo, first, count, valueType});
+    nodes.emplace_back(std::in_place_type<ClassObject>, classInfo, first, count, valueType);
     return static_cast<NodeId>(nodes.size() - 1);
 }
 

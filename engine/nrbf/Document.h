@@ -112,6 +112,12 @@ struct StringObject {
 };
 
 struct Node {
+    Node() = default;
+    // Builds a class object in place (a temporary would be copied through memory).
+    Node(std::in_place_type_t<ClassObject>, uint32_t classInfo, uint32_t first, uint32_t count,
+         bool valueType)
+        : data(std::in_place_type<ClassObject>, classInfo, first, count, valueType) {}
+
     // Arrays are boxed so that the node table stays small: it is the bulk of a document.
     std::variant<ClassObject, std::unique_ptr<ArrayObject>, StringObject> data;
     int32_t streamId = 0;  // the id the node had in the stream it was read from; 0 if built
@@ -137,6 +143,9 @@ struct Document {
     std::vector<Value> values;          // member values of all class objects
     std::vector<std::string> decimals;  // texts of Decimal primitives
     NodeId root = 0;
+
+    // Empties the document but keeps its memory, for reading or building many files in a row.
+    void Clear();
 
     NodeId AddString(std::string text);
     uint32_t AddClassInfo(ClassInfo info);

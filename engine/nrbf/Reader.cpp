@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/nrbf/Records.h"
 
@@ -102,16 +103,21 @@ class IdTable {
 
 class StreamReader {
   public:
-    StreamReader(std::span<const uint8_t> bytes, const ReadOptions& options)
-        : data_(bytes.data()), size_(bytes.size()), options_(options), objects_(bytes.size() + 16) {
+    StreamReader(std::span<const uint8_t> bytes, const ReadOptions& options, Document& doc)
+        : data_(bytes.data()),
+          size_(bytes.size()),
+          options_(options),
+          doc_(doc),
+          objects_(bytes.size() + 16) {
+        doc_.Clear();
         doc_.nodes.reserve(std::min(size_ / 16, options.limits.maxRecords));
     }
 
-    Result<Document, ReadError> Run() {
+    Result<void, ReadError> Run() {
         if (!ReadStream()) {
             return error_;
         }
-        return std::move(doc_);
+        return {};
     }
 
   private:
@@ -247,8 +253,22 @@ class StreamReader {
                 if (!Need(n, "primitive value")) {
                     return false;
                 }
-                uint64_t bits = 0;
-                std::memcpy(&bits, data_ + pos_, n);
+                // Fixed widths, so that the load is one word and not a byte copy.
+                uint64_t bits;
+                const uint8_t* p = data_ + pos_;
+                if (n == 4) {
+                    uint32_t w;
+                    std::memcpy(&w, p, 4);
+                    bits = w;
+                } else if (n == 8) {
+                    std::memcpy(&bits, p, 8);
+                } else if (n == 2) {
+                    uint16_t w;
+                    std::memcpy(&w, p, 2);
+                    bits = w;
+                } else {
+                    bits = *p;
+                }
                 pos_ += n;
                 out = Value::Raw(type, bits);
                 return true;
@@ -286,10 +306,18 @@ class StreamReader {
         return true;
     }
 
+    // Files repeat the same long generic names; each distinct one is parsed and checked once.
     bool CheckType(std::string_view name, std::string_view library, size_t at) {
+        std::string key;
+        key.reserve(name.size() + library.size() + 1);
+        key.append(name).append(1, '\n').append(library);
+        if (allowedTypes_.contains(key)) {
+            return true;
+        }
         if (auto refused = options_.allowList.Check(name, library, gameLibrary_)) {
             return Fail(at, *refused);
         }
+        allowedTypes_.insert(std::move(key));
         return true;
     }
 
@@ -462,7 +490,7 @@ class StreamReader {
         if (count > Left() - std::min(Left(), openSlots_)) {
             return Fail(at, "members beyond the end of the input");
         }
-        openSlots_ += count;
+        size_t openBefore = openSlots_;
         uint32_t first = doc_.ReserveValues(count);
         out = doc_.AddClassOver(info, first, count, id < 0);
         if (!DefineObject(id, out, at)) {
@@ -472,16 +500,24 @@ class StreamReader {
             definesMetadata_.resize(out + 1, false);
             definesMetadata_[out] = true;
         }
+        // The member list's buffer stays put while nested records add class layouts; values are
+        // stored by index, as nested records grow the value table and may move it.
+        const MemberInfo* members = doc_.classes[info].members.data();
         for (uint32_t i = 0; i < count; ++i) {
-            // By index: nested records grow the value table and may move it.
-            const TypeInfo& member = doc_.classes[info].members[i].type;
-            Value v;
-            --openSlots_;  // this slot's bytes are the ones about to be read
-            if (!Slot(member, depth, out, first + i, v, nullptr)) {
+            const TypeInfo& member = members[i].type;
+            if (member.binaryType == BinaryType::PRIMITIVE) {
+                // Nothing nested: read straight into the table.
+                if (!Primitive(member.primitive, doc_.values[first + i])) {
+                    return false;
+                }
+                continue;
+            }
+            openSlots_ = openBefore + (count - i - 1);  // the slots still to come
+            if (!Slot(member, depth, out, first + i, doc_.values[first + i], nullptr, true)) {
                 return false;
             }
-            doc_.values[first + i] = v;
         }
+        openSlots_ = openBefore;
         return true;
     }
 
@@ -549,8 +585,10 @@ class StreamReader {
 
     // One member or element. `nullRun` is non-null in arrays, where a null record may stand for
     // several elements; it receives the count.
+    // `inTable`: `out` is doc_.values[slot], which a nested record may move; a nested object is
+    // then stored by index once it has been read.
     bool Slot(const TypeInfo& type, int depth, NodeId owner, uint32_t slot, Value& out,
-              size_t* nullRun) {
+              size_t* nullRun, bool inTable = false) {
         if (type.binaryType == BinaryType::PRIMITIVE) {
             return Primitive(type.primitive, out);
         }
@@ -619,7 +657,7 @@ class StreamReader {
                     if (!Object(record, at, depth + 1, node)) {
                         return false;
                     }
-                    out = Value::Node(node);
+                    (inTable ? doc_.values[slot] : out) = Value::Node(node);
                     return true;
                 }
             }
@@ -735,9 +773,15 @@ class StreamReader {
             if (target == nullptr) {
                 return Fail(f.offset, "reference to undefined object " + std::to_string(f.id));
             }
+            // Value types are written inline where they are used and never referenced. Held to
+            // that, each has one parent, so that nothing that copies them where they are used
+            // (the writer, the JSON form) can be made to blow up by a graph sharing them.
+            const ClassObject* targetClass = doc_.nodes[*target].AsClass();
+            if (targetClass != nullptr && targetClass->valueType) {
+                return Fail(f.offset, "reference to value type object " + std::to_string(f.id));
+            }
             Node& owner = doc_.nodes[f.owner];
-            if (ClassObject* c = owner.AsClass()) {
-                (void)c;
+            if (owner.AsClass() != nullptr) {
                 doc_.values[f.slot] = Value::Node(*target);  // class slots index the value table
             } else {
                 owner.AsArray()->elements[f.slot] = Value::Node(*target);
@@ -814,12 +858,13 @@ class StreamReader {
     size_t size_;
     size_t pos_ = 0;
     const ReadOptions& options_;
-    Document doc_;
+    Document& doc_;
     bool failed_ = false;
     ReadError error_;
     size_t records_ = 0;
     size_t elements_ = 0;
     std::string gameLibrary_;
+    std::unordered_set<std::string> allowedTypes_;
     IdTable objects_;
     size_t openSlots_ = 0;               // member slots of records still being read
     std::vector<bool> definesMetadata_;  // per node: a full class record others may refer to
@@ -830,7 +875,17 @@ class StreamReader {
 }  // namespace
 
 Result<Document, ReadError> Read(std::span<const uint8_t> bytes, const ReadOptions& options) {
-    return StreamReader(bytes, options).Run();
+    Document doc;
+    Result<void, ReadError> done = StreamReader(bytes, options, doc).Run();
+    if (!done) {
+        return done.GetError();
+    }
+    return doc;
+}
+
+Result<void, ReadError> ReadInto(std::span<const uint8_t> bytes, const ReadOptions& options,
+                                 Document& document) {
+    return StreamReader(bytes, options, document).Run();
 }
 
 }  // namespace engine::nrbf

@@ -37,4 +37,8 @@ struct ReadOptions {
 
 Result<Document, ReadError> Read(std::span<const uint8_t> bytes, const ReadOptions& options);
 
+// The same into an existing document, whose memory is reused (it is cleared first).
+Result<void, ReadError> ReadInto(std::span<const uint8_t> bytes, const ReadOptions& options,
+                                 Document& document);
+
 }  // namespace engine::nrbf

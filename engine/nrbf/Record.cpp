@@ -22,6 +22,21 @@ uint32_t NextLayoutId() {
     return next++;
 }
 
+Document& ScratchDocument(int which) {
+    thread_local Document documents[2];
+    return documents[which];
+}
+
+void ReleaseScratch(Document& doc) {
+    constexpr size_t KEEP_NODES = 1 << 16;
+    constexpr size_t KEEP_VALUES = 1 << 18;
+    if (doc.nodes.capacity() > KEEP_NODES || doc.values.capacity() > KEEP_VALUES) {
+        doc = Document{};
+    } else {
+        doc.Clear();
+    }
+}
+
 namespace {
 
 bool IsPrime(int32_t n) {

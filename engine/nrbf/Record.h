@@ -96,8 +96,6 @@ class Member final : public MemberBase<R> {
     std::optional<M> default_;
 };
 
-uint32_t NextLayoutId();
-
 }  // namespace detail
 
 // The member list a RecordTraits<T>::Describe fills.
@@ -171,7 +169,7 @@ struct Codec<R> {
         if (c == nullptr) {
             return false;
         }
-        if (cx.NameOf(*c) != RecordTraits<R>::NAME) {
+        if (!cx.IsType(*c, &Layout<R>::Get(), RecordTraits<R>::NAME)) {
             return cx.Fail("expected " + Name({}) + ", found " + cx.NameOf(*c));
         }
         if (!cx.Enter()) {
@@ -195,12 +193,9 @@ struct Codec<R> {
                 continue;
             }
             cx.offset = offset;
-            cx.path.push_back(members[i]->name);
-            bool ok =
-                members[i]->Read(cx, cx.doc.values[c->first + static_cast<uint32_t>(map[i])], out);
-            cx.path.pop_back();
-            if (!ok) {
-                return false;
+            if (!members[i]->Read(cx, cx.doc.values[c->first + static_cast<uint32_t>(map[i])],
+                                  out)) {
+                return cx.FailedIn(members[i]->name);
             }
         }
         cx.Leave();
@@ -213,7 +208,7 @@ struct Codec<R> {
         }
         const Layout<R>& layout = Layout<R>::Get();
         const auto& members = layout.members.List();
-        uint32_t info = cx.Intern(Name({}), [&] {
+        uint32_t info = cx.InternSlot(layout.id, [&] {
             ClassInfo ci{Name({}), cx.lib, {}};
             for (const auto& m : members) {
                 ci.members.push_back({m->name, m->Declared(cx.lib)});
@@ -254,18 +249,40 @@ Result<T, ReadError> FromDocument(const Document& doc) {
         return ReadError{0, "the document has no root"};
     }
     if (!detail::Codec<T>::Read(cx, Value::Node(doc.root), out)) {
-        return *cx.error;
+        return cx.Error();
     }
     return out;
 }
 
+namespace detail {
+// Per-thread documents reused by ReadRecord and WriteRecord, so that reading or writing many
+// files in a row does not allocate the tables again each time. A document grown by a large
+// file gives its memory back afterwards.
+Document& ScratchDocument(int which);
+void ReleaseScratch(Document& doc);
+
+template <typename T>
+Result<Value, WriteError> BuildInto(Document& doc, const T& record, const MappingOptions& options) {
+    detail::WriteContext cx(doc, options.gameLibrary);
+    Value root = detail::Codec<T>::Write(cx, record);
+    if (cx.tooDeep) {
+        return WriteError{"records nested too deeply"};
+    }
+    if (!root.IsNode()) {
+        return WriteError{"the record is null or not an object"};
+    }
+    doc.root = root.GetNode();
+    return root;
+}
+}  // namespace detail
+
 template <typename T>
 Result<T, ReadError> ReadRecord(std::span<const uint8_t> bytes, const ReadOptions& options) {
-    Result<Document, ReadError> doc = Read(bytes, options);
-    if (!doc) {
-        return doc.GetError();
-    }
-    return FromDocument<T>(*doc);
+    Document& doc = detail::ScratchDocument(0);
+    Result<void, ReadError> read = ReadInto(bytes, options, doc);
+    Result<T, ReadError> out = read ? FromDocument<T>(doc) : Result<T, ReadError>(read.GetError());
+    detail::ReleaseScratch(doc);
+    return out;
 }
 
 template <typename T>
@@ -277,23 +294,23 @@ Result<T, ReadError> ReadRecord(std::span<const uint8_t> bytes) {
 template <typename T>
 Result<Document, WriteError> ToDocument(const T& record, const MappingOptions& options = {}) {
     Document doc;
-    detail::WriteContext cx(doc, options.gameLibrary);
-    Value root = detail::Codec<T>::Write(cx, record);
-    if (cx.tooDeep) {
-        return WriteError{"records nested too deeply"};
+    Result<Value, WriteError> root = detail::BuildInto(doc, record, options);
+    if (!root) {
+        return root.GetError();
     }
-    doc.root = root.GetNode();
     return doc;
 }
 
 template <typename T>
 Result<std::vector<uint8_t>, WriteError> WriteRecord(const T& record,
                                                      const MappingOptions& options = {}) {
-    Result<Document, WriteError> doc = ToDocument(record, options);
-    if (!doc) {
-        return doc.GetError();
-    }
-    return Write(*doc);
+    Document& doc = detail::ScratchDocument(1);
+    doc.Clear();
+    Result<Value, WriteError> root = detail::BuildInto(doc, record, options);
+    Result<std::vector<uint8_t>, WriteError> out =
+        root ? Write(doc) : Result<std::vector<uint8_t>, WriteError>(root.GetError());
+    detail::ReleaseScratch(doc);
+    return out;
 }
 
 }  // namespace engine::nrbf

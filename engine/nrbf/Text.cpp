@@ -1,5 +1,7 @@
 #include "engine/nrbf/Records.h"
 
+#include <cstring>
+
 namespace engine::nrbf::detail {
 
 bool IsValidUtf8(std::string_view text) {
@@ -7,6 +9,18 @@ bool IsValidUtf8(std::string_view text) {
     size_t n = text.size();
     size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time: names and most texts are plain ASCII.
+        while (n - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ull) != 0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n) {
+            break;
+        }
         uint8_t c = s[i];
         if (c < 0x80) {
             ++i;

@@ -321,6 +321,19 @@ const BadCase BAD_CASES[] = {
              .bytes;
      },
      "member 'x' declared twice"},
+    {"ReferenceToValueType",
+     [] {
+         return StreamBuilder()
+             .Header()
+             .Library(2, GAME)
+             .ObjectClass(1, "A", 2)
+             .Ref(-3)
+             .IntClass(-3, "B", {"value__"}, 2)
+             .I32(1)
+             .End()
+             .bytes;
+     },
+     "reference to value type object -3"},
     {"NoMessageEnd", [] { return StreamBuilder().Header().U8(6).I32(1).Str("s").bytes; },
      "truncated record"},
 };

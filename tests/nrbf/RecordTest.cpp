@@ -191,6 +191,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordRefuses, testing::ValuesIn(BAD_SHAPES),
                              return info.param.name;
                          });
 
+// One inner list referenced from every slot of the outer one: reading by value would copy it
+// each time, so the work has to be bounded by the document's size.
+TEST(Record, HeavilySharedObjectsAreRefused) {
+    Collections c;
+    c.grid = {std::vector<int32_t>(2000, 7)};
+    auto doc = nrbf::ToDocument(c);
+    ASSERT_TRUE(doc.Ok());
+    auto& outer =
+        FirstOf(*doc, "System.Collections.Generic.List`1[[System.Collections.Generic.List");
+    nrbf::ArrayObject& items = *doc->nodes[MemberOf(*doc, outer, "_items").GetNode()].AsArray();
+    items.elements.assign(2000, items.elements[0]);
+    items.lengths = {2000};
+    MemberOf(*doc, outer, "_size") = nrbf::Value::Of(int32_t{2000});
+    auto got = nrbf::FromDocument<Collections>(*doc);
+    ASSERT_FALSE(got.Ok());
+    EXPECT_THAT(got.GetError().reason, HasSubstr("shared objects referenced too often"));
+}
+
 TEST(Record, EnumStoredAsItsRawValueReads) {
     auto doc = nrbf::ToDocument(MakeProgress());
     ASSERT_TRUE(doc.Ok());
