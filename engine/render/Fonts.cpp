@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -28,6 +29,13 @@ bool EnsureTtf() {
         Debug::LogError(std::string("Text rendering is unavailable: ") + TTF_GetError());
         return false;
     }
+    // Open fonts hold shaping caches; close them at exit so leak checks see a clean heap. The
+    // font table is made first, so it is still there when this runs.
+    State();
+    std::atexit([] {
+        Fonts::CloseAll();
+        TTF_Quit();
+    });
     return true;
 }
 

@@ -59,8 +59,8 @@ class AudioTest : public ::testing::Test {
             engine.RunFrame(FRAME);
         }
     }
+    std::vector<Recording::Call> calls;  // outlives the engine, whose teardown stops voices
     Engine engine;
-    std::vector<Recording::Call> calls;
     AudioSource* source = nullptr;
 };
 }  // namespace
