@@ -148,28 +148,38 @@ bool LocalBackend::UnlockForAccount(std::string_view unlockId, int32_t goldCost)
 
 int32_t LocalBackend::PurchaseCost(std::string_view itemId) {
     const std::string key = std::string(itemId) + "Cost";
-    const int64_t price = ServicesManager::GetLong(key);
+    return ClampPrice(key, ServicesManager::GetLong(key));
+}
+
+int32_t LocalBackend::ClampPrice(std::string_view key, int64_t price) {
     if (price < 0 || price > GOLD_MAX) {
-        engine::Debug::LogError("Price " + key + " out of range: " + std::to_string(price));
+        engine::Debug::LogError("Price " + std::string(key) +
+                                " out of range: " + std::to_string(price));
         return static_cast<int32_t>(std::clamp<int64_t>(price, 0, GOLD_MAX));
     }
     return static_cast<int32_t>(price);
 }
 
-int32_t LocalBackend::LevelCompleteGoldReward(const GameState::LevelStats& levelStats, bool isWin) {
-    const double goldPerPoint = ServicesManager::GetDouble("goldPerPoint");
-    const double goldPerStar = ServicesManager::GetDouble("goldPerStar");
-    const double multiplierPerStar = ServicesManager::GetDouble("multiplierPerStar");
-    const double min = ServicesManager::GetDouble(isWin ? "minForWin" : "minForLoss");
-    const double max = ServicesManager::GetDouble(isWin ? "maxForWin" : "maxForLoss");
-    const double typeMultiplier = LevelTypeGoldMultiplier(levelStats.levelType);
+LocalBackend::GoldRates LocalBackend::ReadGoldRates(LevelInterface::Type levelType, bool isWin) {
+    GoldRates rates;
+    rates.goldPerPoint = ServicesManager::GetDouble("goldPerPoint");
+    rates.goldPerStar = ServicesManager::GetDouble("goldPerStar");
+    rates.multiplierPerStar = ServicesManager::GetDouble("multiplierPerStar");
+    rates.min = ServicesManager::GetDouble(isWin ? "minForWin" : "minForLoss");
+    rates.max = ServicesManager::GetDouble(isWin ? "maxForWin" : "maxForLoss");
+    rates.levelTypeMultiplier = LevelTypeGoldMultiplier(levelType);
+    return rates;
+}
 
-    const double raw = (goldPerPoint * levelStats.highScore + goldPerStar * levelStats.stars) *
-                       (multiplierPerStar * levelStats.stars);
+int32_t LocalBackend::GoldForLevel(const GoldRates& rates,
+                                   const GameState::LevelStats& levelStats) {
+    const double raw =
+        (rates.goldPerPoint * levelStats.highScore + rates.goldPerStar * levelStats.stars) *
+        (rates.multiplierPerStar * levelStats.stars);
     // A figure that is not a number takes the minimum.
-    const double clamped = std::isnan(raw) ? min : std::min(max, std::max(min, raw));
-    const double gold = typeMultiplier * clamped;
-    // Remote rates can make the figure anything: keep it a payable amount of gold.
+    const double clamped =
+        std::isnan(raw) ? rates.min : std::min(rates.max, std::max(rates.min, raw));
+    const double gold = rates.levelTypeMultiplier * clamped;
     if (std::isnan(gold)) {
         engine::Debug::LogError("Level-end gold is not a number; none is paid");
         return 0;
@@ -179,6 +189,10 @@ int32_t LocalBackend::LevelCompleteGoldReward(const GameState::LevelStats& level
         return gold < 0 ? 0 : static_cast<int32_t>(GOLD_MAX);
     }
     return static_cast<int32_t>(gold);  // truncated toward zero
+}
+
+int32_t LocalBackend::LevelCompleteGoldReward(const GameState::LevelStats& levelStats, bool isWin) {
+    return GoldForLevel(ReadGoldRates(levelStats.levelType, isWin), levelStats);
 }
 
 }  // namespace pigmora

@@ -28,6 +28,23 @@ class LocalBackend : public IEconomy {
     int32_t PurchaseCost(std::string_view itemId) override;
     int32_t LevelCompleteGoldReward(const GameState::LevelStats& levelStats, bool isWin) override;
 
+    // The rates of the level-end gold, as remote configuration gives them; min and max are the
+    // win or the loss bounds.
+    struct GoldRates {
+        double goldPerPoint = 0;
+        double goldPerStar = 0;
+        double multiplierPerStar = 0;
+        double min = 0;
+        double max = 0;
+        double levelTypeMultiplier = 1;
+    };
+    static GoldRates ReadGoldRates(LevelInterface::Type levelType, bool isWin);
+    // The level-end gold for the rates: a figure that is not a number or lies outside
+    // 0 ... 2^31-1 (remote rates can make it anything) is logged and clamped.
+    static int32_t GoldForLevel(const GoldRates& rates, const GameState::LevelStats& levelStats);
+    // A configured price as gold: outside 0 ... 2^31-1 it is logged and clamped.
+    static int32_t ClampPrice(std::string_view key, int64_t price);
+
     // The economy record in Globals::State(); a new economy if there is none.
     PlayerEconomyState& EconomyState();
     // How often the economy was saved (its file and cloud copy join with the progress files).
