@@ -40,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 struct PlatformState {
     std::unique_ptr<engine::Window> window;
     Clock::time_point last = Clock::now();
-    bool pacing = false;  // no vsync to wait on: sleep to the frame time
+    bool pacing = false;  // windowed: sleep to the frame time (vsync may not pace us)
 };
 PlatformState& State() {
     static PlatformState state;
@@ -291,6 +291,9 @@ void RegisterScreenshotAction() {
                              }});
 }
 
+// Registered when the program starts, so that --help lists it with the other actions.
+const bool SCREENSHOT_ACTION_REGISTERED = (RegisterScreenshotAction(), true);
+
 }  // namespace
 
 engine::Status InstallPlatform(const Options& options) {
@@ -300,7 +303,7 @@ engine::Status InstallPlatform(const Options& options) {
     }
     engine::RenderModule& render = engine::RenderModule::Get();
     engine::AudioModule& audio = engine::AudioModule::Get();
-    RegisterScreenshotAction();
+    (void)SCREENSHOT_ACTION_REGISTERED;
 
     if (!options.headless) {
         engine::WindowConfig cfg;
@@ -319,7 +322,9 @@ engine::Status InstallPlatform(const Options& options) {
             s.window = std::move(window.Value());
             render.SetPresenter(s.window.get());
             engine::Input::AddSource(s.window->InputSource());
-            s.pacing = s.window->IsSoftware() || !cfg.vsync;
+            // Vsync is not always there (virtual displays, some drivers): never spin faster
+            // than the frame time.
+            s.pacing = true;
         } else {
             engine::Debug::LogWarning(window.GetError().message + "; running without a window");
             s.pacing = true;
