@@ -48,6 +48,18 @@ void BM_WriteProgress(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+// The stream layer alone: a document to bytes.
+void BM_WriteDocument(benchmark::State& state) {
+    auto doc = nrbf::ToDocument(pigtest::MakeBigProgress(static_cast<int>(state.range(0))));
+    size_t size = 0;
+    for (auto _ : state) {
+        auto bytes = nrbf::Write(*doc);
+        size = bytes->size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetComplexityN(static_cast<int64_t>(size));
+}
+
 // The stream layer alone: bytes to a document.
 void BM_ReadDocument(benchmark::State& state) {
     std::vector<uint8_t> bytes = FileOf(static_cast<int>(state.range(0)));
@@ -88,7 +100,8 @@ void BM_ReadBinaryFormatterFile(benchmark::State& state) {
         return;
     }
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
     if (!nrbf::ReadRecord<Progress>(bytes, Options()).Ok()) {
         state.SkipWithError("the file does not read");
         return;
@@ -101,6 +114,7 @@ void BM_ReadBinaryFormatterFile(benchmark::State& state) {
 
 BENCHMARK(BM_ReadProgress)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
 BENCHMARK(BM_WriteProgress)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
+BENCHMARK(BM_WriteDocument)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReadDocument)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReadDocumentReused)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
 BENCHMARK(BM_MapProgress)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);

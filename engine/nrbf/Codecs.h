@@ -231,6 +231,16 @@ class WriteContext {
     }
     Value String(const std::string& s) { return Value::Node(doc.AddString(s)); }
 
+    // An object of already computed values, stored one by one: copying them through a
+    // temporary list costs a stalled load per object.
+    template <typename... V>
+    Value Object(uint32_t info, bool valueType, const V&... values) {
+        uint32_t first = doc.ReserveValues(sizeof...(V));
+        uint32_t i = first;
+        ((doc.values[i++] = values), ...);
+        return Value::Node(doc.AddClassOver(info, first, sizeof...(V), valueType));
+    }
+
     bool Enter() {
         if (++depth > 256) {
             tooDeep = true;
@@ -443,7 +453,7 @@ struct Codec<T> {
             return ClassInfo{
                 Name({}), cx.lib, {{"value__", TypeInfo::Primitive(PrimitiveType::INT32)}}};
         });
-        return Value::Node(cx.doc.AddClass(info, {Value::Of(static_cast<int32_t>(in))}, true));
+        return cx.Object(info, true, Value::Of(static_cast<int32_t>(in)));
     }
 };
 
@@ -700,7 +710,7 @@ struct Codec<std::vector<T>> {
         });
         Value items = ArrayItems<T>::Write(cx, in);
         auto size = static_cast<int32_t>(in.size());
-        return Value::Node(cx.doc.AddClass(info, {items, Value::Of(size), Value::Of(size)}));
+        return cx.Object(info, false, items, Value::Of(size), Value::Of(size));
     }
 };
 
@@ -853,7 +863,7 @@ struct Codec<M> {
             for (const auto& [k, val] : in) {
                 Value kv = Codec<K>::Write(cx, k);
                 Value vv = Codec<V>::Write(cx, val);
-                a.elements.push_back(Value::Node(cx.doc.AddClass(pairInfo, {kv, vv}, true)));
+                a.elements.push_back(cx.Object(pairInfo, true, kv, vv));
             }
             values.push_back(Value::Node(cx.doc.AddArray(std::move(a))));
         }

@@ -72,6 +72,10 @@ struct ClassInfo {
 };
 
 struct ClassObject {
+    ClassObject() = default;
+    ClassObject(uint32_t info, uint32_t firstValue, uint32_t valueCount, bool isValueType)
+        : classInfo(info), first(firstValue), count(valueCount), valueType(isValueType) {}
+
     uint32_t classInfo = 0;  // index into Document::classes
     // Its values, one per member of the class info in the same order, are the run
     // Document::values[first, first + count): one table for all objects keeps reading and

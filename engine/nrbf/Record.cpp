@@ -28,8 +28,8 @@ Document& ScratchDocument(int which) {
 }
 
 void ReleaseScratch(Document& doc) {
-    constexpr size_t KEEP_NODES = 1 << 16;
-    constexpr size_t KEEP_VALUES = 1 << 18;
+    constexpr size_t KEEP_NODES = 1 << 18;   // about 12 MB
+    constexpr size_t KEEP_VALUES = 1 << 20;  // 16 MB
     if (doc.nodes.capacity() > KEEP_NODES || doc.values.capacity() > KEEP_VALUES) {
         doc = Document{};
     } else {
