@@ -35,12 +35,16 @@ Result<std::unique_ptr<RenderTarget>> RenderTarget::CreateOffscreen() {
     t->renderer_ = renderer;
     t->ownsRenderer_ = true;
     t->surface_ = surface;
+    t->software_ = true;
     return t;
 }
 
 std::unique_ptr<RenderTarget> RenderTarget::ForRenderer(SDL_Renderer* renderer) {
     std::unique_ptr<RenderTarget> t(new RenderTarget());
     t->renderer_ = renderer;
+    SDL_RendererInfo info;
+    t->software_ =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     return t;
 }
 
@@ -50,6 +54,9 @@ RenderTarget::~RenderTarget() {
     }
     for (auto& [key, l] : lines_) {
         SDL_DestroyTexture(l.texture);
+    }
+    for (auto& [key, sc] : scaled_) {
+        SDL_DestroyTexture(sc.texture);
     }
     if (ownsRenderer_) {
         SDL_DestroyRenderer(renderer_);
@@ -71,6 +78,34 @@ SDL_Texture* RenderTarget::Upload(const std::shared_ptr<const Texture>& texture)
     }
     textures_[texture->Id()] = {t, texture};
     return t;
+}
+
+SDL_Texture* RenderTarget::ScaledCopy(const std::shared_ptr<const Texture>& texture, RectInt source,
+                                      int w, int h) {
+    std::string key;
+    key.reserve(48);
+    for (uint64_t v : {texture->Id(), uint64_t(source.x), uint64_t(source.y), uint64_t(source.w),
+                       uint64_t(source.h), uint64_t(w), uint64_t(h)}) {
+        key += std::to_string(v);
+        key += ',';
+    }
+    auto it = scaled_.find(key);
+    if (it == scaled_.end()) {
+        Scaled sc;
+        sc.source = texture;
+        SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Rect src{source.x, source.y, source.w, source.h};
+        if (tmp != nullptr && SDL_SoftStretchLinear(texture->Surface(), &src, tmp, nullptr) == 0) {
+            sc.texture = SDL_CreateTextureFromSurface(renderer_, tmp);
+            if (sc.texture != nullptr) {
+                SDL_SetTextureBlendMode(sc.texture, SDL_BLENDMODE_BLEND);
+            }
+        }
+        SDL_FreeSurface(tmp);
+        it = scaled_.emplace(std::move(key), sc).first;
+    }
+    it->second.lastUsed = drawCount_;
+    return it->second.texture;
 }
 
 RenderTarget::TextLine* RenderTarget::Line(const std::string& font, int pixelSize,
@@ -101,6 +136,14 @@ void RenderTarget::Purge() {
         if (it->second.source.expired()) {
             SDL_DestroyTexture(it->second.texture);
             it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->second.source.expired() || drawCount_ - it->second.lastUsed > 120) {
+            SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
         } else {
             ++it;
         }
@@ -189,6 +232,19 @@ void RenderTarget::DrawSprite(const DrawCommand& c) {
     Vector2 topLeft = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
     SDL_FRect dst{topLeft.x, topLeft.y, c.rect.w * s, c.rect.h * s};
     if (c.rotation == 0.0f && !c.flipX && !c.flipY) {
+        int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+        if (software_ && (w != src.w || h != src.h) && w > 0 && h > 0 && w <= 2048 && h <= 2048) {
+            if (SDL_Texture* scaled = ScaledCopy(c.texture, c.source, w, h)) {
+                SDL_SetTextureColorMod(scaled, col.r, col.g, col.b);
+                SDL_SetTextureAlphaMod(scaled, col.a);
+                SDL_SetTextureBlendMode(scaled,
+                                        c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+                SDL_Rect at{static_cast<int>(std::lround(dst.x)),
+                            static_cast<int>(std::lround(dst.y)), w, h};
+                SDL_RenderCopy(renderer_, scaled, nullptr, &at);
+                return;
+            }
+        }
         SDL_RenderCopyF(renderer_, t, &src, &dst);
         return;
     }

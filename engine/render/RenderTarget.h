@@ -42,12 +42,21 @@ class RenderTarget {
     Status SavePng(const std::string& path) const;
 
     size_t UploadedTextureCount() const { return textures_.size(); }
+    bool IsSoftware() const { return software_; }
 
   private:
     RenderTarget() = default;
     struct Uploaded {
         SDL_Texture* texture = nullptr;
         std::weak_ptr<const Texture> source;
+    };
+    // A texture already scaled to the size it is drawn at: the software renderer blits
+    // unscaled pictures far faster than it scales them, and a frame draws the same block or
+    // particle at the same few sizes again and again.
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        std::weak_ptr<const Texture> source;
+        uint64_t lastUsed = 0;
     };
     struct TextLine {
         SDL_Texture* texture = nullptr;
@@ -56,6 +65,8 @@ class RenderTarget {
         uint64_t lastUsed = 0;
     };
     SDL_Texture* Upload(const std::shared_ptr<const Texture>& texture);
+    SDL_Texture* ScaledCopy(const std::shared_ptr<const Texture>& texture, RectInt source, int w,
+                            int h);
     TextLine* Line(const std::string& font, int pixelSize, const std::string& text);
     void ApplyClip(const DrawCommand& c);
     void DrawSprite(const DrawCommand& c);
@@ -70,6 +81,8 @@ class RenderTarget {
     Letterbox letterbox_;
     std::unordered_map<uint64_t, Uploaded> textures_;
     std::unordered_map<std::string, TextLine> lines_;
+    std::unordered_map<std::string, Scaled> scaled_;
+    bool software_ = false;
     uint64_t drawCount_ = 0;
 };
 
