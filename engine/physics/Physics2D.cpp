@@ -85,9 +85,11 @@ void PhysicsWorld::OnFixedStep(float dt) {
 void PhysicsWorld::Step(float dt) {
     listener_->begun.clear();
     world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
-    WriteBack();
-    // Contacts that were touching before this step and still are: "stay".
-    for (b2Contact* c = world_->GetContactList(); c != nullptr; c = c->GetNext()) {
+    bool anyAwake = WriteBack();
+    // Contacts that were touching before this step and still are: "stay". With every body
+    // asleep (a settled field) no pair qualifies, and the contact list is not walked at all.
+    for (b2Contact* c = anyAwake ? world_->GetContactList() : nullptr; c != nullptr;
+         c = c->GetNext()) {
         // Resting pairs that Box2D has put to sleep get no "stay": nothing about them changes.
         if (!c->IsTouching() ||
             (!c->GetFixtureA()->GetBody()->IsAwake() && !c->GetFixtureB()->GetBody()->IsAwake())) {
@@ -115,11 +117,13 @@ void PhysicsWorld::Step(float dt) {
     }
 }
 
-void PhysicsWorld::WriteBack() {
+bool PhysicsWorld::WriteBack() {
+    bool anyAwake = false;
     for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body->GetType() == b2_staticBody || !body->IsEnabled() || !body->IsAwake()) {
             continue;
         }
+        anyAwake = true;
         indexDirty_ = true;
         auto* rb = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer);
         if (rb == nullptr) {
@@ -131,6 +135,7 @@ void PhysicsWorld::WriteBack() {
             Vector3{p.x, p.y, go->Position().z},
             rb->FixedRotation() ? go->Rotation() : body->GetAngle() * RAD_TO_DEG);
     }
+    return anyAwake;
 }
 
 void PhysicsWorld::Deliver(const ContactEvent& e) {

@@ -94,7 +94,8 @@ class PhysicsWorld : public EngineModule {
         bool trigger;
     };
     void Deliver(const ContactEvent& e);
-    void WriteBack();
+    // Answers whether any body is awake (moving bodies are written back).
+    bool WriteBack();
 
     PhysicsSettings settings_;
     std::unique_ptr<b2World> world_;

@@ -1,5 +1,7 @@
 #include "game/gameplay/CubeScript.h"
 
+#include <box2d/box2d.h>
+
 #include <cmath>
 
 #include "engine/io/Log.h"
@@ -26,6 +28,7 @@ using Effect = GraphicsQualityController::EffectType;
 // Probe of the support test: layers 0 (blocks) and 10.
 constexpr int32_t SUPPORT_MASK = 1025;
 constexpr float SUPPORT_PROBE = 0.75f;
+constexpr float SNAP_TOLERANCE = 1e-4f;
 
 bool Allowed(Effect e) {
     return GraphicsQualityController::ShouldUseEffect(e);
@@ -158,8 +161,9 @@ void CubeScript::SnapToPosition() {
     engine::Vector3 p = Owner()->Position();
     float x = std::floor(p.x + 0.25f) + 0.25f;
     // Only a real move touches the transform: moving a body wakes it, and a resting block is
-    // re-snapped every step.
-    if (x != p.x) {
+    // re-snapped every step. The bucket's offset is not exact in binary, so a snapped block's
+    // world x comes back a rounding step off the grid; that is on the grid all the same.
+    if (std::fabs(x - p.x) > SNAP_TOLERANCE) {
         Owner()->SetPosition({x, p.y, p.z});
     }
 }
@@ -196,12 +200,43 @@ void CubeScript::BecomeUnstopped() {
     isStopped = false;
 }
 
+bool CubeScript::RestingStep(engine::Rigidbody2D* rb) {
+    // Asleep and where it was after the last full step, the body has no velocity and nothing
+    // has moved its object (that would have woken it): the step below would find the block not
+    // moved, supported, at rest and on its column, and change nothing but these flags.
+    if (rb == nullptr || cubeThrown || !isStopped || !isBlockedBelow || timeTillSimulation > 0.0f) {
+        return false;
+    }
+    if (physicsBody == nullptr) {
+        physicsBody = rb->Body();
+    }
+    const b2Body* b = physicsBody;
+    if (b == nullptr || b->IsAwake() || !b->IsEnabled() ||
+        !(b->GetPosition() == b2Vec2(lastBodyPosition.x, lastBodyPosition.y))) {
+        return false;
+    }
+    moved = false;
+    hasBeenSnapped = true;
+    shot = false;
+    return true;
+}
+
 void CubeScript::FixedUpdate() {
     if (used) {
         return;
     }
-    const float dt = engine::Time::DeltaTime();
     engine::Rigidbody2D* rb = Body();
+    if (RestingStep(rb)) {
+        return;
+    }
+    Step(rb);
+    if (const b2Body* b = rb != nullptr ? rb->Body() : nullptr) {
+        lastBodyPosition = {b->GetPosition().x, b->GetPosition().y};
+    }
+}
+
+void CubeScript::Step(engine::Rigidbody2D* rb) {
+    const float dt = engine::Time::DeltaTime();
     if (timeTillSimulation > 0.0f) {
         timeTillSimulation -= dt;
         if (timeTillSimulation <= 0.0f && rb != nullptr) {
@@ -277,7 +312,7 @@ void CubeScript::Update() {
     }
     ++updateCounter;
     // A frequency of 0 or less (a bad remote value) means no sparkle.
-    if (particleFrequency > 0 && updateCounter % particleFrequency == 0 && isPowered) {
+    if (isPowered && particleFrequency > 0 && updateCounter % particleFrequency == 0) {
         if (GameControlScript* c = myControler.Get()) {
             EmitParams p;
             p.position = EmitPositionOffset() + RandomVector(-0.5f, 0.5f);
@@ -305,6 +340,7 @@ void CubeScript::TearDown() {
         engine::Destroy(rb);
     }
     body = nullptr;
+    physicsBody = nullptr;
     engine::Destroy(Owner(), 1.0f);
     delayedDestroy = true;
 }

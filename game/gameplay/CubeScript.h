@@ -5,6 +5,7 @@
 // shows a short burst and removes itself.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "engine/scene/Object.h"
 #include "game/assets/SoundClip.h"
 #include "game/core/CubeColor.h"
+
+class b2Body;
 
 namespace engine {
 class Rigidbody2D;
@@ -43,7 +46,6 @@ class CubeScript : public engine::Component {
     bool delayedDestroy = false;  // torn down, waiting for its destruction
     bool neededForWin = false;
     engine::Handle<GameControlScript> myControler;
-    std::array<engine::RaycastHit2D, 10> results{};
     bool cubeThrown = false;  // a force was applied: the next step skips its rest logic once
     engine::Vector3 lastPosition{};
     bool moved = false;
@@ -110,6 +112,8 @@ class CubeScript : public engine::Component {
     void OnCollisionExit2D(const engine::Collision2D& collision) override;
 
   private:
+    bool RestingStep(engine::Rigidbody2D* rb);
+    void Step(engine::Rigidbody2D* rb);
     engine::Routine ReportUsed();
     void OnContact(const engine::Collision2D& collision);
     void BecomeUnstopped();
@@ -128,6 +132,10 @@ class CubeScript : public engine::Component {
     CubeColor colorType = CubeColor::BLUE;
     engine::Rigidbody2D* body = nullptr;
     CubeRenderer* cubeRenderer = nullptr;
+    engine::Vector2 lastBodyPosition{NAN, NAN};  // after the last full step
+    b2Body* physicsBody = nullptr;  // the body's own, while it has one
+    // The support probe's hits; last, so that the flags every step reads share cache lines.
+    std::array<engine::RaycastHit2D, 10> results{};
 };
 
 }  // namespace pigmora

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <typeinfo>
 
 #include "engine/io/Log.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -46,20 +47,46 @@ GameControlScript::GameControlScript() = default;
 GameControlScript::~GameControlScript() = default;
 
 CubeScript* GameControlScript::CubeOf(engine::GameObject* object) {
-    return object != nullptr ? object->GetComponent<CubeScript>() : nullptr;
+    if (object == nullptr) {
+        return nullptr;
+    }
+    // Blocks made from the block template carry their CubeScript first; the registry asks for
+    // it on every probe hit and every frame, so that case skips the search.
+    const auto& components = object->Components();
+    if (!components.empty() && typeid(*components.front()) == typeid(CubeScript) &&
+        !components.front()->IsDestroyPending()) {
+        return static_cast<CubeScript*>(components.front().get());
+    }
+    return object->GetComponent<CubeScript>();
 }
 
 void GameControlScript::AddBlock(engine::GameObject* block) {
     if (block != nullptr) {
+        BlockScripts();
         colorBlocks.push_back(block);
+        blockScripts.push_back(CubeOf(block));
     }
 }
 
 void GameControlScript::RemoveBlock(engine::GameObject* block) {
+    BlockScripts();
     auto it = std::find(colorBlocks.begin(), colorBlocks.end(), block);
     if (it != colorBlocks.end()) {
+        blockScripts.erase(blockScripts.begin() + (it - colorBlocks.begin()));
         colorBlocks.erase(it);
     }
+}
+
+const std::vector<CubeScript*>& GameControlScript::BlockScripts() {
+    // The registry is handed out by reference; should anyone have changed it directly, the
+    // side list is made again from it.
+    if (blockScripts.size() != colorBlocks.size()) {
+        blockScripts.clear();
+        for (engine::GameObject* block : colorBlocks) {
+            blockScripts.push_back(CubeOf(block));
+        }
+    }
+    return blockScripts;
 }
 
 void GameControlScript::PlaySound(const SoundClip& clip) {
@@ -261,12 +288,13 @@ bool GameControlScript::CheckAndHanldeTouch(engine::Vector3 screenPosition, floa
 // ---- match pass ----
 
 void GameControlScript::CheckForMatches() {
-    for (size_t i = 0; i < colorBlocks.size(); ++i) {
-        engine::GameObject* originator = colorBlocks[i];
-        CubeScript* cube = CubeOf(originator);
+    const std::vector<CubeScript*>& scripts = BlockScripts();
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        CubeScript* cube = scripts[i];
         if (cube == nullptr || !cube->IsValidForMatch() || !cube->CheckStartChain()) {
             continue;
         }
+        engine::GameObject* originator = colorBlocks[i];
         // Only a block at rest trips the height: a block still falling onto a stack counts as
         // supported once it is within the support probe's reach, and would otherwise end the
         // level while the 13th block of a full column drops onto the 12th.

@@ -111,6 +111,9 @@ class GameControlScript : public engine::Component {
 
   private:
     void SetUp();
+    // The registry's blocks, entry for entry, so the match pass reads them without a lookup.
+    const std::vector<CubeScript*>& BlockScripts();
+    std::vector<CubeScript*> blockScripts;
     void RunTutorials();
 
     // The sucker template handed to the layout: the editor's template, with every sucker it

@@ -39,12 +39,12 @@ SuckerState::SuckerState(engine::GameObject* parent_, engine::Vector3 suckDirect
     : suckDirection(suckDirection_), parent(parent_) {
     if (parent_ != nullptr) {
         suckerParticleSystem = parent_->GetComponent<ParticleEmitter>();
+        sucker = parent_->GetComponent<SuckerScript>();
     }
 }
 
 SuckerScript* SuckerState::Sucker() const {
-    engine::GameObject* p = parent.Get();
-    return p != nullptr ? p->GetComponent<SuckerScript>() : nullptr;
+    return sucker.Get();
 }
 
 SuckerRenderer* SuckerState::GetRenderer() {

@@ -49,6 +49,7 @@ class SuckerState {
 
   private:
     engine::Handle<SuckerRenderer> suckerRenderer;
+    engine::Handle<SuckerScript> sucker;  // on `parent`
 };
 
 class IdleSuckerState : public SuckerState {

@@ -1,0 +1,132 @@
+// The play field's cost: one full game fixed step (controller, blocks, suckers, match pass,
+// physics) with 120 settled blocks against the bare Box2D step of the same world; a whole
+// 120-second level simulated headless; and the peak memory of a headless level of 150 blocks.
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/physics/Physics2D.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/UIEvents.h"
+#include "game/core/MyEventSystem.h"
+#include "game/gameplay/GameControlScript.h"
+#include "game/gameplay/PlayField.h"
+#include "game/levels/LevelImpl.h"
+#include "game/levels/StartingBlock.h"
+#include "game/levels/WinLoseConditions.h"
+#include "game/progress/Globals.h"
+
+using namespace pigmora;
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+
+// A level whose field starts with `blocks` settled blocks in a two-colour checkerboard (no
+// three of a colour touch), filled row by row from the floor.
+std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency) {
+    auto level = std::make_shared<LevelImpl>();
+    level->SetValidSpawnColors(std::make_shared<ColorArray>(
+        ColorArray{CubeColor::BLUE, CubeColor::RED, CubeColor::YELLOW, CubeColor::GREEN}));
+    level->SetSpawnFrequency(spawnFrequency);
+    auto conditions = std::make_shared<WinLoseConditions>();
+    for (int i = 0; i < blocks; ++i) {
+        StartingBlock b;
+        b.x = i % 9;
+        b.y = i / 9;
+        b.color = (b.x + b.y) % 2 == 0 ? CubeColor::BLUE : CubeColor::RED;
+        conditions->startingBlocks.push_back(b);
+    }
+    level->SetWinLoseConditions(conditions);
+    level->InitializeForGame();
+    return level;
+}
+
+struct Run {
+    std::unique_ptr<engine::Engine> engine;
+
+    explicit Run(std::shared_ptr<LevelImpl> level) {
+        MyEventSystem::ClearAll();
+        engine = std::make_unique<engine::Engine>(
+            engine::EngineConfig{.waitForWorkers = true, .seed = 1});
+        Globals::currentLevel = std::move(level);
+        engine::SceneManager::RegisterScene(2, "Level", &PlayField::BuildLevelScene);
+        engine->LoadSceneNow(2);
+        engine->RunFrame(FRAME);
+        engine::UIEvents::Send("LevelStart");
+    }
+    void Seconds(double s, double frame = FRAME) {
+        for (double t = 0; t < s - 1e-9; t += frame) {
+            engine->RunFrame(frame);
+        }
+    }
+};
+
+// Settled: every body of the field asleep, as it is between spawns.
+void Settle(Run& run) {
+    run.Seconds(20);
+}
+
+void BM_FullGameStep120Settled(benchmark::State& state) {
+    Run run(Level(120, 1e9f));
+    Settle(run);
+    for (auto _ : state) {
+        run.engine->RunFrame(engine::Engine::FIXED_DELTA_TIME);  // one fixed step and one frame
+    }
+    state.counters["blocks"] = static_cast<double>(PlayField::FindController()->Blocks().size());
+}
+BENCHMARK(BM_FullGameStep120Settled);
+
+void BM_BareBox2DStep120Settled(benchmark::State& state) {
+    Run run(Level(120, 1e9f));
+    Settle(run);
+    b2World& world = engine::Physics2D::World().World();
+    auto& settings = engine::Physics2D::World().Settings();
+    for (auto _ : state) {
+        world.Step(engine::Engine::FIXED_DELTA_TIME, settings.velocityIterations,
+                   settings.positionIterations);
+    }
+    state.counters["bodies"] = world.GetBodyCount();
+}
+BENCHMARK(BM_BareBox2DStep120Settled);
+
+// A whole level of two minutes, from "LevelStart" to its end, at the headless frame time:
+// a block every two seconds falling into the field, landing, snapping and matching.
+void BM_Level120Seconds(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Run run(Level(0, 2.0f));
+        state.ResumeTiming();
+        run.Seconds(120);
+        state.PauseTiming();
+        state.counters["blocks"] =
+            static_cast<double>(PlayField::FindController()->Blocks().size());
+        state.counters["score"] = PlayField::FindController()->playerScore;
+        run.engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Level120Seconds)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of the process once a level of 150 blocks has run (the figure includes
+// the benchmark program itself, so it bounds the level's own use from above).
+void BM_PeakMemory150Blocks(benchmark::State& state) {
+    for (auto _ : state) {
+        Run run(Level(150, 1e9f));
+        run.Seconds(10);
+        benchmark::DoNotOptimize(PlayField::FindController());
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PeakMemory150Blocks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
