@@ -216,3 +216,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, Interop, testing::Range<size_t>(0, Cases().size(
                          });
 
 }  // namespace
+
+namespace {
+
+// The data tool's failures: a message with the offset or JSON path and the reason, and a
+// non-zero exit. No BinaryFormatter needed.
+TEST(DataTool, FailuresNameWhereAndWhyAndExitNonZero) {
+    fs::path dir = PEER / "work" / "tool-errors";
+    fs::create_directories(dir);
+    auto bytes = nrbf::WriteRecord(MakeProgress());
+    ASSERT_TRUE(bytes.Ok());
+    std::vector<uint8_t> truncated(bytes->begin(), bytes->begin() + 100);
+    Save(dir / "truncated.bin", truncated);
+    std::ofstream(dir / "bad.json") << R"({"format": "pigmora-data 1", "root": 1, "objects": [
+        {"id": 1, "class": "GameState", "library": "L",
+         "members": [{"name": "storyLevel", "type": "Int32", "value": "three"}]}]})";
+    std::ofstream(dir / "broken.json") << R"({"format": "pigmora-data 1", "root": )";
+    struct Run {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    const Run runs[] = {
+        {"dump " + Quote(dir / "truncated.bin"), 1,
+         "truncated.bin: offset 90: length of library name beyond the end of the input"},
+        {"dump " + Quote(dir / "missing.bin"), 1, "cannot read the file"},
+        {"build " + Quote(dir / "bad.json") + " " + Quote(dir / "out.bin"), 1,
+         "objects[0].members[0].value: expected an integer"},
+        {"build " + Quote(dir / "broken.json") + " " + Quote(dir / "out.bin"), 1, "invalid JSON"},
+        {"frobnicate", 2, "usage:"},
+    };
+    for (const Run& r : runs) {
+        std::string out;
+        EXPECT_EQ(RunCommand(std::string(PIGMORA_DATA) + " " + r.args, out), r.status) << r.args;
+        EXPECT_NE(out.find(r.message), std::string::npos) << r.args << ": " << out;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.bin")) << "nothing is written when the build fails";
+}
+
+}  // namespace
