@@ -75,7 +75,8 @@ class PlaceholderScreen : public engine::Component {
 
     void LateUpdate() override {
         auto& m = engine::RenderModule::Get();
-        if (m.RendererCount() > ownRenderers_ || m.CanvasCount() > ownCanvases_) {
+        if (m.RendererCount() > ownRenderers_ || m.CanvasCount() > ownCanvases_ ||
+            engine::Camera::Main() != nullptr) {
             Owner()->SetActive(false);  // the game draws now
         }
     }
@@ -106,6 +107,9 @@ class PlaceholderScreen : public engine::Component {
         auto& camera = cam->AddComponent<engine::Camera>();
         camera.orthographicSize = 9.6f;
         camera.backgroundColor = engine::Color::FromBytes(12, 20, 44);
+        // Not the main camera: the game's code never converts its touches through this one.
+        camera.isMain = false;
+        engine::RenderModule::Get().SetFallbackCamera(&camera);
 
         Sprite("Background", cube, "Background_game", {0, 0, 0}, {1.0f, 1.0f, 1},
                engine::SortingLayers::BACKGROUND);

@@ -102,6 +102,9 @@ void RenderModule::BuildDrawList(DrawList& list) {
     ++builds_;
     list.Clear();
     Camera* camera = Camera::Main();
+    if (camera == nullptr && fallbackCamera_ && fallbackCamera_->IsActiveAndEnabled()) {
+        camera = fallbackCamera_.Get();
+    }
     if (camera != nullptr) {
         list.SetBackground(camera->backgroundColor);
         RenderContext ctx;

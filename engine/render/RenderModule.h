@@ -67,6 +67,9 @@ class RenderModule : public EngineModule {
     void OnShutdown() override;
 
     void SetPresenter(IPresenter* presenter) { presenter_ = presenter; }
+    // A camera to draw the world through while there is no main camera. It is not a main
+    // camera itself, so game code asking for the main camera never gets it.
+    void SetFallbackCamera(Camera* camera) { fallbackCamera_ = camera; }
     // Builds this frame's list from every renderer and canvas (sorted).
     void BuildDrawList(DrawList& out);
     // The list built at the last render step.
@@ -99,6 +102,7 @@ class RenderModule : public EngineModule {
     std::vector<UICanvas*> canvases_;
     std::vector<UIGraphic*> graphics_;
     IPresenter* presenter_ = nullptr;
+    Handle<Camera> fallbackCamera_;
     DrawList frame_;
     uint64_t builds_ = 0;
     std::unique_ptr<RenderTarget> offscreen_;

@@ -257,3 +257,27 @@ TEST_F(RenderTest, ACaptureSavesTheFrameAtItsEnd) {
     EXPECT_FALSE(bad);
     EXPECT_FALSE(std::filesystem::exists("/no/such/folder/shot.png.tmp"));
 }
+
+TEST(FallbackCamera, DrawsOnlyWhileThereIsNoMainCamera) {
+    Engine engine;
+    auto& fallback = GameObject::Create("Placeholder")->AddComponent<Camera>();
+    fallback.isMain = false;
+    fallback.orthographicSize = 5.0f;
+    RenderModule::Get().SetFallbackCamera(&fallback);
+    auto& r = GameObject::Create("Block")->AddComponent<SpriteRenderer>();
+    r.sprite = TwoTone(1.0f);  // 4 x 2 units
+    r.Owner()->SetPosition({1, 0, 0});
+    EXPECT_EQ(Camera::Main(), nullptr);  // game code never sees the fallback
+    DrawList list;
+    RenderModule::Get().BuildDrawList(list);
+    ASSERT_EQ(list.Size(), 1u);
+    EXPECT_FLOAT_EQ(list.Commands()[0].rect.w, 4 * 192.0f);  // 192 px per unit at size 5
+
+    GameObject* main = GameObject::Create("Main");
+    main->AddComponent<Camera>().orthographicSize = 9.6f;
+    main->SetPosition({1, 0, 0});
+    RenderModule::Get().BuildDrawList(list);
+    ASSERT_EQ(list.Size(), 1u);
+    EXPECT_FLOAT_EQ(list.Commands()[0].rect.w, 400);
+    EXPECT_FLOAT_EQ(list.Commands()[0].rect.x, 340);  // centred: the camera is over the block
+}
