@@ -268,6 +268,7 @@ std::optional<AssetPackDelivery> LocalAssetDelivery::DeliveryOf(std::string_view
 
 void LocalAssetDelivery::GetDownloadSize(
     std::string_view packName, std::function<void(AssetDeliveryError, uint64_t)> onComplete) {
+    EnsureStarted();
     std::string name(packName);
     bool known = impl_->DeliveryOf(name).has_value();
     bool valid = IsBareFileName(name);
@@ -294,6 +295,7 @@ void LocalAssetDelivery::GetDownloadSize(
 }
 
 bool LocalAssetDelivery::IsDownloaded(std::string_view packName) {
+    EnsureStarted();
     return impl_->IsDownloaded(packName);
 }
 
@@ -404,6 +406,7 @@ std::shared_ptr<AssetPackRequest> LocalAssetDelivery::RetrieveBundle(std::string
 
 std::optional<AssetLocation> LocalAssetDelivery::GetAssetLocation(std::string_view packName,
                                                                   std::string_view assetPath) {
+    EnsureStarted();
     if (!IsRelativeAssetPath(assetPath) || !impl_->IsDownloaded(packName)) {
         return std::nullopt;
     }
@@ -442,6 +445,7 @@ void LocalAssetDelivery::ShowCellularDataConfirmation(
 }
 
 void LocalAssetDelivery::RemovePack(std::string_view packName) {
+    EnsureStarted();
     Impl& impl = *impl_;
     std::string name(packName);
     if (!IsBareFileName(name) || impl.DeliveryOf(name) == AssetPackDelivery::INSTALL_TIME) {

@@ -1,0 +1,96 @@
+#pragma once
+// Shared by the sdk tests: a fresh data folder, a headless engine that waits for workers (as
+// headless runs do), and a local HTTP server on 127.0.0.1.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/MainThread.h"
+
+namespace sdktest {
+
+namespace fs = std::filesystem;
+
+class SdkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("pigmora-sdk-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::DataFolder::SetPath(dir);
+        engine::Debug::SetMuted(true);
+        engine::EngineConfig config;
+        config.waitForWorkers = true;
+        engine = std::make_unique<engine::Engine>(config);
+    }
+    void TearDown() override {
+        engine.reset();
+        engine::Debug::SetMuted(false);
+        fs::remove_all(dir);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine->RunFrame(1.0 / 60);
+        }
+    }
+    // Runs frames until `done` holds; false if it never does within `maxFrames`.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            engine->RunFrame(1.0 / 60);
+        }
+        return done();
+    }
+    static void Write(const fs::path& path, const std::string& bytes) {
+        fs::create_directories(path.parent_path());
+        ASSERT_TRUE(engine::WriteFileAtomic(path, bytes).Ok());
+    }
+    static std::string Read(const fs::path& path) {
+        auto r = engine::ReadFile(path);
+        return r ? *r : std::string("<missing>");
+    }
+
+    fs::path dir;
+    std::unique_ptr<engine::Engine> engine;
+};
+
+// An HTTP server on 127.0.0.1 at a port the system picks, for as long as it lives.
+class LocalServer {
+  public:
+    LocalServer() {
+        port_ = server.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) {
+            std::this_thread::yield();
+        }
+    }
+    ~LocalServer() {
+        server.stop();
+        thread_.join();
+    }
+    std::string Url(const std::string& path = "") const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    httplib::Server server;
+
+  private:
+    int port_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace sdktest
