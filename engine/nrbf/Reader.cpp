@@ -89,7 +89,7 @@ class IdTable {
                 missing_ = NONE;
                 return &missing_;
             }
-            table.resize(std::max<size_t>(index + 1, table.size() * 2), NONE);
+            table.resize(std::min(limit_, std::max<size_t>(index + 1, table.size() * 2)), NONE);
         }
         return &table[index];
     }
@@ -530,6 +530,9 @@ class StreamReader {
         }
         if (static_cast<size_t>(count) > Left()) {
             return Fail(at, "member count beyond the end of the input");
+        }
+        if (static_cast<size_t>(count) > options_.limits.maxMembers) {
+            return Fail(at, "more than " + std::to_string(options_.limits.maxMembers) + " members");
         }
         info.members.resize(static_cast<size_t>(count));
         for (MemberInfo& m : info.members) {

@@ -28,6 +28,7 @@ struct ReadLimits {
     int maxDepth = 200;             // nesting in the stream and depth of the object graph
     size_t maxRecords = 1u << 20;   // records of every kind
     size_t maxElements = 4u << 20;  // array elements in all, nulls of null runs included
+    size_t maxMembers = 4096;       // members of one class; the game's records have a few dozen
 };
 
 struct ReadOptions {

@@ -109,6 +109,16 @@ const BadCase BAD_CASES[] = {
          return StreamBuilder().Header().Library(2, GAME).U8(5).I32(1).Str("A").I32(1 << 30).bytes;
      },
      "member count beyond the end"},
+    {"TooManyMembers",
+     [] {
+         StreamBuilder s;
+         s.Header().Library(2, GAME).U8(5).I32(1).Str("A").I32(5000);
+         for (int i = 0; i < 5000; ++i) {
+             s.Str("");
+         }
+         return s.bytes;
+     },
+     "more than 4096 members"},
     {"UndefinedLibrary",
      [] { return StreamBuilder().Header().IntClass(1, "A", {"x"}, 9).I32(0).End().bytes; },
      "library id 9 is not defined"},
