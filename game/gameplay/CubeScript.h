@@ -98,6 +98,15 @@ class CubeScript : public engine::Component {
     bool UpdateIsBlockedBelow(bool force);
     void DoCollision(CubeScript& other);
 
+    // Particle bursts of the powered effects, emitted singly through the controller at this
+    // block (CubeBursts.cpp).
+    void SidewaysParticles();
+    void VerticalParticles();
+    void CrossParticles();
+    void SprayParticles();
+    void ImplodeParticles();
+    void BombParticle();
+
     engine::Rigidbody2D* Body();
     CubeRenderer* Renderer();
     GameControlScript* Controller() const { return myControler.Get(); }

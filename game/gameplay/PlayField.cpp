@@ -26,6 +26,7 @@
 #include "game/gameplay/SuckerScript.h"
 #include "game/gameplay/SuckerState.h"
 #include "game/levels/LevelJson.h"
+#include "game/levels/WinLoseChecker.h"
 #include "game/levels/WinLoseConditions.h"
 
 namespace pigmora {
@@ -213,6 +214,7 @@ void PlayField::BuildLevelScene(engine::Scene&) {
     controller.tutorialTextObj = text;
     controller.tutorialMaskObj = mask;
     controller.interactionIndicator = indicator;
+    controllerObject->AddComponent<WinLoseChecker>();
     controllerObject->AddComponent<LevelStartGate>();
 }
 

@@ -11,4 +11,8 @@ void AnalyticsLogger::SetScreen(std::string_view screen, std::string_view screen
                        std::string(screenClass));
 }
 
+void AnalyticsLogger::LogLevelStart(std::string_view levelName) {
+    engine::Debug::Log("Analytics level start " + std::string(levelName));
+}
+
 }  // namespace pigmora

@@ -34,11 +34,16 @@ constexpr double FRAME = 1.0 / 60.0;
 
 class PlayFieldTest : public ::testing::Test {
   protected:
-    void SetUp() override { MyEventSystem::ClearAll(); }
+    // A new game in memory, as the menu makes it when the game starts.
+    void SetUp() override {
+        MyEventSystem::ClearAll();
+        Globals::Reset();
+        Globals::Load();
+    }
     void TearDown() override {
         engine_.reset();
         MyEventSystem::ClearAll();
-        Globals::currentLevel.reset();
+        Globals::Reset();
         engine::EventLog::SetCapture(false);
         engine::EventLog::ClearCaptured();
     }
@@ -105,9 +110,12 @@ inline std::string BlocksJson(const std::vector<std::tuple<int, int, const char*
     return out + "]";
 }
 
-inline std::string LevelJsonWith(const std::string& startingBlocks, const std::string& extra = "") {
+// The target score is out of reach, so the rules never end the level during a test.
+inline std::string LevelJsonWith(const std::string& startingBlocks,
+                                 const std::string& extra = "") {
     return R"({"validSpawnColors": ["BLUE", "RED"], "spawnFrequency": 1000,)" + extra +
-           R"("winLoseConditions": {"startingBlocks": )" + startingBlocks + "}}";
+           R"("winLoseConditions": {"score": 1000000, "startingBlocks": )" + startingBlocks +
+           "}}";
 }
 
 }  // namespace pigmora::test
