@@ -25,9 +25,15 @@
 //       }
 //   };
 //
-//   auto bytes = nrbf::WriteRecord(progress);             // Result<std::vector<uint8_t>,
-//   WriteError> auto back = nrbf::ReadRecord<Progress>(bytes.Value());  // Result<Progress,
-//   ReadError>
+//   // Derived records held through a base-class member: a variant, named by its base.
+//   using Reward = std::variant<GoldReward, PowerupReward>;
+//   template <> struct nrbf::VariantTraits<Reward> {
+//       static constexpr std::string_view NAME = "DailyReward";
+//   };
+//
+//   // Result<std::vector<uint8_t>, WriteError> and Result<Progress, ReadError>:
+//   auto bytes = nrbf::WriteRecord(progress);
+//   auto back = nrbf::ReadRecord<Progress>(bytes.Value());
 //
 // Members are written in the order they are added. A member a file lacks keeps its default (the
 // value given to Add, else the one a default-constructed record has); members a file has that
@@ -42,6 +48,9 @@
 // records for a member whose record type varies.
 //
 // Reading accepts only the types the record can contain (AllowListFor<T>) unless given options.
+// A map, set or list that .NET would read differently from what the file seems to say (pairs
+// under HashSize 0, elements under Capacity 0, _size beyond _items) is an error, as are null or
+// repeated map keys.
 
 #include <functional>
 #include <memory>
