@@ -18,6 +18,7 @@
 #include "game/gameplay/CubeRenderer.h"
 #include "game/gameplay/CubeScript.h"
 #include "game/gameplay/FieldAnimator.h"
+#include "game/gameplay/FieldRenderer.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/ParticleEmitter.h"
 #include "game/gameplay/PointPopupController.h"
@@ -141,6 +142,8 @@ void PlayField::RegisterScriptActions(std::shared_ptr<engine::ScriptedInput> inp
                               }});
 }
 
+bool PlayField::drawField = false;
+
 void PlayField::RegisterTemplates() {
     engine::Templates::Register(CUBE_TEMPLATE, [](engine::GameObject& root) {
         root.SetLayer(0);
@@ -191,6 +194,7 @@ void PlayField::BuildLevelScene(engine::Scene&) {
     engine::GameObject* bucket = engine::GameObject::Create("Bucket");
     bucket->SetPosition({0.3f, 0.175f, 0.0f});
     bucket->AddComponent<FieldAnimator>();
+    FieldRenderer* picture = drawField ? &bucket->AddComponent<FieldRenderer>() : nullptr;
 
     engine::GameObject* canvas = engine::GameObject::Create("LevelCanvas");
     engine::GameObject* text = engine::GameObject::Create("TutorialText", canvas);
@@ -204,6 +208,9 @@ void PlayField::BuildLevelScene(engine::Scene&) {
     controllerObject->AddComponent<SoundSource>();
     controllerObject->AddComponent<ParticleEmitter>();
     auto& controller = controllerObject->AddComponent<GameControlScript>();
+    if (picture != nullptr) {
+        picture->controller = &controller;
+    }
     controller.suckerTemplate = engine::Templates::Find(SUCKER_TEMPLATE);
     controller.floorTemplate = engine::Templates::Find(FLOOR_TEMPLATE);
     controller.wallTemplate = engine::Templates::Find(WALL_TEMPLATE);

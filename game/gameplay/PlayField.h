@@ -50,6 +50,10 @@ class PlayField {
     static constexpr float CAMERA_Y = 0.0f;
     static constexpr float CAMERA_SIZE = 10.8f;
 
+    // Whether the level scene draws its plain field picture. Off by default: a headless run
+    // that takes no screenshot builds a draw list every frame for nobody.
+    static bool drawField;
+
     static void RegisterTemplates();
     // Builds the level scene's objects; the controller sets the field up when it starts.
     static void BuildLevelScene(engine::Scene& scene);
