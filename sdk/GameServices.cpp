@@ -194,8 +194,17 @@ struct LocalGameServices::Impl {
     std::vector<AchievementDefinition> achievements;
     std::vector<LeaderboardDefinition> leaderboards;
 
-    // Worker thread only.
-    sqlite3* db = nullptr;
+    // Worker thread only. The connection is closed after the worker (the last member) has
+    // been joined, so a job still queued at shutdown never finds it gone.
+    struct Connection {
+        sqlite3* db = nullptr;
+        ~Connection() {
+            if (db != nullptr) {
+                sqlite3_close(db);
+            }
+        }
+    } connection;
+    sqlite3*& db = connection.db;
     bool openFailed = false;
     struct OpenGame {
         std::string player;
@@ -206,13 +215,6 @@ struct LocalGameServices::Impl {
     std::map<uint64_t, OpenGame> open;
     std::deque<uint64_t> openOrder;
     uint64_t nextHandle = 1;
-
-    ~Impl() {
-        // The worker (last member) has already been joined.
-        if (db != nullptr) {
-            sqlite3_close(db);
-        }
-    }
 
     void Fail(const std::string& what) const {
         engine::Debug::LogError("Game services: " + what +
