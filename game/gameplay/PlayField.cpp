@@ -1,5 +1,6 @@
 #include "game/gameplay/PlayField.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -123,6 +124,11 @@ void PlayField::RegisterScriptActions(std::shared_ptr<engine::ScriptedInput> inp
                 }
                 engine::Vector3 screen = camera->WorldToScreenPoint(
                     suckers[static_cast<size_t>(index)]->Owner()->Position());
+                // The source joins the running engine the first time it is needed.
+                auto& sources = engine::Engine::Get().inputSources;
+                if (std::find(sources.begin(), sources.end(), input) == sources.end()) {
+                    engine::Input::AddSource(input);
+                }
                 input->AddTouch(engine::Time::UnscaledTimeDouble(), {screen.x, screen.y}, hold);
                 return {};
             }});
@@ -141,6 +147,12 @@ void PlayField::RegisterScriptActions(std::shared_ptr<engine::ScriptedInput> inp
                                   return {};
                               }});
 }
+
+namespace {
+// Registered when the program starts, so that --help lists them with the other actions.
+const bool SCRIPT_ACTIONS_REGISTERED =
+    (PlayField::RegisterScriptActions(std::make_shared<engine::ScriptedInput>()), true);
+}  // namespace
 
 bool PlayField::drawField = false;
 
