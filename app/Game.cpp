@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -7,8 +8,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Input.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Script.h"
 #include "game/core/Constants.h"
 #include "game/gameplay/PlayField.h"
+#include "game/levels/GameStart.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelJson.h"
 #include "game/progress/Globals.h"
@@ -31,22 +34,56 @@ class LoadAfter : public engine::Component {
     float seconds_;
 };
 
+// The level named by --level, --mode or --level-file becomes the current level, after the
+// game's own start (as the menu runs it). Answers whether one was named.
+engine::Result<bool> StartNamedLevel(const Options& options) {
+    const auto* number = options.Extra("--level");
+    const auto* mode = options.Extra("--mode");
+    const auto* file = options.Extra("--level-file");
+    if ((number != nullptr) + (mode != nullptr) + (file != nullptr) > 1) {
+        return engine::Error{"choose one of --level, --mode and --level-file"};
+    }
+    if (number == nullptr && mode == nullptr && file == nullptr) {
+        return false;
+    }
+    GameStart::RunMenuStart();
+    if (number != nullptr) {
+        long long n = 0;
+        if (!engine::ParseInt(number->at(0), n) || n < 0 || n > INT32_MAX) {
+            return engine::Error{"--level needs a story level number (0, 1, ...), not '" +
+                                 number->at(0) + "'"};
+        }
+        if (auto st = GameStart::StartStoryLevel(static_cast<int32_t>(n)); !st) {
+            return engine::Error{"--level: " + st.GetError().message};
+        }
+        return true;
+    }
+    if (mode != nullptr) {
+        if (auto st = GameStart::StartSpecialMode(mode->at(0), mode->at(1)); !st) {
+            return engine::Error{"--mode: " + st.GetError().message};
+        }
+        return true;
+    }
+    auto level = LevelJson::Load(file->at(0));
+    if (!level) {
+        return level.GetError();
+    }
+    (*level)->InitializeForGame();
+    if ((*level)->LevelType() == LevelInterface::Type::Story) {
+        Globals::curLevelNum = (*level)->LevelId();
+    }
+    Globals::currentLevel = *level;
+    return true;
+}
+
 }  // namespace
 
 engine::Status RegisterGame(const Options& options) {
-    bool startInLevel = false;
-    if (const auto* file = options.Extra("--level-file")) {
-        auto level = LevelJson::Load(file->at(0));
-        if (!level) {
-            return level.GetError();
-        }
-        (*level)->InitializeForGame();
-        if ((*level)->LevelType() == LevelInterface::Type::Story) {
-            Globals::curLevelNum = (*level)->LevelId();
-        }
-        Globals::currentLevel = *level;
-        startInLevel = true;
+    auto named = StartNamedLevel(options);
+    if (!named) {
+        return named.GetError();
     }
+    const bool startInLevel = *named;
     Constants::Init();
     PlayField::RegisterTemplates();
     // Drawn whenever someone may look: a window, a screenshot, or a script (which may take one).

@@ -99,6 +99,11 @@ const std::vector<OptionSpec>& Specs() {
              o.logEvents = a[0];
              return engine::Status{};
          }},
+        Extra("Testing", "--level", "N", 1,
+              "start story level N (0 is the first; waits for \"LevelStart\")"),
+        Extra("Testing", "--mode", "TYPE LAYOUT", 2,
+              "start a special mode: TYPE Survivor, TimeChallenge or TimeAttack, LAYOUT EIGHT, "
+              "SIX, FOUR, THREE_L, THREE_R or TWO (waits for \"LevelStart\")"),
         Extra("Testing", "--level-file", "FILE", 1,
               "start the level described in the JSON file FILE (waits for \"LevelStart\")"),
     };
