@@ -32,6 +32,10 @@ struct CheckCase {
     bool landedBlock = false;  // a landed block stands in the field
 };
 
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 void Apply(WinLoseChecker& checker, const State& s) {
     checker.currentState.score = s.score;
     for (auto [color, n] : s.cleared) {
@@ -156,6 +160,10 @@ struct StarCase {
     int stars;
     std::vector<std::pair<CubeColor, int>> cleared = {};
 };
+
+void PrintTo(const StarCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const std::vector<StarCase>& StarCases() {
     static const std::vector<StarCase> cases = {

@@ -29,6 +29,10 @@ struct EffectCase {
     int score;
 };
 
+void PrintTo(const EffectCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const float S2 = std::sqrt(2.0f);
 
 std::vector<EffectCase> Cases() {

@@ -68,6 +68,10 @@ struct ModeCase {
     size_t index;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << "group " << c.group << " level " << c.index;
+}
+
 class SpecialModeRun : public CatalogueRun, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(SpecialModeRun, PlaysThirtySecondsWithoutError) {
