@@ -60,7 +60,7 @@ int BonusSeconds(PowerUps::ID id) {
 
 }  // namespace
 
-void WinLoseChecker::Start() {
+void WinLoseChecker::Awake() {
     level = Globals::currentLevel;
     gcs = Owner()->GetComponentInParent<GameControlScript>();
     if (!level || !level->WinLoseConditions()) {

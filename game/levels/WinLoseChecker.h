@@ -46,7 +46,9 @@ class WinLoseChecker : public engine::Component {
     // The attempt has ended; no further result is reported.
     bool done = false;
 
-    void Start() override;
+    // Set up at creation rather than at the first frame: a "LevelStart" sent as soon as the
+    // scene has loaded must not be missed.
+    void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -79,7 +81,7 @@ class WinLoseChecker : public engine::Component {
     bool IsStory() const;
     void PlayThroughController(const SoundClip& clip);
 
-    // The level this scene plays (the current level when the component started).
+    // The level this scene plays (the current level when the component was made).
     std::shared_ptr<LevelImpl> level;
     engine::Handle<GameControlScript> gcs;
     engine::UIListenerId startListener = 0;

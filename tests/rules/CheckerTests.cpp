@@ -453,6 +453,23 @@ TEST_F(RulesTest, TheClocksRunFromLevelStartOnScaledTime) {
     EXPECT_NEAR(checker->countdown, 119.0f, 0.02f);
 }
 
+TEST_F(RulesTest, ALevelStartRightAfterTheSceneLoadsIsHeard) {
+    engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
+    auto level = LevelJson::Parse(RulesLevel({}, R"("score": 1000, "timeLimitSeconds": 120, )"));
+    ASSERT_TRUE(level);
+    Globals::currentLevel = *level;
+    ASSERT_TRUE(Globals::Economy().BuyPowerup("bonustime15", 0, 1));
+    Globals::SetPowerUpToUse(PowerUps::ID::BONUS_TIME_15);
+    engine::SceneManager::RegisterScene(2, "Level", &PlayField::BuildLevelScene);
+    engine_->LoadSceneNow(2);
+    Start();  // before the scene's first frame
+    Frames(1);
+    controller = PlayField::FindController();
+    FindChecker();
+    EXPECT_NEAR(checker->countdown, 135.0f, 0.02f);
+    EXPECT_EQ(Globals::GameState()->levelStats.find(0)->second.numAttempts, 1);
+}
+
 // ---- the level power-up ----
 
 struct PowerUpCase {
