@@ -505,40 +505,37 @@ int CopyOut(const std::vector<Collider2D*>& found, std::span<Collider2D*> result
     std::copy_n(found.begin(), n, results.begin());
     return static_cast<int>(n);
 }
+
+// Every collider whose shape overlaps `shape` placed at `xf`, in the broad-phase's order.
+int OverlapShape(b2World& world, const b2Shape& shape, const b2Transform& xf, int32_t mask,
+                 std::vector<Collider2D*>& found, std::span<Collider2D*> results) {
+    found.clear();
+    b2AABB aabb;
+    shape.ComputeAABB(&aabb, xf, 0);
+    OverlapQuery q;
+    q.shape = &shape;
+    q.xf = xf;
+    q.mask = mask;
+    q.out = &found;
+    world.QueryAABB(&q, aabb);
+    return CopyOut(found, results);
+}
 }  // namespace
 
 int PhysicsWorld::OverlapBox(Vector2 center, Vector2 size, float angleDegrees, int32_t layerMask,
                              std::span<Collider2D*> results) {
-    scratchColliders_.clear();
     b2PolygonShape box;
     box.SetAsBox(std::max(size.x * 0.5f, 0.0005f), std::max(size.y * 0.5f, 0.0005f));
     b2Transform xf(ToB2(center), b2Rot(angleDegrees * DEG_TO_RAD));
-    b2AABB aabb;
-    box.ComputeAABB(&aabb, xf, 0);
-    OverlapQuery q;
-    q.shape = &box;
-    q.xf = xf;
-    q.mask = layerMask;
-    q.out = &scratchColliders_;
-    world_->QueryAABB(&q, aabb);
-    return CopyOut(scratchColliders_, results);
+    return OverlapShape(*world_, box, xf, layerMask, scratchColliders_, results);
 }
 
 int PhysicsWorld::OverlapCircle(Vector2 center, float radius, int32_t layerMask,
                                 std::span<Collider2D*> results) {
-    scratchColliders_.clear();
     b2CircleShape circle;
     circle.m_radius = std::max(radius, 0.0005f);
     b2Transform xf(ToB2(center), b2Rot(0.0f));
-    b2AABB aabb;
-    circle.ComputeAABB(&aabb, xf, 0);
-    OverlapQuery q;
-    q.shape = &circle;
-    q.xf = xf;
-    q.mask = layerMask;
-    q.out = &scratchColliders_;
-    world_->QueryAABB(&q, aabb);
-    return CopyOut(scratchColliders_, results);
+    return OverlapShape(*world_, circle, xf, layerMask, scratchColliders_, results);
 }
 
 int PhysicsWorld::OverlapPoint(Vector2 point, int32_t layerMask, std::span<Collider2D*> results) {
