@@ -1,0 +1,129 @@
+#include "engine/ui/UIAssets.h"
+
+#include <map>
+#include <set>
+
+#include "engine/io/Log.h"
+#include "engine/ui/Builder.h"
+
+namespace engine::ui {
+namespace {
+
+struct State {
+    UIAssets::SpriteProvider sprites;
+    UIAssets::ClipProvider clips;
+    UIAssets::TemplateProvider templates;
+    // Checked templates by name, and the names whose documents were bad (logged once).
+    std::map<std::string, std::shared_ptr<const LayoutSpec>, std::less<>> specs;
+    std::map<std::string, std::string, std::less<>> bad;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::pair<std::string_view, std::string_view> Split(std::string_view ref) {
+    size_t slash = ref.find('/');
+    if (slash == std::string_view::npos) {
+        return {{}, ref};
+    }
+    return {ref.substr(0, slash), ref.substr(slash + 1)};
+}
+
+}  // namespace
+
+void UIAssets::SetSpriteProvider(SpriteProvider provider) {
+    S().sprites = std::move(provider);
+}
+void UIAssets::SetClipProvider(ClipProvider provider) {
+    S().clips = std::move(provider);
+}
+void UIAssets::SetTemplateProvider(TemplateProvider provider) {
+    S().templates = std::move(provider);
+}
+void UIAssets::ClearProviders() {
+    S().sprites = nullptr;
+    S().clips = nullptr;
+    S().templates = nullptr;
+}
+
+std::shared_ptr<const engine::Sprite> UIAssets::LoadSprite(std::string_view reference) {
+    if (!S().sprites || reference.empty()) {
+        return nullptr;
+    }
+    auto [bundle, name] = Split(reference);
+    return S().sprites(bundle, name);
+}
+
+std::shared_ptr<const AudioClip> UIAssets::LoadClip(std::string_view reference) {
+    if (!S().clips || reference.empty()) {
+        return nullptr;
+    }
+    auto [bundle, name] = Split(reference);
+    return S().clips(bundle, name);
+}
+
+const Template* UIAssets::RegisterTemplate(std::string name, std::shared_ptr<const LayoutSpec> spec,
+                                           const ElementSpec* root) {
+    std::weak_ptr<const LayoutSpec> keep = spec;
+    Templates::Register(name, [keep, root](GameObject& object) {
+        if (auto layout = keep.lock()) {
+            LayoutBuilder::BuildInto(object, layout, *root);
+        }
+    });
+    if (spec->isTemplate) {
+        S().specs[name] = std::move(spec);
+    }
+    return Templates::Find(name);
+}
+
+Result<std::shared_ptr<const LayoutSpec>> UIAssets::TemplateSpec(std::string_view name) {
+    auto it = S().specs.find(name);
+    if (it != S().specs.end()) {
+        return it->second;
+    }
+    if (auto bad = S().bad.find(name); bad != S().bad.end()) {
+        return MakeError(bad->second);
+    }
+    if (!S().templates) {
+        return MakeError("no template '" + std::string(name) + "' (no template source is set)");
+    }
+    auto doc = S().templates(name);
+    if (!doc) {
+        return MakeError("no template '" + std::string(name) + "'");
+    }
+    auto spec = Layouts::Parse(doc->document, doc->origin);
+    if (!spec) {
+        Debug::LogError(spec.GetError().message);
+        S().bad[std::string(name)] = spec.GetError().message;
+        return spec.GetError();
+    }
+    if (!(*spec)->isTemplate) {
+        std::string why = doc->origin + ": a template document needs \"template\" and \"root\"";
+        Debug::LogError(why);
+        S().bad[std::string(name)] = why;
+        return MakeError(why);
+    }
+    std::shared_ptr<const LayoutSpec> s = *spec;
+    RegisterTemplate(std::string(name), s, &s->Root());
+    return s;
+}
+
+const Template* UIAssets::FindTemplate(std::string_view name) {
+    if (auto it = S().specs.find(name); it != S().specs.end()) {
+        return Templates::Find(name);
+    }
+    if (const Template* t = Templates::Find(name)) {
+        return t;
+    }
+    auto spec = TemplateSpec(name);
+    return spec ? Templates::Find(name) : nullptr;
+}
+
+void UIAssets::ClearTemplates() {
+    S().specs.clear();
+    S().bad.clear();
+}
+
+}  // namespace engine::ui

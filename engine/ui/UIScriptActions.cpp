@@ -1,0 +1,69 @@
+#include "engine/ui/UIScriptActions.h"
+
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Script.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/UIQuery.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine::ui {
+namespace {
+
+// Presses the back button in the next frame read.
+class BackPresses : public IInputSource {
+  public:
+    void Poll(InputFrame& frame, double) override {
+        if (pending > 0) {
+            --pending;
+            frame.backPressed = true;
+        }
+    }
+    int pending = 0;
+};
+
+}  // namespace
+
+void RegisterScriptActions(std::shared_ptr<ScriptedInput> input) {
+    auto back = std::make_shared<BackPresses>();
+    if (Engine::Exists()) {
+        Input::AddSource(back);
+    }
+    ScriptActions::Register(
+        "click",
+        ScriptAction{1, 1, "click PATH", nullptr, [input](const ScriptArgs& a) -> Status {
+                         Vector2 centre;
+                         if (auto st = UIQuery::CheckClickable(a[0], centre); !st) {
+                             return MakeError("click: " + st.GetError().message);
+                         }
+                         GameObject* target = UIQuery::Find(a[0]);
+                         GameObject* hit = UISystem::HitTest(centre);
+                         bool reaches = false;
+                         for (GameObject* o = hit; o != nullptr; o = o->Parent()) {
+                             reaches = reaches || o == target;
+                         }
+                         if (!reaches) {
+                             Debug::LogWarning("click: '" + a[0] + "' is covered by '" +
+                                               (hit != nullptr ? UIQuery::PathOf(hit) : "nothing") +
+                                               "'; the tap lands there");
+                         }
+                         input->AddMouse(Time::UnscaledTimeDouble(), centre, 0.0);
+                         return {};
+                     }});
+    ScriptActions::Register(
+        "back", ScriptAction{0, 0, "back", nullptr, [back](const ScriptArgs&) -> Status {
+                                 ++back->pending;
+                                 return {};
+                             }});
+    ScriptActions::Register(
+        "ui", ScriptAction{1, 1, "ui FILE", nullptr, [](const ScriptArgs& a) -> Status {
+                               std::string text = UIQuery::Describe().dump(2) + "\n";
+                               if (auto st = WriteFileAtomic(a[0], text); !st) {
+                                   return MakeError("ui: " + st.GetError().message);
+                               }
+                               return {};
+                           }});
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,43 @@
+#pragma once
+// The UI's side of input: pointer presses go to the topmost element that takes them
+// (canvases by sorting layer and order, then drawing order; a popup's backdrop covers
+// everything below it), a release over the pressed button clicks it, a slider follows the
+// pointer while pressed. The device back button (Escape on the desktop) closes the top popup,
+// else goes to the current scene's layout; it can be disabled (tutorials do). One UI system
+// object lives across scenes, made when the first layout or popup needs it.
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Math.h"
+#include "engine/scene/Object.h"
+
+namespace engine::ui {
+
+class Selectable;
+
+class BackButton {
+  public:
+    static void SetEnabled(bool enabled);
+    static bool IsEnabled();
+    // A press of the back button, as the player makes it: ignored while disabled.
+    static void Press();
+};
+
+class UISystem : public Component {
+  public:
+    // The UI system of this engine, made on first use.
+    static UISystem& Ensure();
+
+    // The topmost element at a screen point that takes presses, or null.
+    static GameObject* HitTest(Vector2 screenPoint);
+
+    void Update() override;
+
+  private:
+    void PointerDown(Vector2 at);
+    void PointerUp(Vector2 at);
+    Handle<Selectable> pressed_;
+    bool pointerHeld_ = false;
+    int fingerId_ = -1;
+};
+
+}  // namespace engine::ui
