@@ -16,9 +16,11 @@
 #include "game/levels/WinLoseGenerator.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
+#include "game/progress/SaveFormat.h"
 
 namespace pigmora {
 
+std::shared_ptr<FileSaveLoadHelper<LevelFactory::GroupList>> LevelFactory::FileHelper;
 LevelFactory::GroupList LevelFactory::storyLevelGroupList;
 int32_t LevelFactory::storyLevelCount = 0;
 
@@ -572,7 +574,11 @@ const LevelFactory::GroupList& LevelFactory::GetLevelList() {
 }
 
 void LevelFactory::LoadLevels() {
-    InitializeLevelGroups();
+    const GameState* gameState = Globals::GameState();
+    FileHelper = std::make_shared<FileSaveLoadHelper<GroupList>>(
+        gameState != nullptr ? gameState->savedLevelData : GameState().savedLevelData);
+    FileHelper->LoadDataFile("levelDataName", &LevelFactory::InitializeLevelGroups,
+                             &LevelFactory::OnLoadComplete);
 }
 
 void LevelFactory::InitializeLevelGroups() {

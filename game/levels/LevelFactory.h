@@ -15,6 +15,8 @@
 namespace pigmora {
 
 class BlockGenerator;
+template <typename T>
+class FileSaveLoadHelper;
 class LevelGroup;
 class LevelImpl;
 class LevelInfo;
@@ -25,10 +27,14 @@ class LevelFactory {
   public:
     using GroupList = std::vector<std::shared_ptr<LevelGroup>>;
 
+    // Loader of the level-data file.
+    static std::shared_ptr<FileSaveLoadHelper<GroupList>> FileHelper;
+
     // The story; loaded on first use.
     static const GroupList& GetLevelList();
-    // Fills the story. The level-data file loader joins here with the progress files; until
-    // then the story is the built-in catalogue.
+    // Fills the story: the level-data file named by "levelDataName" when it is on the device
+    // and passes its check, else the one in use, else the built-in catalogue (while the named
+    // file is downloaded; it replaces the story once it has arrived and passed its check).
     static void LoadLevels();
     // Replaces the story by a list handed in (a level-data file that was read). A list that
     // cannot be played (no group, a missing level, more than nine levels in a group, a level

@@ -23,11 +23,17 @@ class DailyChallengeManager;
 // A set of strings that enumerates in insertion order, as the records' sets do in files.
 class StringSet {
   public:
+    using key_type = std::string;
+
     bool contains(std::string_view value) const { return index_.contains(std::string(value)); }
     // False when the value was already there.
     bool insert(std::string value);
     size_t size() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
+    void clear() {
+        values_.clear();
+        index_.clear();
+    }
     auto begin() const { return values_.begin(); }
     auto end() const { return values_.end(); }
     bool operator==(const StringSet& o) const { return values_ == o.values_; }

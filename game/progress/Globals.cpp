@@ -3,14 +3,20 @@
 #include <limits>
 #include <string>
 
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "game/core/MyEventSystem.h"
 #include "game/levels/LevelFactory.h"
 #include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
+#include "game/progress/CloudSaveManager.h"
+#include "game/progress/DailyChallengeManager.h"
 #include "game/progress/LocalBackend.h"
+#include "game/progress/SaveFiles.h"
+#include "game/progress/SaveFormat.h"
 #include "game/progress/SaveState.h"
 #include "game/services/PlayGamesConfiguration.h"
+#include "game/services/ServicesManager.h"
 
 namespace pigmora {
 
@@ -21,6 +27,7 @@ PowerUps::ID Globals::powerUpToUse = PowerUps::ID::NONE;
 std::unique_ptr<IEconomy> Globals::economy;
 int32_t Globals::saveCount = 0;
 int32_t Globals::localSaveCount = 0;
+bool Globals::progressFileBlocked = false;
 
 namespace {
 
@@ -101,11 +108,37 @@ void Globals::SetCurGameVolume(float volume) {
 }
 
 void Globals::Load() {
-    // The progress file is read here once the progress files exist; until then every start
-    // is a new game.
-    State().InitGameState();
+    LoadProgressFile();
+    if (GameState() == nullptr) {
+        State().InitGameState();
+    }
+    pigmora::GameState* gameState = GameState();
+    if (!gameState->dailyChallengeManager) {
+        gameState->dailyChallengeManager = std::make_shared<DailyChallengeManager>();
+    }
+    gameState->dailyChallengeManager->InitListeners();
     MyEventSystem::TriggerSetGameVolume(CurGameVolume());
     MyEventSystem::TriggerSetMusicVolume(CurMusicVolume());
+}
+
+void Globals::LoadProgressFile() {
+    SaveFiles::RemoveStaleTemporaries(GAME_DATA_FILE_NAME);
+    const auto path = engine::DataFolder::File(GAME_DATA_FILE_NAME);
+    if (!engine::FileExists(path)) {
+        return;
+    }
+    auto bytes = SaveFiles::ReadBounded(path, SaveFiles::MAX_SAVE_BYTES);
+    auto read = bytes ? SaveFormat::ReadGameState(*bytes)
+                      : engine::Result<std::shared_ptr<pigmora::GameState>>(bytes.GetError());
+    if (read) {
+        State().MergeGameState(std::move(*read), true);
+        return;
+    }
+    ServicesManager::ReportError("SaveFileReadException", "Couldn't read the progress file '" +
+                                                              std::string(GAME_DATA_FILE_NAME) +
+                                                              "': " + read.GetError().message);
+    // Never overwrite what could not be read: a new game starts beside it.
+    progressFileBlocked = !SaveFiles::SetAside(GAME_DATA_FILE_NAME).has_value();
 }
 
 void Globals::Save() {
@@ -113,11 +146,32 @@ void Globals::Save() {
         gameState->SetSaveTimestamp();
     }
     LocalSave();
+    CloudSaveManager::Instance().SaveToCloud();
     ++saveCount;
 }
 
 void Globals::LocalSave() {
     ++localSaveCount;
+    const pigmora::GameState* gameState = GameState();
+    if (gameState == nullptr) {
+        engine::Debug::LogError("Progress not saved: no progress is loaded");
+        return;
+    }
+    if (progressFileBlocked) {
+        // The unreadable file is still in the way: try once more to set it aside.
+        progressFileBlocked = !SaveFiles::SetAside(GAME_DATA_FILE_NAME).has_value();
+        if (progressFileBlocked) {
+            engine::Debug::LogError("Progress not saved: the unreadable '" +
+                                    std::string(GAME_DATA_FILE_NAME) + "' is in the way");
+            return;
+        }
+    }
+    auto bytes = SaveFormat::Write(*gameState);
+    if (!bytes) {
+        engine::Debug::LogError("Progress not saved: " + bytes.GetError().message);
+        return;
+    }
+    SaveFiles::Write(GAME_DATA_FILE_NAME, *bytes);  // a failure is logged; play goes on
 }
 
 void Globals::IncrementLevelAttempts(const LevelImpl& level) {
@@ -204,6 +258,8 @@ void Globals::Reset() {
     Storage() = SaveState();
     saveCount = 0;
     localSaveCount = 0;
+    progressFileBlocked = false;
+    CloudSaveManager::Instance().Reset();
 }
 
 }  // namespace pigmora

@@ -43,14 +43,15 @@ class Globals {
     static void SetCurGameVolume(float volume);
 
     // Sets up the progress in memory when the menu first starts: the progress file when one is
-    // readable (it joins with the progress files), else a new game; then tells the audio the
-    // volumes.
+    // readable, else a new game (an unreadable file is logged and set aside, never
+    // overwritten); then tells the audio the volumes.
     static void Load();
     // A full save: time stamp, the progress file and the cloud copy.
     static void Save();
-    // The progress file only: no time stamp, no cloud copy.
+    // The progress file only: no time stamp, no cloud copy. The file is replaced atomically; a
+    // failure is logged and play goes on.
     static void LocalSave();
-    // How often each save ran (the files and the cloud copy join with the progress files).
+    // How often each save ran.
     static int32_t SaveCount() { return saveCount; }
     static int32_t LocalSaveCount() { return localSaveCount; }
 
@@ -77,10 +78,16 @@ class Globals {
   private:
     static constexpr std::string_view GAME_DATA_FILE_NAME = "gameState.gd";
 
+    // Reads "gameState.gd" into the progress, if it is there and readable; an unreadable one
+    // is logged and set aside.
+    static void LoadProgressFile();
+
     static PowerUps::ID powerUpToUse;
     static std::unique_ptr<IEconomy> economy;
     static int32_t saveCount;
     static int32_t localSaveCount;
+    // An unreadable progress file could not be set aside: it must not be overwritten.
+    static bool progressFileBlocked;
 };
 
 }  // namespace pigmora

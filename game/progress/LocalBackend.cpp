@@ -5,10 +5,15 @@
 #include <limits>
 #include <string>
 
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "game/progress/CloudSaveManager.h"
 #include "game/progress/Globals.h"
 #include "game/progress/PlayerEconomyState.h"
+#include "game/progress/SaveFiles.h"
+#include "game/progress/SaveFormat.h"
 #include "game/progress/SaveState.h"
+#include "game/services/AnalyticsLogger.h"
 #include "game/services/ServicesManager.h"
 
 namespace pigmora {
@@ -16,20 +21,17 @@ namespace {
 
 constexpr int64_t GOLD_MAX = std::numeric_limits<int32_t>::max();
 
-// The economy's analytics events; with the online services unavailable they go to the debug
-// log only.
 void LogGoldEarned(int32_t goldEarned) {
-    engine::Debug::Log("Analytics gold earned " + std::to_string(goldEarned));
+    AnalyticsLogger::LogGoldEarned(goldEarned);
 }
 void LogGoldSpent(int32_t goldSpent, std::string_view itemId) {
-    engine::Debug::Log("Analytics gold spent " + std::to_string(goldSpent) + " on " +
-                       std::string(itemId));
+    AnalyticsLogger::LogGoldSpent(goldSpent, itemId);
 }
 void LogPowerupAcquired(std::string_view powerupId) {
-    engine::Debug::Log("Analytics power-up acquired " + std::string(powerupId));
+    AnalyticsLogger::LogPowerupAcquired(powerupId);
 }
 void LogPowerupUsed(std::string_view powerupId) {
-    engine::Debug::Log("Analytics power-up used " + std::string(powerupId));
+    AnalyticsLogger::LogPowerupUsed(powerupId);
 }
 
 double LevelTypeGoldMultiplier(LevelInterface::Type type) {
@@ -61,14 +63,44 @@ PlayerEconomyState& LocalBackend::EconomyState() {
 }
 
 void LocalBackend::Load() {
-    // Without an economy file the economy in memory (a cloud copy that came first) stays, else
-    // a new one starts.
+    SaveFiles::RemoveStaleTemporaries(SaveFiles::ECONOMY_FILE);
+    const auto path = engine::DataFolder::File(SaveFiles::ECONOMY_FILE);
+    if (engine::FileExists(path)) {
+        auto bytes = SaveFiles::ReadBounded(path, SaveFiles::MAX_SAVE_BYTES);
+        auto read = bytes ? SaveFormat::ReadEconomyState(*bytes)
+                          : engine::Result<std::shared_ptr<PlayerEconomyState>>(bytes.GetError());
+        if (read) {
+            // Becomes the economy unless one is in memory already (a cloud copy came first).
+            Globals::State().MergeEconomyState(std::move(*read));
+            return;
+        }
+        ServicesManager::ReportError("SaveFileReadException",
+                                     "Couldn't read the economy file '" +
+                                         std::string(SaveFiles::ECONOMY_FILE) +
+                                         "': " + read.GetError().message);
+        // Never overwrite what could not be read: a new economy starts beside it.
+        fileBlocked = !SaveFiles::SetAside(SaveFiles::ECONOMY_FILE).has_value();
+    }
+    // A new economy is written at its first change.
     Globals::State().InitEconomy();
 }
 
 void LocalBackend::Save() {
-    EconomyState().SetSaveTimestamp();
+    PlayerEconomyState& economy = EconomyState();
+    economy.SetSaveTimestamp();
     ++saveCount;
+    if (fileBlocked) {
+        fileBlocked = !SaveFiles::SetAside(SaveFiles::ECONOMY_FILE).has_value();
+    }
+    if (fileBlocked) {
+        engine::Debug::LogError("Economy not saved: the unreadable '" +
+                                std::string(SaveFiles::ECONOMY_FILE) + "' is in the way");
+    } else if (auto bytes = SaveFormat::Write(economy); !bytes) {
+        engine::Debug::LogError("Economy not saved: " + bytes.GetError().message);
+    } else {
+        SaveFiles::Write(SaveFiles::ECONOMY_FILE, *bytes);  // a failure is logged
+    }
+    CloudSaveManager::Instance().SaveToCloud();
 }
 
 int32_t LocalBackend::GetGold() {

@@ -14,8 +14,8 @@ class PlayerEconomyState;
 
 class LocalBackend : public IEconomy {
   public:
-    // Loads the economy: the record already in memory (a cloud copy that arrived first), else a
-    // new economy.
+    // Loads the economy: "playereconomy.gd" merged into the record in memory (or becoming it),
+    // else a new economy; an unreadable file is logged and set aside, never overwritten.
     LocalBackend();
 
     int32_t GetGold() override;
@@ -47,7 +47,7 @@ class LocalBackend : public IEconomy {
 
     // The economy record in Globals::State(); a new economy if there is none.
     PlayerEconomyState& EconomyState();
-    // How often the economy was saved (its file and cloud copy join with the progress files).
+    // How often the economy was saved.
     int32_t SaveCount() const { return saveCount; }
 
   private:
@@ -55,6 +55,8 @@ class LocalBackend : public IEconomy {
     void Save();
 
     int32_t saveCount = 0;
+    // An unreadable economy file could not be set aside: it must not be overwritten.
+    bool fileBlocked = false;
 };
 
 }  // namespace pigmora

@@ -3,11 +3,19 @@
 #include <string>
 
 #include "engine/io/Log.h"
+#include "game/services/ServicesManager.h"
+#include "sdk/GameServices.h"
 
 namespace pigmora {
 
 void PlayGamesConfiguration::UnlockAchievement(std::string_view id) {
     engine::Debug::Log("Achievement unlock " + std::string(id));
+    // The game-services platform is asked while the player is signed in; sign-in itself joins
+    // with the game services.
+    sdk::GameServices* services = ServicesManager::GameServicesService();
+    if (services != nullptr && services->IsSignedIn()) {
+        services->UnlockAchievement(id);
+    }
 }
 
 void PlayGamesConfiguration::IncrementMatch(CubeColor color, bool isPowered) {

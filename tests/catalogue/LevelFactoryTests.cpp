@@ -21,6 +21,7 @@
 #include "game/progress/Globals.h"
 #include "game/progress/SaveState.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
+#include "tests/progress/TestDataFolder.h"
 
 using namespace pigmora;
 using catalogue_test::FieldRow;
@@ -240,6 +241,7 @@ class LevelFactoryTest : public ::testing::Test {
         LevelFactory::LoadLevels();
         Globals::Reset();
     }
+    test::TestDataFolder dataFolder;  // saves of this test only, made before SetUp runs
     engine::Engine engine{{.seed = 7}};
 };
 

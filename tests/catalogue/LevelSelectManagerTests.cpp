@@ -17,6 +17,7 @@
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
+#include "tests/progress/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -41,6 +42,7 @@ class LevelSelectTest : public ::testing::Test {
         Globals::Reset();
     }
 
+    test::TestDataFolder dataFolder;  // saves of this test only, made before SetUp runs
     engine::Engine engine{{.seed = 1}};
     std::vector<std::string> events;
     std::vector<UnlockOffer> offers;

@@ -27,6 +27,7 @@
 #include "game/levels/LevelJson.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/Globals.h"
+#include "tests/progress/TestDataFolder.h"
 
 namespace pigmora::test {
 
@@ -95,6 +96,8 @@ class PlayFieldTest : public ::testing::Test {
         return cube;
     }
 
+    // Saves go to a folder of this test, never the player's (made before SetUp runs).
+    TestDataFolder dataFolder_;
     std::unique_ptr<engine::Engine> engine_;
     GameControlScript* controller = nullptr;
 };
@@ -111,11 +114,9 @@ inline std::string BlocksJson(const std::vector<std::tuple<int, int, const char*
 }
 
 // The target score is out of reach, so the rules never end the level during a test.
-inline std::string LevelJsonWith(const std::string& startingBlocks,
-                                 const std::string& extra = "") {
+inline std::string LevelJsonWith(const std::string& startingBlocks, const std::string& extra = "") {
     return R"({"validSpawnColors": ["BLUE", "RED"], "spawnFrequency": 1000,)" + extra +
-           R"("winLoseConditions": {"score": 1000000, "startingBlocks": )" + startingBlocks +
-           "}}";
+           R"("winLoseConditions": {"score": 1000000, "startingBlocks": )" + startingBlocks + "}}";
 }
 
 }  // namespace pigmora::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/progress/SaveState.h"
 #include "game/services/RemoteConfigDefaults.h"
 #include "game/services/ServicesManager.h"
+#include "tests/progress/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -30,6 +32,7 @@ class EconomyTest : public ::testing::Test {
   protected:
     void SetUp() override { Globals::Reset(); }
     void TearDown() override { Globals::Reset(); }
+    test::TestDataFolder dataFolder;  // made before SetUp runs
     engine::Engine engine;
 };
 
@@ -180,8 +183,10 @@ TEST_F(EconomyTest, TheEconomyLivesInTheSavedStateAndIsMadeOnce) {
     first.ModifyGold(25);
     EXPECT_EQ(Globals::State().EconomyState()->Gold(), 125);
 
-    // A cloud copy that arrived before the economy's first use is kept, not replaced.
+    // A cloud copy that arrived before the economy's first use is kept, not replaced (on a
+    // device without an economy file; a file is merged in, see the file tests).
     Globals::Reset();
+    std::filesystem::remove(dataFolder.File("playereconomy.gd"));
     Globals::State().MergeEconomyState(std::make_shared<PlayerEconomyState>(
         7, PlayerEconomyState::StashMap(), PlayerEconomyState::UnlockMap()));
     EXPECT_EQ(Globals::Economy().GetGold(), 7);

@@ -14,6 +14,7 @@
 #include "game/progress/Globals.h"
 #include "game/progress/PlayerEconomyState.h"
 #include "game/progress/SaveState.h"
+#include "tests/progress/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -100,6 +101,7 @@ class GameStateTest : public ::testing::Test {
         Globals::Reset();
         MyEventSystem::ClearAll();
     }
+    test::TestDataFolder dataFolder;  // made before SetUp runs
     engine::Engine engine;
 };
 

@@ -17,6 +17,7 @@
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/SaveState.h"
+#include "tests/progress/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -41,6 +42,7 @@ class GlobalsTest : public ::testing::Test {
     }
     GameState& Progress() { return *Globals::GameState(); }
 
+    test::TestDataFolder dataFolder;  // made before SetUp runs
     engine::Engine engine;
 };
 

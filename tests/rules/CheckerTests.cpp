@@ -492,6 +492,7 @@ TEST_F(RulesTest, TheChosenPowerUpIsSpentAtLevelStart) {
         const std::string& key = PowerUps::ID_TO_STRING.find(c.id)->second;
         SCOPED_TRACE(key + " owned " + std::to_string(c.owned));
         Globals::Reset();
+        dataFolder_.Clear();  // each case starts a new game, without the last case's saves
         Globals::Load();
         if (c.owned > 0) {
             ASSERT_TRUE(Globals::Economy().BuyPowerup(key, 0, c.owned));

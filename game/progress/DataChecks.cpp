@@ -1,0 +1,249 @@
+// Whole-file checks of the downloadable data files, run before a file replaces a catalogue.
+
+#include <cmath>
+#include <string>
+
+#include "engine/io/Log.h"
+#include "game/levels/BlockGenerator.h"
+#include "game/levels/LevelGroup.h"
+#include "game/levels/LevelImpl.h"
+#include "game/levels/WinLoseConditions.h"
+#include "game/progress/DailyReward.h"
+#include "game/progress/SaveFormat.h"
+
+namespace pigmora {
+namespace {
+
+// Rows a starting block or a generated band may reach. The lose line lies about twelve rows
+// above the floor, so nothing playable goes higher; the bound keeps a hostile band from making
+// millions of blocks.
+constexpr int32_t MAX_ROWS = 20;
+
+engine::Error Refuse(const std::string& where, const std::string& why) {
+    return engine::MakeError(where + ": " + why);
+}
+
+engine::Status CheckColor(CubeColor c, const std::string& where) {
+    if (ColorEnumName(c).empty()) {
+        return Refuse(where, "unknown colour " + std::to_string(static_cast<int32_t>(c)));
+    }
+    return {};
+}
+
+engine::Status CheckColorMap(const ColorMapRef& map, const std::string& where) {
+    if (!map) {
+        return {};
+    }
+    for (const auto& [color, count] : *map) {
+        if (auto st = CheckColor(color, where); !st) {
+            return st;
+        }
+    }
+    return {};
+}
+
+engine::Status CheckConditions(const std::shared_ptr<WinLoseConditions>& c,
+                               const std::string& where) {
+    if (!c) {
+        return {};
+    }
+    for (const ColorMapRef* map : {&c->numMatches, &c->numPoweredMatches, &c->numMatchesToLose}) {
+        if (auto st = CheckColorMap(*map, where); !st) {
+            return st;
+        }
+    }
+    for (size_t i = 0; i < c->startingBlocks.size(); ++i) {
+        const StartingBlock& b = c->startingBlocks[i];
+        const std::string at = where + " starting block " + std::to_string(i);
+        if (b.x < 0 || b.x >= BlockGenerationGroup::COLUMNS || b.y < 0 || b.y >= MAX_ROWS) {
+            return Refuse(at, "position (" + std::to_string(b.x) + ", " + std::to_string(b.y) +
+                                  ") outside the grid");
+        }
+        if (auto st = CheckColor(b.color, at); !st) {
+            return st;
+        }
+    }
+    if (const auto& generator = c->GetBlockGenerator()) {
+        for (size_t i = 0; i < generator->blockGroups.size(); ++i) {
+            const BlockGenerationGroup& g = generator->blockGroups[i];
+            const std::string at = where + " band " + std::to_string(i);
+            if (BlockPatternName(g.pattern).empty() ||
+                RequiredPatternName(g.requiredPattern).empty()) {
+                return Refuse(at, "unknown pattern");
+            }
+            if (g.startHeight < 0 || g.startHeight >= MAX_ROWS || g.height > MAX_ROWS ||
+                (g.height > 0 && g.startHeight + g.height > MAX_ROWS)) {
+                return Refuse(at, "rows " + std::to_string(g.startHeight) + " + " +
+                                      std::to_string(g.height) + " outside the grid");
+            }
+            for (CubeColor color : g.blockColors) {
+                if (auto st = CheckColor(color, at); !st) {
+                    return st;
+                }
+            }
+            if (auto st = g.Validate(); !st) {
+                return Refuse(at, st.GetError().message);
+            }
+        }
+    }
+    return {};
+}
+
+engine::Status CheckLevel(const LevelImpl& level, const std::string& where) {
+    if (auto st = level.Validate(); !st) {
+        return Refuse(where, st.GetError().message);
+    }
+    if (SpawnLocationName(level.spawnLocation).empty() ||
+        SuckerLayoutName(level.suckerLayout).empty() || LevelTypeName(level.levelType).empty()) {
+        return Refuse(where, "unknown spawn location, layout or level type");
+    }
+    if (!std::isfinite(level.spawnFrequency) || level.spawnFrequency <= 0) {
+        return Refuse(where, "spawn interval " + std::to_string(level.spawnFrequency));
+    }
+    for (TutorialFactory::Tutorial t : level.tutorialEntries) {
+        if (TutorialFactory::TutorialName(t).empty()) {
+            return Refuse(where, "unknown tutorial " + std::to_string(static_cast<int32_t>(t)));
+        }
+    }
+    for (const ColorMapRef* map : {&level.cubeColorToValueMap, &level.defaultColorToValueMap}) {
+        if (auto st = CheckColorMap(*map, where); !st) {
+            return st;
+        }
+    }
+    for (const auto* c :
+         {&level.winLoseConditions, &level.twoStarConditions, &level.threeStarConditions}) {
+        if (auto st = CheckConditions(*c, where); !st) {
+            return st;
+        }
+    }
+    return {};
+}
+
+engine::Status CheckReward(const std::shared_ptr<DailyReward>& reward, const std::string& where) {
+    if (!reward) {
+        return Refuse(where, "the reward is missing");
+    }
+    if (const auto* gold = dynamic_cast<const GoldReward*>(reward.get())) {
+        if (gold->goldAmount < 0) {
+            return Refuse(where, "negative gold");
+        }
+        return {};
+    }
+    const auto& p = static_cast<const PowerupReward&>(*reward);
+    if (PowerUpStringId(p.powerupId).empty() || p.count < 1) {
+        return Refuse(where, "power-up " + std::to_string(static_cast<int32_t>(p.powerupId)) +
+                                 " x " + std::to_string(p.count));
+    }
+    return {};
+}
+
+}  // namespace
+
+engine::Status CheckLevelData(const LevelFactory::GroupList& levelData) {
+    if (levelData.empty()) {
+        return engine::MakeError("the level data holds no level group");
+    }
+    int32_t storyNumber = 0;
+    for (size_t g = 0; g < levelData.size(); ++g) {
+        const std::string group = "group " + std::to_string(g);
+        if (!levelData[g]) {
+            return Refuse(group, "missing");
+        }
+        const auto& levels = levelData[g]->GetLevels();
+        if (levels.empty() || levels.size() > LevelGroup::MAX_LEVELS) {
+            return Refuse(group, "holds " + std::to_string(levels.size()) + " levels");
+        }
+        for (size_t l = 0; l < levels.size(); ++l, ++storyNumber) {
+            const std::string where = group + " level " + std::to_string(l);
+            if (!levels[l]) {
+                return Refuse(where, "missing");
+            }
+            if (auto st = CheckLevel(*levels[l], where); !st) {
+                return st;
+            }
+            if (levels[l]->LevelId() != storyNumber) {
+                engine::Debug::LogWarning("Level data: story level " + std::to_string(storyNumber) +
+                                          " has the id " + std::to_string(levels[l]->LevelId()));
+            }
+        }
+    }
+    return {};
+}
+
+engine::Result<LevelFactory::GroupList> DataFileFormat<LevelFactory::GroupList>::Read(
+    std::span<const uint8_t> bytes) {
+    auto levels = SaveFormat::ReadLevelData(bytes);
+    if (!levels) {
+        return levels;
+    }
+    if (auto st = CheckLevelData(*levels); !st) {
+        return st.GetError();
+    }
+    return levels;
+}
+
+engine::Result<RewardData::Table> DataFileFormat<RewardData::Table>::Read(
+    std::span<const uint8_t> bytes) {
+    auto table = SaveFormat::ReadRewardData(bytes);
+    if (!table) {
+        return table;
+    }
+    if (table->empty()) {
+        return engine::MakeError("the reward data holds no reward group");
+    }
+    for (const auto& [group, rewards] : *table) {
+        const std::string where = "reward group " + std::to_string(static_cast<int32_t>(group));
+        if (static_cast<int32_t>(group) < 0 ||
+            static_cast<int32_t>(group) > static_cast<int32_t>(RewardData::RewardGroup::DAILY)) {
+            return engine::MakeError(where + ": unknown group");
+        }
+        for (size_t i = 0; i < rewards.size(); ++i) {
+            if (auto st = CheckReward(rewards[i], where + " reward " + std::to_string(i)); !st) {
+                return st.GetError();
+            }
+        }
+    }
+    return table;
+}
+
+engine::Result<ChallengeData::Table> DataFileFormat<ChallengeData::Table>::Read(
+    std::span<const uint8_t> bytes) {
+    auto table = SaveFormat::ReadChallengeData(bytes);
+    if (!table) {
+        return table;
+    }
+    if (table->empty()) {
+        return engine::MakeError("the challenge data holds no difficulty");
+    }
+    for (const auto& [difficulty, challenges] : *table) {
+        const auto d = static_cast<int32_t>(difficulty);
+        const std::string where = "difficulty " + std::to_string(d);
+        if (d < 0 || d > static_cast<int32_t>(DailyChallenge::Difficulty::HARD)) {
+            return engine::MakeError(where + ": unknown difficulty");
+        }
+        for (size_t i = 0; i < challenges.size(); ++i) {
+            const std::string at = where + " challenge " + std::to_string(i);
+            const auto& c = challenges[i];
+            if (!c) {
+                return engine::MakeError(at + ": missing");
+            }
+            const auto state = static_cast<int32_t>(c->state);
+            if (c->Target() < 1 || state < 0 ||
+                state > static_cast<int32_t>(DailyChallenge::State::LOCKED)) {
+                return engine::MakeError(at + ": target " + std::to_string(c->Target()) +
+                                         ", state " + std::to_string(state));
+            }
+            if (const auto* b = dynamic_cast<const BlockChallenge*>(c.get())) {
+                if (auto st = CheckColor(b->color, at); !st) {
+                    return st.GetError();
+                }
+            }
+            if (auto st = CheckReward(c->GetReward(), at); !st) {
+                return st.GetError();
+            }
+        }
+    }
+    return table;
+}
+
+}  // namespace pigmora
