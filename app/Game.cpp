@@ -9,12 +9,16 @@
 #include "engine/scene/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Script.h"
+#include "engine/scene/Templates.h"
 #include "game/core/Constants.h"
 #include "game/gameplay/PlayField.h"
 #include "game/levels/GameStart.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelJson.h"
 #include "game/progress/Globals.h"
+#include "game/services/ServicesManager.h"
+#include "game/ui/MainMenuStartup.h"
+#include "sdk/Sdk.h"
 
 namespace pigmora {
 namespace {
@@ -76,9 +80,28 @@ engine::Result<bool> StartNamedLevel(const Options& options) {
     return true;
 }
 
+// The SDK stand-ins, owned by the engine for as long as it runs: remote configuration from
+// --remote-config, cloud storage from --bucket, the rest local.
+void InstallServices(const Options& options) {
+    sdk::SdkConfig config;
+    if (const auto* source = options.Extra("--remote-config")) {
+        config.remoteConfig = source->at(0);
+    }
+    if (const auto* bucket = options.Extra("--bucket")) {
+        config.bucket = bucket->at(0);
+    }
+    engine::Engine::Get().GetModule<ServicesModule>().Install(sdk::CreateLocalSdk(config));
+}
+
+// A run that goes straight to a level keeps the menu's start-up alive across scenes, so that
+// fetched configuration is activated and its data files arrive; the menu, once entered, runs
+// its own.
+constexpr const char* STARTUP_OBJECT = "GameStartup";
+
 }  // namespace
 
 engine::Status RegisterGame(const Options& options) {
+    InstallServices(options);
     auto named = StartNamedLevel(options);
     if (!named) {
         return named.GetError();
@@ -98,13 +121,21 @@ engine::Status RegisterGame(const Options& options) {
     // file, boot goes straight to the level.
     engine::SceneManager::RegisterScene(
         Constants::SPLASH_SCENE_ID, "Boot", [startInLevel](engine::Scene&) {
+            if (startInLevel) {
+                engine::GameObject* startup = engine::GameObject::Create(STARTUP_OBJECT);
+                startup->AddComponent<MainMenuStartup>(false);
+                engine::SceneManager::DontDestroyOnLoad(startup);
+            }
             engine::GameObject::Create("Bootstrap")
                 ->AddComponent<LoadAfter>(
                     startInLevel ? Constants::LEVEL_SCENE_ID : Constants::LOADING_SCENE_ID,
                     startInLevel ? 0.0f : 0.1f);
         });
     engine::SceneManager::RegisterScene(Constants::MENU_SCENE_ID, "MainMenu", [](engine::Scene&) {
-        engine::GameObject::Create("MainMenu");
+        if (engine::GameObject* startup = engine::GameObject::Find(STARTUP_OBJECT)) {
+            engine::Destroy(startup);
+        }
+        engine::GameObject::Create("MainMenu")->AddComponent<MainMenuStartup>();
     });
     engine::SceneManager::RegisterScene(Constants::LEVEL_SCENE_ID, "Level",
                                         &PlayField::BuildLevelScene);

@@ -52,6 +52,11 @@ const std::vector<OptionSpec>& Specs() {
              o.dataDir = a[0];
              return engine::Status{};
          }},
+        Extra("Services", "--remote-config", "FILE|URL", 1,
+              "fetch remote configuration from a JSON file or an http(s) URL (default: none, "
+              "the built-in values apply)"),
+        Extra("Services", "--bucket", "DIR|URL", 1,
+              "download data files from this folder or http(s) base URL (default: none)"),
         {"Display", "--headless", "", 0,
          "run without a window or audio device, at a fixed frame time",
          [](Options& o, auto&) {

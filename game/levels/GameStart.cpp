@@ -6,13 +6,24 @@
 #include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelSelectManager.h"
+#include "game/progress/DailyChallengeManager.h"
+#include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
+#include "game/services/ServicesManager.h"
 
 namespace pigmora {
 
 void GameStart::RunMenuStart() {
     if (Globals::GameState() == nullptr) {
         Globals::Load();
+    }
+    // Until the service start-up joins, the start starts the configuration fetch itself.
+    if (!ServicesManager::Available()) {
+        ServicesManager::CheckInit();
+    }
+    if (const GameState* gameState = Globals::GameState();
+        gameState != nullptr && gameState->dailyChallengeManager) {
+        gameState->dailyChallengeManager->Initialize();
     }
 }
 

@@ -11,8 +11,9 @@ namespace pigmora {
 
 class GameStart {
   public:
-    // What the menu runs when it starts: the saved progress is loaded when none is in memory.
-    // The online services and the daily challenges start here as they join the game.
+    // What the menu runs when it starts: the saved progress is loaded when none is in memory,
+    // the online services are asked to start (their dependency check, then the configuration
+    // fetch) and the daily challenges are set up for the day.
     static void RunMenuStart();
 
     // Makes story level `levelNum` (numbered across the groups from 0) the current level

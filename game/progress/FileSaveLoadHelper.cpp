@@ -239,6 +239,10 @@ void DataFileLoader::OnDownloaded(const std::string& key, const Hooks& hooks, bo
         return;
     }
     hooks.apply(fileName);
+    // The new name is on the device before the file it replaces goes.
+    if (Globals::GameState() != nullptr) {
+        Globals::LocalSave();
+    }
     if (lastFileName != fileName && IsUsableName(lastFileName) &&
         !UsedByAnotherKind(key, lastFileName)) {
         RemoveQuietly(engine::DataFolder::File(lastFileName));

@@ -27,12 +27,14 @@ class TestDataFolder {
         }
         path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(path_);
+        std::filesystem::remove_all(Beside());
         std::filesystem::create_directories(path_);
         engine::DataFolder::SetPath(path_);
     }
     ~TestDataFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(Beside(), ec);
     }
     TestDataFolder(const TestDataFolder&) = delete;
     TestDataFolder& operator=(const TestDataFolder&) = delete;
@@ -44,6 +46,8 @@ class TestDataFolder {
     }
 
     const std::filesystem::path& Path() const { return path_; }
+    // A folder of the test's own outside the data folder (a bucket, a configuration source).
+    std::filesystem::path Beside() const { return path_.string() + "-outside"; }
     std::filesystem::path File(const std::string& name) const { return path_ / name; }
 
   private:
