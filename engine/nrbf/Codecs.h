@@ -73,9 +73,12 @@ struct AllowSeen {
 class ReadContext {
   public:
     explicit ReadContext(const Document& d)
-        : doc(d), visitBudget(1024 + 8 * (d.nodes.size() + d.values.size())) {}
+        : doc(d),
+          visitBudget(1024 + 8 * (d.nodes.size() + d.values.size())),
+          byClass(d.classes.size()) {}
 
-    bool Fail(std::string reason) {
+    // Failures are rare: kept out of line, away from the reading code.
+    [[gnu::cold, gnu::noinline]] bool Fail(std::string reason) {
         if (!error) {
             error = ReadError{offset, std::move(reason)};
         }
@@ -83,7 +86,7 @@ class ReadContext {
     }
     // Names the member a failure happened in, as the failure returns through it; the path is
     // only built when something failed.
-    bool FailedIn(std::string_view member) {
+    [[gnu::cold]] bool FailedIn(std::string_view member) {
         failedPath.push_back(member);
         return false;
     }
@@ -98,16 +101,14 @@ class ReadContext {
 
     // The class object `v` points at, or a failure naming what was expected.
     const ClassObject* Class(const Value& v, std::string_view expected) {
-        if (!v.IsNode() || v.GetNode() >= doc.nodes.size()) {
-            Fail(std::string(v.IsNull() ? "null" : "a primitive") + " where " +
-                 std::string(expected) + " was expected");
-            return nullptr;
+        if (!v.IsNode() || v.GetNode() >= doc.nodes.size()) [[unlikely]] {
+            return NotANode(v, expected);
         }
         const Node& node = doc.nodes[v.GetNode()];
         offset = node.offset;
         const ClassObject* c = node.AsClass();
-        if (c == nullptr) {
-            Fail("not a class object where " + std::string(expected) + " was expected");
+        if (c == nullptr) [[unlikely]] {
+            return NotAClass(expected);
         }
         return c;
     }
@@ -125,27 +126,27 @@ class ReadContext {
     // Whether `c` has the stream type `name`; `tag` is unique to the C++ type asking, so that each
     // class layout of the file is compared by name only once.
     bool IsType(const ClassObject& c, const void* tag, std::string_view name) {
-        if (c.classInfo >= matched.size()) {
-            matched.resize(doc.classes.size(), nullptr);
+        if (c.classInfo >= byClass.size()) [[unlikely]] {
+            byClass.resize(doc.classes.size());
         }
-        if (matched[c.classInfo] == tag) {
+        PerClass& known = byClass[c.classInfo];
+        if (known.matched == tag) {
             return true;
         }
         if (NameOf(c) != name) {
             return false;
         }
-        matched[c.classInfo] = tag;
+        known.matched = tag;
         return true;
     }
 
     // A member by name, its index looked up once per class layout of the file and `which`.
     const Value* Member(const ClassObject& c, std::string_view name, int which) {
-        size_t key = c.classInfo * 4 + static_cast<size_t>(which);
-        if (key >= memberIndex.size()) {
-            memberIndex.resize(doc.classes.size() * 4, -2);
+        if (c.classInfo >= byClass.size()) [[unlikely]] {
+            byClass.resize(doc.classes.size());
         }
-        int& index = memberIndex[key];
-        if (index == -2) {
+        int& index = byClass[c.classInfo].memberIndex[which];
+        if (index == -2) [[unlikely]] {
             index = doc.InfoOf(c).FindMember(name);
         }
         if (index < 0 || static_cast<uint32_t>(index) >= c.count) {
@@ -158,7 +159,7 @@ class ReadContext {
     // bounds the work: a record held by value is read once per reference, so a graph sharing
     // objects at every level could otherwise take exponential time.
     bool Enter() {
-        if (++depth > 256) {
+        if (++depth > 256) [[unlikely]] {
             return Fail("records nested too deeply");
         }
         return Spend(1);
@@ -166,7 +167,7 @@ class ReadContext {
     // Counts elements walked against the same budget.
     bool Spend(size_t n) {
         visits += n;
-        if (visits > visitBudget) {
+        if (visits > visitBudget) [[unlikely]] {
             return Fail("shared objects referenced too often");
         }
         return true;
@@ -174,33 +175,59 @@ class ReadContext {
     void Leave() { --depth; }
 
     // Member index map from a file's class layout to a declared layout, built once per pair.
+    // The first declared layout to read a class layout keeps its map beside it; another one
+    // (two C++ types of one stream name) looks its map up by the pair.
     std::vector<int>& MemberMap(uint32_t classInfo, uint32_t layoutId, bool& fresh) {
-        uint64_t key = (uint64_t{classInfo} << 32) | layoutId;
         fresh = false;
-        for (auto& [k, map] : recentMaps) {  // records of one type tend to come in runs
-            if (k == key && map != nullptr) {
-                return *map;
+        if (classInfo < byClass.size()) [[likely]] {
+            PerClass& known = byClass[classInfo];
+            if (known.layout == layoutId) {
+                return known.map;
+            }
+            if (known.layout == NO_LAYOUT) {
+                known.layout = layoutId;
+                fresh = true;
+                return known.map;
             }
         }
+        uint64_t key = (uint64_t{classInfo} << 32) | layoutId;
         auto [it, inserted] = memberMaps.try_emplace(key);
         fresh = inserted;
-        recentMaps[nextRecent++ % recentMaps.size()] = {key, &it->second};
         return it->second;
     }
 
     const Document& doc;
     std::optional<ReadError> error;
     std::vector<std::string_view> failedPath;  // innermost first
-    std::vector<const void*> matched;          // per class layout: the type it last matched
-    std::vector<int> memberIndex;              // per class layout and name kind; -2 unknown
     size_t offset = 0;
     int depth = 0;
     size_t visits = 0;
     size_t visitBudget;
-    std::unordered_map<uint64_t, std::vector<int>> memberMaps;
-    std::array<std::pair<uint64_t, std::vector<int>*>, 4> recentMaps{};
-    size_t nextRecent = 0;
     std::map<std::pair<NodeId, std::type_index>, std::shared_ptr<void>> shared;
+
+  private:
+    static constexpr uint32_t NO_LAYOUT = ~uint32_t{0};
+    // What has been worked out about one class layout of the document.
+    struct PerClass {
+        const void* matched = nullptr;                   // the type it last matched (IsType)
+        std::array<int, 4> memberIndex{-2, -2, -2, -2};  // per name kind (Member); -2 unknown
+        uint32_t layout = NO_LAYOUT;                     // the declared layout `map` is for
+        std::vector<int> map;                            // (MemberMap)
+    };
+
+    [[gnu::cold, gnu::noinline]] const ClassObject* NotANode(const Value& v,
+                                                             std::string_view expected) {
+        Fail(std::string(v.IsNull() ? "null" : "a primitive") + " where " + std::string(expected) +
+             " was expected");
+        return nullptr;
+    }
+    [[gnu::cold, gnu::noinline]] const ClassObject* NotAClass(std::string_view expected) {
+        Fail("not a class object where " + std::string(expected) + " was expected");
+        return nullptr;
+    }
+
+    std::vector<PerClass> byClass;
+    std::unordered_map<uint64_t, std::vector<int>> memberMaps;
 };
 
 class WriteContext {
@@ -685,7 +712,7 @@ struct Codec<std::vector<T>> {
         if (!IsGeneric(cx.NameOf(*c), "List`1")) {
             return cx.Fail("expected a List, found " + cx.NameOf(*c));
         }
-        int32_t size;
+        int32_t size = 0;
         const Value* items = cx.doc.Member(*c, "_items");
         if (!IntMember(cx, *c, "_size", size)) {
             return false;
@@ -772,7 +799,7 @@ struct Codec<M> {
             return cx.Fail("expected a Dictionary, found " + cx.NameOf(*c));
         }
         size_t mapOffset = cx.offset;
-        int32_t hashSize;
+        int32_t hashSize = 0;
         if (!IntMember(cx, *c, "HashSize", hashSize)) {
             return false;
         }
@@ -892,7 +919,7 @@ struct Codec<S> {
         if (!IsGeneric(cx.NameOf(*c), "HashSet`1")) {
             return cx.Fail("expected a HashSet, found " + cx.NameOf(*c));
         }
-        int32_t capacity;
+        int32_t capacity = 0;
         if (!IntMember(cx, *c, "Capacity", capacity)) {
             return false;
         }

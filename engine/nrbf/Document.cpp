@@ -52,17 +52,6 @@ NodeId Document::AddClass(uint32_t classInfo, std::span<const Value> memberValue
     return AddClassOver(classInfo, first, static_cast<uint32_t>(memberValues.size()), valueType);
 }
 
-uint32_t Document::ReserveValues(uint32_t count) {
-    auto first = static_cast<uint32_t>(values.size());
-    values.resize(values.size() + count);
-    return first;
-}
-
-NodeId Document::AddClassOver(uint32_t classInfo, uint32_t first, uint32_t count, bool valueType) {
-    nodes.emplace_back(std::in_place_type<ClassObject>, classInfo, first, count, valueType);
-    return static_cast<NodeId>(nodes.size() - 1);
-}
-
 void Document::SetValues(NodeId node, std::span<const Value> memberValues) {
     ClassObject& object = *nodes[node].AsClass();
     object.first = static_cast<uint32_t>(values.size());

@@ -3,6 +3,7 @@
 // strings) that values point at by index. Shared objects are one node referred to several times;
 // the flat table keeps destruction and traversal free of recursion.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -163,8 +164,21 @@ struct Document {
     }
     // For values computed one by one, each of which may add nodes and values: reserve the run,
     // fill it by index, then add the object over it.
-    uint32_t ReserveValues(uint32_t count);
-    NodeId AddClassOver(uint32_t classInfo, uint32_t first, uint32_t count, bool valueType);
+    // Inline, as reading and building call them once per object.
+    uint32_t ReserveValues(uint32_t count) {
+        auto first = static_cast<uint32_t>(values.size());
+        if (values.capacity() - values.size() < count) {
+            values.reserve(std::max(values.size() + count, values.capacity() * 2));
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            values.emplace_back();  // a few at a time: cheaper than resize's general path
+        }
+        return first;
+    }
+    NodeId AddClassOver(uint32_t classInfo, uint32_t first, uint32_t count, bool valueType) {
+        nodes.emplace_back(std::in_place_type<ClassObject>, classInfo, first, count, valueType);
+        return static_cast<NodeId>(nodes.size() - 1);
+    }
     // Gives an object new values (a new run; the old one is left unused).
     void SetValues(NodeId node, std::span<const Value> memberValues);
 

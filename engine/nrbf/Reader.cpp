@@ -1,10 +1,10 @@
 #include "engine/nrbf/Reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/nrbf/Records.h"
 
@@ -43,6 +43,28 @@ size_t MinPrimitiveSize(PrimitiveType type) {
     }
 }
 
+// Widths of the primitives every bit pattern of which is a value, by type code; 0 for those
+// checked one by one (Boolean, Char, Decimal, DateTime) and for codes that are no type.
+constexpr std::array<uint8_t, 17> PLAIN_WIDTH = {
+    0,  // -
+    0,  // Boolean
+    1,  // Byte
+    0,  // Char
+    0,  // -
+    0,  // Decimal
+    8,  // Double
+    2,  // Int16
+    4,  // Int32
+    8,  // Int64
+    1,  // SByte
+    4,  // Single
+    8,  // TimeSpan
+    0,  // DateTime
+    2,  // UInt16
+    4,  // UInt32
+    8,  // UInt64
+};
+
 struct Fixup {
     NodeId owner;
     uint32_t slot;
@@ -51,24 +73,45 @@ struct Fixup {
 };
 
 // Object ids to nodes. The ids a writer hands out are small and dense (they never exceed the
-// number of records), so they index a table; only unusual ids go to a hash map.
+// number of records), so they index a table, positive and negative ones interleaved; only
+// unusual ids go to a hash map.
 class IdTable {
   public:
-    explicit IdTable(size_t denseLimit) : limit_(denseLimit) {}
+    // Empties the table for a stream of `denseLimit` ids at most, keeping its memory.
+    void Reset(size_t denseLimit) {
+        limit_ = 2 * denseLimit;
+        dense_.clear();
+        sparse_.clear();
+    }
+    // Gives back the memory a large stream made it take.
+    void Trim() {
+        constexpr size_t KEEP = 1 << 17;
+        if (dense_.capacity() > KEEP) {
+            std::vector<NodeId>().swap(dense_);
+        }
+        if (sparse_.bucket_count() > KEEP) {
+            std::unordered_map<int32_t, NodeId>().swap(sparse_);
+        }
+    }
 
-    bool Insert(int32_t id, NodeId node) {
-        if (NodeId* slot = Dense(id, true)) {
-            if (*slot != NONE) {
+    [[gnu::always_inline]] bool Insert(int32_t id, NodeId node) {
+        uint64_t index = Index(id);
+        if (index < dense_.size()) [[likely]] {
+            if (dense_[index] != NONE) {
                 return false;
             }
-            *slot = node;
+            dense_[index] = node;
             return true;
         }
-        return sparse_.emplace(id, node).second;
+        return InsertOutside(id, index, node);
     }
-    const NodeId* Find(int32_t id) {
-        if (NodeId* slot = Dense(id, false)) {
-            return *slot == NONE ? nullptr : slot;
+    [[gnu::always_inline]] const NodeId* Find(int32_t id) const {
+        uint64_t index = Index(id);
+        if (index < dense_.size()) [[likely]] {
+            return dense_[index] == NONE ? nullptr : &dense_[index];
+        }
+        if (index < limit_) {
+            return nullptr;  // dense, but beyond every id defined so far
         }
         auto it = sparse_.find(id);
         return it == sparse_.end() ? nullptr : &it->second;
@@ -77,38 +120,147 @@ class IdTable {
   private:
     static constexpr NodeId NONE = ~NodeId{0};
 
-    NodeId* Dense(int32_t id, bool grow) {
-        std::vector<NodeId>& table = id > 0 ? positive_ : negative_;
-        uint64_t index =
-            id > 0 ? static_cast<uint64_t>(id) : static_cast<uint64_t>(-static_cast<int64_t>(id));
-        if (index >= limit_) {
-            return nullptr;
-        }
-        if (index >= table.size()) {
-            if (!grow) {
-                missing_ = NONE;
-                return &missing_;
-            }
-            table.resize(std::min(limit_, std::max<size_t>(index + 1, table.size() * 2)), NONE);
-        }
-        return &table[index];
+    // 1, -1, 2, -2, ... to 2, 3, 4, 5, ...
+    static uint64_t Index(int32_t id) {
+        return id > 0 ? 2 * static_cast<uint64_t>(id)
+                      : 2 * static_cast<uint64_t>(-static_cast<int64_t>(id)) + 1;
     }
 
-    size_t limit_;
-    std::vector<NodeId> positive_;
-    std::vector<NodeId> negative_;
+    bool InsertOutside(int32_t id, uint64_t index, NodeId node) {
+        if (index >= limit_) {
+            return sparse_.emplace(id, node).second;
+        }
+        dense_.resize(std::min(limit_, std::max<size_t>(index + 1, dense_.size() * 2)), NONE);
+        dense_[index] = node;
+        return true;
+    }
+
+    size_t limit_ = 0;
+    std::vector<NodeId> dense_;
     std::unordered_map<int32_t, NodeId> sparse_;
-    NodeId missing_ = NONE;
+};
+
+// How one member of a class layout is read, kept compactly per layout so that the objects
+// reusing a layout (the bulk of a file) read their members without touching its names.
+struct MemberPlan {
+    BinaryType binaryType;
+    PrimitiveType primitive;
+};
+
+// What the allow-list said about a type name and library, remembered across reads (per
+// thread) so that a file's long generic names are parsed once and not on every load. Only
+// accepted names are kept. An accepted name names game types of one library at most (a name
+// with two is refused whatever came before), which is all the verdict has to remember for
+// the one-game-library rule.
+class TypeVerdicts {
+  public:
+    // The game library the accepted name uses ("" for none), or nullptr if not known yet.
+    const std::string* Find(uint64_t list, std::string_view name, std::string_view library) {
+        if (list != list_) {
+            return nullptr;
+        }
+        auto it = byName_.find(name);
+        if (it == byName_.end()) {
+            return nullptr;
+        }
+        for (const Verdict& v : it->second) {
+            if (v.library == library) {
+                return &v.gameLibrary;
+            }
+        }
+        return nullptr;
+    }
+    void Remember(uint64_t list, std::string_view name, std::string_view library,
+                  std::string_view gameLibrary) {
+        // One list at a time (a game reads with one or two), and a bounded number of names:
+        // hostile input could otherwise make an accepted name of every library text.
+        if (list != list_ || count_ >= MAX_NAMES) {
+            byName_.clear();
+            count_ = 0;
+            list_ = list;
+        }
+        auto it = byName_.find(name);
+        if (it == byName_.end()) {
+            it = byName_.emplace(std::string(name), std::vector<Verdict>()).first;
+        }
+        it->second.push_back({std::string(library), std::string(gameLibrary)});
+        ++count_;
+    }
+
+  private:
+    static constexpr size_t MAX_NAMES = 256;
+    struct Verdict {
+        std::string library;
+        std::string gameLibrary;
+    };
+    // Looks names up by string_view, without making a string of them first.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    };
+
+    uint64_t list_ = 0;  // versions start at 1
+    size_t count_ = 0;
+    std::unordered_map<std::string, std::vector<Verdict>, Hash, Equal> byName_;
+};
+
+// The reader's working tables, kept per thread between reads so that reading many files in a
+// row does not allocate them again each time.
+struct Scratch {
+    IdTable objects;
+    std::vector<uint8_t> definesMetadata;  // per node: a full class record others may refer to
+    std::vector<uint32_t> planOf;          // per class layout: its first entry in `plans`
+    std::vector<MemberPlan> plans;
+    std::vector<Fixup> fixups;
+    std::unordered_map<int32_t, std::string> libraries;
+    std::vector<uint8_t> graphState;
+    std::vector<int> graphDepth;
+    TypeVerdicts verdicts;
+    bool inUse = false;
+
+    void Reset(size_t denseIds) {
+        objects.Reset(denseIds);
+        definesMetadata.clear();
+        planOf.clear();
+        plans.clear();
+        fixups.clear();
+        libraries.clear();
+    }
+    void Trim() {
+        constexpr size_t KEEP = 1 << 16;
+        objects.Trim();
+        for (auto* v : {&definesMetadata, &graphState}) {
+            if (v->capacity() > KEEP) {
+                std::vector<uint8_t>().swap(*v);
+            }
+        }
+        if (graphDepth.capacity() > KEEP) {
+            std::vector<int>().swap(graphDepth);
+        }
+        if (fixups.capacity() > KEEP) {
+            std::vector<Fixup>().swap(fixups);
+        }
+        if (plans.capacity() > KEEP) {
+            std::vector<MemberPlan>().swap(plans);
+        }
+    }
 };
 
 class StreamReader {
   public:
-    StreamReader(std::span<const uint8_t> bytes, const ReadOptions& options, Document& doc)
+    StreamReader(std::span<const uint8_t> bytes, const ReadOptions& options, Document& doc,
+                 Scratch& scratch)
         : data_(bytes.data()),
           size_(bytes.size()),
           options_(options),
           doc_(doc),
-          objects_(bytes.size() + 16) {
+          s_(scratch),
+          objects_(scratch.objects) {
+        s_.Reset(bytes.size() + 16);
         doc_.Clear();
         doc_.nodes.reserve(std::min(size_ / 16, options.limits.maxRecords));
     }
@@ -123,17 +275,26 @@ class StreamReader {
   private:
     // ---- primitives of the byte stream -------------------------------------------------------
 
-    bool Fail(size_t offset, std::string reason) {
+    // Failures are rare, and their messages are built out of the way of the reading code.
+    [[gnu::cold, gnu::noinline]] bool Fail(size_t offset, std::string reason) {
         if (!failed_) {
             failed_ = true;
             error_ = ReadError{offset, std::move(reason)};
         }
         return false;
     }
+    // The same for "<before><number><after>".
+    [[gnu::cold, gnu::noinline]] bool Fail(size_t offset, const char* before, int64_t number,
+                                           const char* after = "") {
+        return Fail(offset, before + std::to_string(number) + after);
+    }
+    [[gnu::cold, gnu::noinline]] bool Truncated(const char* what) {
+        return Fail(pos_, std::string("truncated ") + what);
+    }
     size_t Left() const { return size_ - pos_; }
     bool Need(size_t n, const char* what) {
-        if (Left() < n) {
-            return Fail(pos_, std::string("truncated ") + what);
+        if (Left() < n) [[unlikely]] {
+            return Truncated(what);
         }
         return true;
     }
@@ -153,14 +314,15 @@ class StreamReader {
         if (!Int32(out, what)) {
             return false;
         }
-        if (out < 0) {
+        if (out < 0) [[unlikely]] {
             return Fail(at, std::string("negative ") + what);
         }
         return true;
     }
 
-    // LengthPrefixedString: a 7-bit encoded length of 1 to 5 bytes, then strict UTF-8.
-    bool String(std::string& out, const char* what) {
+    // LengthPrefixedString: a 7-bit encoded length of 1 to 5 bytes, then strict UTF-8. The text
+    // stays in the input; callers copy it where they keep it.
+    bool StringView(std::string_view& out, const char* what) {
         size_t at = pos_;
         uint32_t length = 0;
         for (int i = 0;; ++i) {
@@ -183,8 +345,16 @@ class StreamReader {
         if (!IsValidUtf8(text)) {
             return Fail(pos_, std::string("invalid UTF-8 in ") + what);
         }
-        out.assign(text);
+        out = text;
         pos_ += length;
+        return true;
+    }
+    bool String(std::string& out, const char* what) {
+        std::string_view text;
+        if (!StringView(text, what)) {
+            return false;
+        }
+        out.assign(text);
         return true;
     }
 
@@ -195,13 +365,40 @@ class StreamReader {
             return false;
         }
         if (!IsValidPrimitiveType(code)) {
-            return Fail(at, "unknown primitive type " + std::to_string(code));
+            return Fail(at, "unknown primitive type ", code);
         }
         out = static_cast<PrimitiveType>(code);
         return true;
     }
 
+    // Most members are plain numbers: one bounds check and one load.
     bool Primitive(PrimitiveType type, Value& out) {
+        size_t width = PLAIN_WIDTH[static_cast<uint8_t>(type)];
+        if (width == 0 || Left() < width) [[unlikely]] {
+            return CheckedPrimitive(type, out);
+        }
+        const uint8_t* p = data_ + pos_;
+        uint64_t bits;
+        if (width == 4) {
+            uint32_t w;
+            std::memcpy(&w, p, 4);
+            bits = w;
+        } else if (width == 8) {
+            std::memcpy(&bits, p, 8);
+        } else if (width == 2) {
+            uint16_t w;
+            std::memcpy(&w, p, 2);
+            bits = w;
+        } else {
+            bits = *p;
+        }
+        pos_ += width;
+        out = Value::Raw(type, bits);
+        return true;
+    }
+
+    // The primitives with rules of their own, and plain ones cut short by the end of the input.
+    [[gnu::noinline]] bool CheckedPrimitive(PrimitiveType type, Value& out) {
         size_t at = pos_;
         switch (type) {
             case PrimitiveType::BOOLEAN: {
@@ -210,7 +407,7 @@ class StreamReader {
                     return false;
                 }
                 if (b > 1) {
-                    return Fail(at, "Boolean value " + std::to_string(b) + " is neither 0 nor 1");
+                    return Fail(at, "Boolean value ", b, " is neither 0 nor 1");
                 }
                 out = Value::Of(b == 1);
                 return true;
@@ -248,83 +445,86 @@ class StreamReader {
                 out = Value::Of(dt);
                 return true;
             }
-            default: {
-                size_t n = MinPrimitiveSize(type);
-                if (!Need(n, "primitive value")) {
-                    return false;
-                }
-                // Fixed widths, so that the load is one word and not a byte copy.
-                uint64_t bits;
-                const uint8_t* p = data_ + pos_;
-                if (n == 4) {
-                    uint32_t w;
-                    std::memcpy(&w, p, 4);
-                    bits = w;
-                } else if (n == 8) {
-                    std::memcpy(&bits, p, 8);
-                } else if (n == 2) {
-                    uint16_t w;
-                    std::memcpy(&w, p, 2);
-                    bits = w;
-                } else {
-                    bits = *p;
-                }
-                pos_ += n;
-                out = Value::Raw(type, bits);
-                return true;
-            }
+            default:
+                return Truncated("primitive value");
         }
     }
 
     // ---- bookkeeping ----------------------------------------------------------------------
 
     bool CountRecord(size_t at) {
-        if (++records_ > options_.limits.maxRecords) {
-            return Fail(at, "more than " + std::to_string(options_.limits.maxRecords) + " records");
+        if (++records_ > options_.limits.maxRecords) [[unlikely]] {
+            return Fail(at, "more than ", options_.limits.maxRecords, " records");
         }
         return true;
     }
 
     bool SpendElements(size_t count, size_t at) {
         if (count > options_.limits.maxElements - elements_) {
-            return Fail(
-                at, "more than " + std::to_string(options_.limits.maxElements) + " array elements");
+            return Fail(at, "more than ", options_.limits.maxElements, " array elements");
         }
         elements_ += count;
         return true;
     }
 
-    bool DefineObject(int32_t id, NodeId node, size_t at) {
-        if (id == 0) {
+    [[gnu::always_inline]] bool DefineObject(int32_t id, NodeId node, size_t at) {
+        if (id == 0) [[unlikely]] {
             return Fail(at, "object id 0");
         }
-        if (!objects_.Insert(id, node)) {
-            return Fail(at, "object id " + std::to_string(id) + " defined twice");
+        if (!objects_.Insert(id, node)) [[unlikely]] {
+            return Fail(at, "object id ", id, " defined twice");
         }
-        doc_.nodes[node].streamId = id;
-        doc_.nodes[node].offset = static_cast<uint32_t>(at);
+        Node& n = doc_.nodes[node];
+        n.streamId = id;
+        n.offset = static_cast<uint32_t>(at);
         return true;
     }
 
-    // Files repeat the same long generic names; each distinct one is parsed and checked once.
+    // Files repeat the same long generic names; each distinct one is parsed and checked once
+    // per allow-list and thread (see TypeVerdicts).
     bool CheckType(std::string_view name, std::string_view library, size_t at) {
-        std::string key;
-        key.reserve(name.size() + library.size() + 1);
-        key.append(name).append(1, '\n').append(library);
-        if (allowedTypes_.contains(key)) {
+        uint64_t list = options_.allowList.Version();
+        if (const std::string* used = s_.verdicts.Find(list, name, library)) {
+            if (used->empty()) {
+                return true;
+            }
+            if (gameLibrary_.empty()) {
+                gameLibrary_ = *used;
+            } else if (gameLibrary_ != *used) {
+                // What the allow-list says of a second game library, word for word.
+                return Fail(at, "game types from two libraries: '" + gameLibrary_ + "' and '" +
+                                    *used + "'");
+            }
             return true;
         }
+        // The library the name's game types use: the one it sets, or the one already set if
+        // it uses that (it may use none).
+        std::string before = gameLibrary_;
         if (auto refused = options_.allowList.Check(name, library, gameLibrary_)) {
             return Fail(at, *refused);
         }
-        allowedTypes_.insert(std::move(key));
+        std::string used;
+        if (gameLibrary_ != before) {
+            used = gameLibrary_;
+        } else if (!gameLibrary_.empty() && UsesGameLibrary(name, library)) {
+            used = gameLibrary_;
+        }
+        s_.verdicts.Remember(list, name, library, used);
         return true;
     }
 
+    // Whether an accepted name names a game type at all, as the allow-list sees it: with no game
+    // library set, checking it again sets one exactly when it does.
+    bool UsesGameLibrary(std::string_view name, std::string_view library) const {
+        std::string probe;
+        options_.allowList.Check(name, library, probe);
+        return !probe.empty();
+    }
+
     bool LibraryName(int32_t id, size_t at, std::string& out) {
-        auto it = libraries_.find(id);
-        if (it == libraries_.end()) {
-            return Fail(at, "library id " + std::to_string(id) + " is not defined");
+        auto it = s_.libraries.find(id);
+        if (it == s_.libraries.end()) {
+            return Fail(at, "library id ", id, " is not defined");
         }
         out = it->second;
         return true;
@@ -374,7 +574,7 @@ class StreamReader {
         }
         const NodeId* root = objects_.Find(rootId);
         if (root == nullptr) {
-            return Fail(1, "the root id " + std::to_string(rootId) + " names no object");
+            return Fail(1, "the root id ", rootId, " names no object");
         }
         doc_.root = *root;
         return ResolveReferences() && CheckGraph();
@@ -383,23 +583,23 @@ class StreamReader {
     bool Library() {
         size_t at = pos_;
         int32_t id;
-        std::string name;
-        if (!Int32(id, "library") || !String(name, "library name")) {
+        std::string_view name;
+        if (!Int32(id, "library") || !StringView(name, "library name")) {
             return false;
         }
         if (name.empty()) {
             return Fail(at, "library without a name");
         }
-        if (!libraries_.emplace(id, std::move(name)).second) {
-            return Fail(at, "library id " + std::to_string(id) + " defined twice");
+        if (!s_.libraries.emplace(id, std::string(name)).second) {
+            return Fail(at, "library id ", id, " defined twice");
         }
         return true;
     }
 
     // An object record (class, string or array) whose type byte was read at `at`.
-    bool Object(uint8_t type, size_t at, int depth, NodeId& out) {
-        if (depth > options_.limits.maxDepth) {
-            return Fail(at, "nesting deeper than " + std::to_string(options_.limits.maxDepth));
+    [[gnu::always_inline]] bool Object(uint8_t type, size_t at, int depth, NodeId& out) {
+        if (depth > options_.limits.maxDepth) [[unlikely]] {
+            return Fail(at, "nesting deeper than ", options_.limits.maxDepth);
         }
         switch (type) {
             case CLASS_WITH_ID:
@@ -410,11 +610,11 @@ class StreamReader {
                 return Class(type, at, depth, out);
             case BINARY_OBJECT_STRING: {
                 int32_t id;
-                std::string text;
-                if (!Int32(id, "string id") || !String(text, "string")) {
+                std::string_view text;
+                if (!Int32(id, "string id") || !StringView(text, "string")) {
                     return false;
                 }
-                out = doc_.AddString(std::move(text));
+                out = doc_.AddString(std::string(text));
                 return DefineObject(id, out, at);
             }
             case BINARY_ARRAY:
@@ -423,7 +623,7 @@ class StreamReader {
             case ARRAY_SINGLE_STRING:
                 return Array(type, at, depth, out);
             default:
-                return Fail(at, "unexpected record type " + std::to_string(type));
+                return Fail(at, "unexpected record type ", type);
         }
     }
 
@@ -455,7 +655,7 @@ class StreamReader {
             return false;
         }
         if (code > 7) {
-            return Fail(at, "unknown binary type " + std::to_string(code));
+            return Fail(at, "unknown binary type ", code);
         }
         out = static_cast<BinaryType>(code);
         return true;
@@ -463,31 +663,43 @@ class StreamReader {
 
     bool Class(uint8_t type, size_t at, int depth, NodeId& out) {
         int32_t id;
-        if (!Int32(id, "object id")) {
+        uint32_t info = 0;
+        if (type == CLASS_WITH_ID && Left() >= 8) [[likely]] {
+            // The bulk of a file: an object id and the id of the record with its layout.
+            size_t metaAt = pos_ + 4;
+            int32_t metadataId;
+            std::memcpy(&id, data_ + pos_, 4);
+            std::memcpy(&metadataId, data_ + pos_ + 4, 4);
+            pos_ += 8;
+            const NodeId* holder = objects_.Find(metadataId);
+            if (holder == nullptr || *holder >= s_.definesMetadata.size() ||
+                s_.definesMetadata[*holder] == 0) [[unlikely]] {
+                return Fail(metaAt, "metadata id ", metadataId, " is not defined");
+            }
+            info = doc_.nodes[*holder].AsClass()->classInfo;
+        } else if (!Int32(id, "object id")) {
             return false;
-        }
-        uint32_t info;
-        if (type == CLASS_WITH_ID) {
+        } else if (type == CLASS_WITH_ID) {
             size_t metaAt = pos_;
             int32_t metadataId;
             if (!Int32(metadataId, "metadata id")) {
                 return false;
             }
             const NodeId* holder = objects_.Find(metadataId);
-            if (holder == nullptr || *holder >= definesMetadata_.size() ||
-                !definesMetadata_[*holder]) {
-                return Fail(metaAt,
-                            "metadata id " + std::to_string(metadataId) + " is not defined");
+            if (holder == nullptr || *holder >= s_.definesMetadata.size() ||
+                s_.definesMetadata[*holder] == 0) [[unlikely]] {
+                return Fail(metaAt, "metadata id ", metadataId, " is not defined");
             }
             info = doc_.nodes[*holder].AsClass()->classInfo;
         } else if (!ClassMetadata(type, info)) {
             return false;
         }
-        auto count = static_cast<uint32_t>(doc_.classes[info].members.size());
+        uint32_t planAt = s_.planOf[info];
+        auto count = static_cast<uint32_t>(s_.planOf[info + 1] - planAt);
         // Every member value takes at least a byte, so the slots waiting for values across all
         // open records never outnumber the bytes left: a small record reusing a huge layout
         // cannot make the reader reserve memory the input does not back.
-        if (count > Left() - std::min(Left(), openSlots_)) {
+        if (count > Left() - std::min(Left(), openSlots_)) [[unlikely]] {
             return Fail(at, "members beyond the end of the input");
         }
         size_t openBefore = openSlots_;
@@ -497,14 +709,12 @@ class StreamReader {
             return false;
         }
         if (type != CLASS_WITH_ID) {
-            definesMetadata_.resize(out + 1, false);
-            definesMetadata_[out] = true;
+            s_.definesMetadata.resize(out + 1, 0);
+            s_.definesMetadata[out] = 1;
         }
-        // The member list's buffer stays put while nested records add class layouts; values are
-        // stored by index, as nested records grow the value table and may move it.
-        const MemberInfo* members = doc_.classes[info].members.data();
+        // Values are stored by index, as nested records grow the value table and may move it.
         for (uint32_t i = 0; i < count; ++i) {
-            const TypeInfo& member = members[i].type;
+            MemberPlan member = s_.plans[planAt + i];
             if (member.binaryType == BinaryType::PRIMITIVE) {
                 // Nothing nested: read straight into the table.
                 if (!Primitive(member.primitive, doc_.values[first + i])) {
@@ -513,9 +723,11 @@ class StreamReader {
                 continue;
             }
             openSlots_ = openBefore + (count - i - 1);  // the slots still to come
-            if (!Slot(member, depth, out, first + i, doc_.values[first + i], nullptr, true)) {
+            Value v;
+            if (!Slot(member, depth, out, first + i, v, nullptr)) {
                 return false;
             }
+            doc_.values[first + i] = v;
         }
         openSlots_ = openBefore;
         return true;
@@ -532,7 +744,7 @@ class StreamReader {
             return Fail(at, "member count beyond the end of the input");
         }
         if (static_cast<size_t>(count) > options_.limits.maxMembers) {
-            return Fail(at, "more than " + std::to_string(options_.limits.maxMembers) + " members");
+            return Fail(at, "more than ", options_.limits.maxMembers, " members");
         }
         info.members.resize(static_cast<size_t>(count));
         for (MemberInfo& m : info.members) {
@@ -568,15 +780,39 @@ class StreamReader {
         if (!CheckType(info.name, info.library, at) || !UniqueMemberNames(info, at)) {
             return false;
         }
+        if (s_.planOf.empty()) {
+            s_.planOf.push_back(0);
+        }
+        for (const MemberInfo& m : info.members) {
+            s_.plans.push_back({m.type.binaryType, m.type.primitive});
+        }
+        s_.planOf.push_back(static_cast<uint32_t>(s_.plans.size()));
         out = doc_.AddClassInfo(std::move(info));
         return true;
     }
 
     bool UniqueMemberNames(const ClassInfo& info, size_t at) {
+        const std::vector<MemberInfo>& m = info.members;
+        if (m.size() <= 16) {
+            // The usual few members: pairwise, without sorting a copy. Reports the same name as
+            // the sorted search below, the smallest one declared twice.
+            const std::string* dup = nullptr;
+            for (size_t i = 0; i < m.size(); ++i) {
+                for (size_t j = i + 1; j < m.size(); ++j) {
+                    if (m[i].name == m[j].name && (dup == nullptr || m[i].name < *dup)) {
+                        dup = &m[i].name;
+                    }
+                }
+            }
+            if (dup != nullptr) {
+                return Fail(at, "member '" + *dup + "' declared twice");
+            }
+            return true;
+        }
         std::vector<std::string_view> names;
-        names.reserve(info.members.size());
-        for (const MemberInfo& m : info.members) {
-            names.push_back(m.name);
+        names.reserve(m.size());
+        for (const MemberInfo& member : m) {
+            names.push_back(member.name);
         }
         std::sort(names.begin(), names.end());
         auto dup = std::adjacent_find(names.begin(), names.end());
@@ -586,12 +822,10 @@ class StreamReader {
         return true;
     }
 
-    // One member or element. `nullRun` is non-null in arrays, where a null record may stand for
-    // several elements; it receives the count.
-    // `inTable`: `out` is doc_.values[slot], which a nested record may move; a nested object is
-    // then stored by index once it has been read.
-    bool Slot(const TypeInfo& type, int depth, NodeId owner, uint32_t slot, Value& out,
-              size_t* nullRun, bool inTable = false) {
+    // One member or element, other than a primitive of a class member. `nullRun` is non-null
+    // in arrays, where a null record may stand for several elements; it receives the count.
+    bool Slot(MemberPlan type, int depth, NodeId owner, uint32_t slot, Value& out,
+              size_t* nullRun) {
         if (type.binaryType == BinaryType::PRIMITIVE) {
             return Primitive(type.primitive, out);
         }
@@ -639,7 +873,7 @@ class StreamReader {
                     if (!Int32(id, "reference")) {
                         return false;
                     }
-                    fixups_.push_back(Fixup{owner, slot, id, at});
+                    s_.fixups.push_back(Fixup{owner, slot, id, at});
                     out = Value();
                     return true;
                 }
@@ -648,7 +882,7 @@ class StreamReader {
                         return Fail(at,
                                     "a boxed primitive where an object of a declared type belongs");
                     }
-                    PrimitiveType p;
+                    PrimitiveType p{};
                     return PrimitiveCode(p) && Primitive(p, out);
                 }
                 default: {
@@ -660,7 +894,7 @@ class StreamReader {
                     if (!Object(record, at, depth + 1, node)) {
                         return false;
                     }
-                    (inTable ? doc_.values[slot] : out) = Value::Node(node);
+                    out = Value::Node(node);
                     return true;
                 }
             }
@@ -683,7 +917,7 @@ class StreamReader {
                 return false;
             }
             if (arrayType > 5) {
-                return Fail(typeAt, "unknown array type " + std::to_string(arrayType));
+                return Fail(typeAt, "unknown array type ", arrayType);
             }
             array.arrayType = static_cast<BinaryArrayType>(arrayType);
             size_t rankAt = pos_;
@@ -693,7 +927,7 @@ class StreamReader {
             bool multi = array.arrayType == BinaryArrayType::RECTANGULAR ||
                          array.arrayType == BinaryArrayType::RECTANGULAR_OFFSET;
             if (rank < 1 || rank > MAX_RANK || (!multi && rank != 1)) {
-                return Fail(rankAt, "bad array rank " + std::to_string(rank));
+                return Fail(rankAt, "bad array rank ", rank);
             }
             count = 1;
             for (int32_t r = 0; r < rank; ++r) {
@@ -751,12 +985,12 @@ class StreamReader {
         if (!DefineObject(id, out, at)) {
             return false;
         }
-        TypeInfo itemType = array.itemType;
+        MemberPlan item{array.itemType.binaryType, array.itemType.primitive};
         array.elements.resize(count);
         for (size_t i = 0; i < count;) {
             size_t run = 1;
             size_t slotAt = pos_;
-            if (!Slot(itemType, depth, out, static_cast<uint32_t>(i), array.elements[i], &run)) {
+            if (!Slot(item, depth, out, static_cast<uint32_t>(i), array.elements[i], &run)) {
                 return false;
             }
             if (run > count - i) {
@@ -771,17 +1005,23 @@ class StreamReader {
     // ---- after the stream ---------------------------------------------------------------------
 
     bool ResolveReferences() {
-        for (const Fixup& f : fixups_) {
+        for (const Fixup& f : s_.fixups) {
             const NodeId* target = objects_.Find(f.id);
             if (target == nullptr) {
-                return Fail(f.offset, "reference to undefined object " + std::to_string(f.id));
+                return Fail(f.offset, "reference to undefined object ", f.id);
             }
             // Value types are written inline where they are used and never referenced. Held to
             // that, each has one parent, so that nothing that copies them where they are used
             // (the writer, the JSON form) can be made to blow up by a graph sharing them.
-            const ClassObject* targetClass = doc_.nodes[*target].AsClass();
+            const Node& targetNode = doc_.nodes[*target];
+            const ClassObject* targetClass = targetNode.AsClass();
             if (targetClass != nullptr && targetClass->valueType) {
-                return Fail(f.offset, "reference to value type object " + std::to_string(f.id));
+                return Fail(f.offset, "reference to value type object ", f.id);
+            }
+            // See CheckGraph: only a reference to an earlier node that can hold others can
+            // close a cycle.
+            if (*target <= f.owner && targetNode.AsString() == nullptr) {
+                backwardReferences_ = true;
             }
             Node& owner = doc_.nodes[f.owner];
             if (owner.AsClass() != nullptr) {
@@ -793,27 +1033,64 @@ class StreamReader {
         return true;
     }
 
+    std::span<const Value> Children(NodeId id) const {
+        const Node& node = doc_.nodes[id];
+        if (const ClassObject* c = node.AsClass()) {
+            return doc_.ValuesOf(*c);
+        }
+        if (const ArrayObject* a = node.AsArray()) {
+            return a->elements;
+        }
+        return {};
+    }
+
+    [[gnu::cold]] bool TooDeep() {
+        return Fail(0, "object graph deeper than ", options_.limits.maxDepth);
+    }
+
     // Refuses cycles and graphs deeper than the limit, so that every consumer can walk the
-    // document recursively. Iterative itself, linear in nodes and edges.
+    // document recursively. Linear in nodes and edges.
+    //
+    // A record nested in another is read after it, so its node comes later: such edges always
+    // lead to a later node. When every reference does too (or leads to a string, which holds
+    // nothing), the graph has no cycle and each node's depth follows from those after it, in
+    // one backward pass. BinaryFormatter's files are like that: it writes an object after the
+    // one that first refers to it, and refers back only to strings it wrote before.
     bool CheckGraph() {
         const size_t n = doc_.nodes.size();
-        std::vector<uint8_t> state(n, 0);  // 0 new, 1 on the path, 2 done
-        std::vector<int> depth(n, 1);
+        std::vector<int>& depth = s_.graphDepth;
+        depth.assign(n, 1);
+        if (!backwardReferences_) {
+            const int limit = options_.limits.maxDepth;
+            for (size_t id = n; id-- > 0;) {
+                int d = 1;
+                for (const Value& v : Children(static_cast<NodeId>(id))) {
+                    if (v.IsNode()) {
+                        d = std::max(d, depth[v.GetNode()] + 1);
+                    }
+                }
+                depth[id] = d;
+                if (d > limit) {
+                    return TooDeep();
+                }
+            }
+            return true;
+        }
+        return SearchGraph();
+    }
+
+    // The general case: a depth-first search that finds cycles, iterative itself.
+    bool SearchGraph() {
+        const size_t n = doc_.nodes.size();
+        std::vector<uint8_t>& state = s_.graphState;  // 0 new, 1 on the path, 2 done
+        state.assign(n, 0);
+        std::vector<int>& depth = s_.graphDepth;
+        depth.assign(n, 1);
         struct Frame {
             NodeId node;
             size_t next;
         };
         std::vector<Frame> stack;
-        auto children = [&](NodeId id) -> std::span<const Value> {
-            const Node& node = doc_.nodes[id];
-            if (const ClassObject* c = node.AsClass()) {
-                return doc_.ValuesOf(*c);
-            }
-            if (const ArrayObject* a = node.AsArray()) {
-                return a->elements;
-            }
-            return {};
-        };
         for (NodeId start = 0; start < n; ++start) {
             if (state[start] != 0) {
                 continue;
@@ -822,7 +1099,7 @@ class StreamReader {
             state[start] = 1;
             while (!stack.empty()) {
                 Frame& top = stack.back();
-                std::span<const Value> values = children(top.node);
+                std::span<const Value> values = Children(top.node);
                 if (top.next < values.size()) {
                     const Value& v = values[top.next++];
                     if (!v.IsNode()) {
@@ -845,8 +1122,7 @@ class StreamReader {
                 state[done] = 2;
                 stack.pop_back();
                 if (depth[done] > options_.limits.maxDepth) {
-                    return Fail(
-                        0, "object graph deeper than " + std::to_string(options_.limits.maxDepth));
+                    return TooDeep();
                 }
                 if (!stack.empty()) {
                     NodeId parent = stack.back().node;
@@ -862,24 +1138,38 @@ class StreamReader {
     size_t pos_ = 0;
     const ReadOptions& options_;
     Document& doc_;
+    Scratch& s_;
+    IdTable& objects_;
     bool failed_ = false;
     ReadError error_;
     size_t records_ = 0;
     size_t elements_ = 0;
     std::string gameLibrary_;
-    std::unordered_set<std::string> allowedTypes_;
-    IdTable objects_;
-    size_t openSlots_ = 0;               // member slots of records still being read
-    std::vector<bool> definesMetadata_;  // per node: a full class record others may refer to
-    std::unordered_map<int32_t, std::string> libraries_;
-    std::vector<Fixup> fixups_;
+    size_t openSlots_ = 0;  // member slots of records still being read
+    bool backwardReferences_ = false;
 };
+
+Result<void, ReadError> ReadWithScratch(std::span<const uint8_t> bytes, const ReadOptions& options,
+                                        Document& document) {
+    thread_local Scratch scratch;
+    if (scratch.inUse) {
+        // Not reached today (reading calls out to nothing); a fresh set keeps it correct anyway.
+        Scratch own;
+        own.inUse = true;
+        return StreamReader(bytes, options, document, own).Run();
+    }
+    scratch.inUse = true;
+    Result<void, ReadError> done = StreamReader(bytes, options, document, scratch).Run();
+    scratch.Trim();
+    scratch.inUse = false;
+    return done;
+}
 
 }  // namespace
 
 Result<Document, ReadError> Read(std::span<const uint8_t> bytes, const ReadOptions& options) {
     Document doc;
-    Result<void, ReadError> done = StreamReader(bytes, options, doc).Run();
+    Result<void, ReadError> done = ReadWithScratch(bytes, options, doc);
     if (!done) {
         return done.GetError();
     }
@@ -888,7 +1178,7 @@ Result<Document, ReadError> Read(std::span<const uint8_t> bytes, const ReadOptio
 
 Result<void, ReadError> ReadInto(std::span<const uint8_t> bytes, const ReadOptions& options,
                                  Document& document) {
-    return StreamReader(bytes, options, document).Run();
+    return ReadWithScratch(bytes, options, document);
 }
 
 }  // namespace engine::nrbf

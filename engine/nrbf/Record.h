@@ -52,6 +52,7 @@
 // under HashSize 0, elements under Capacity 0, _size beyond _items) is an error, as are null or
 // repeated map keys.
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -71,21 +72,32 @@ namespace detail {
 template <typename R>
 class MemberBase {
   public:
-    explicit MemberBase(std::string n) : name(std::move(n)) {}
+    explicit MemberBase(std::string n, bool withDefault = false)
+        : name(std::move(n)), hasDefault(withDefault) {}
     virtual ~MemberBase() = default;
     virtual TypeInfo Declared(const std::string& lib) const = 0;
     virtual void Allow(TypeAllowList& list, AllowSeen& seen) const = 0;
     virtual void ApplyDefault(R& record) const = 0;
     virtual bool Read(ReadContext& cx, const Value& v, R& record) const = 0;
     virtual Value Write(WriteContext& cx, const R& record) const = 0;
+    // Finds where a plain member (a number, Boolean, Char, DateTime or TimeSpan) lies in a
+    // record, given one; other members stay as they are.
+    virtual void Locate(const R& record) = 0;
+
     std::string name;
+    bool hasDefault;  // ApplyDefault does something: reading skips the call otherwise
+    // For a plain member, its stream type and place: reading copies its value straight into the
+    // record, the bulk of a save file, without a call per member. PrimitiveType{} otherwise.
+    PrimitiveType plainType{};
+    uint8_t plainSize = 0;
+    uint32_t plainOffset = 0;
 };
 
 template <typename R, typename M>
 class Member final : public MemberBase<R> {
   public:
     Member(std::string n, M R::*field, std::optional<M> def)
-        : MemberBase<R>(std::move(n)), field_(field), default_(std::move(def)) {}
+        : MemberBase<R>(std::move(n), def.has_value()), field_(field), default_(std::move(def)) {}
     TypeInfo Declared(const std::string& lib) const override { return Codec<M>::Declared(lib); }
     void Allow(TypeAllowList& list, AllowSeen& seen) const override { Codec<M>::Allow(list, seen); }
     void ApplyDefault(R& record) const override {
@@ -98,6 +110,15 @@ class Member final : public MemberBase<R> {
     }
     Value Write(WriteContext& cx, const R& record) const override {
         return Codec<M>::Write(cx, record.*field_);
+    }
+    void Locate(const R& record) override {
+        if constexpr (PrimitiveLike<M> && std::is_trivially_copyable_v<M> && sizeof(M) <= 8) {
+            this->plainType = PrimitiveOf<M>::TYPE;
+            this->plainSize = static_cast<uint8_t>(sizeof(M));
+            this->plainOffset =
+                static_cast<uint32_t>(reinterpret_cast<const char*>(&(record.*field_)) -
+                                      reinterpret_cast<const char*>(&record));
+        }
     }
 
   private:
@@ -139,7 +160,15 @@ namespace detail {
 
 template <typename R>
 struct Layout {
-    Layout() : id(NextLayoutId()) { RecordTraits<R>::Describe(members); }
+    Layout() : id(NextLayoutId()) {
+        RecordTraits<R>::Describe(members);
+        if constexpr (std::is_default_constructible_v<R>) {
+            R probe{};
+            for (const auto& m : members.List()) {
+                m->Locate(probe);
+            }
+        }
+    }
     static const Layout& Get() {
         static const Layout layout;
         return layout;
@@ -173,22 +202,43 @@ struct Codec<R> {
         }
     }
 
+    // Plain members hold the value's bits, little-endian as the stream's: the low bytes of
+    // the raw value are the field's bytes (a Boolean is 0 or 1).
+    static void StorePlain(char* field, const MemberBase<R>& member, uint64_t bits) {
+        switch (member.plainSize) {
+            case 8:
+                std::memcpy(field, &bits, 8);
+                return;
+            case 4:
+                std::memcpy(field, &bits, 4);
+                return;
+            case 2:
+                std::memcpy(field, &bits, 2);
+                return;
+            default: {
+                uint8_t byte = member.plainType == PrimitiveType::BOOLEAN ? bits != 0 : bits & 0xFF;
+                std::memcpy(field, &byte, 1);
+                return;
+            }
+        }
+    }
+
     static bool Read(ReadContext& cx, const Value& v, R& out) {
         const ClassObject* c = cx.Class(v, RecordTraits<R>::NAME);
         if (c == nullptr) {
             return false;
         }
-        if (!cx.IsType(*c, &Layout<R>::Get(), RecordTraits<R>::NAME)) {
+        const Layout<R>& layout = Layout<R>::Get();
+        if (!cx.IsType(*c, &layout, RecordTraits<R>::NAME)) [[unlikely]] {
             return cx.Fail("expected " + Name({}) + ", found " + cx.NameOf(*c));
         }
         if (!cx.Enter()) {
             return false;
         }
-        const Layout<R>& layout = Layout<R>::Get();
         const auto& members = layout.members.List();
         bool fresh;
         std::vector<int>& map = cx.MemberMap(c->classInfo, layout.id, fresh);
-        if (fresh) {
+        if (fresh) [[unlikely]] {
             const ClassInfo& info = cx.doc.classes[c->classInfo];
             map.reserve(members.size());
             for (const auto& m : members) {
@@ -196,15 +246,26 @@ struct Codec<R> {
             }
         }
         size_t offset = cx.offset;
+        const Value* values = cx.doc.values.data() + c->first;
         for (size_t i = 0; i < members.size(); ++i) {
-            members[i]->ApplyDefault(out);
-            if (map[i] < 0 || static_cast<uint32_t>(map[i]) >= c->count) {
+            const MemberBase<R>& member = *members[i];
+            if (member.hasDefault) {
+                member.ApplyDefault(out);
+            }
+            int at = map[i];
+            if (at < 0 || static_cast<uint32_t>(at) >= c->count) {
+                continue;
+            }
+            const Value& value = values[at];
+            if (member.plainType != PrimitiveType{} && value.IsPrimitive() &&
+                value.Type() == member.plainType) {
+                StorePlain(reinterpret_cast<char*>(&out) + member.plainOffset, member,
+                           value.Bits());
                 continue;
             }
             cx.offset = offset;
-            if (!members[i]->Read(cx, cx.doc.values[c->first + static_cast<uint32_t>(map[i])],
-                                  out)) {
-                return cx.FailedIn(members[i]->name);
+            if (!member.Read(cx, value, out)) [[unlikely]] {
+                return cx.FailedIn(member.name);
             }
         }
         cx.Leave();

@@ -1,5 +1,7 @@
 #include "engine/nrbf/TypeNames.h"
 
+#include <atomic>
+
 namespace engine::nrbf {
 namespace {
 
@@ -112,13 +114,41 @@ std::optional<TypeName> ParseTypeName(std::string_view text) {
     return out;
 }
 
+uint64_t TypeAllowList::NewVersion() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+TypeAllowList::TypeAllowList(TypeAllowList&& other) noexcept
+    : gameTypes_(std::move(other.gameTypes_)),
+      systemTypes_(std::move(other.systemTypes_)),
+      version_(other.version_) {
+    other.gameTypes_.clear();
+    other.systemTypes_.clear();
+    other.version_ = NewVersion();
+}
+
+TypeAllowList& TypeAllowList::operator=(TypeAllowList&& other) noexcept {
+    if (this != &other) {
+        gameTypes_ = std::move(other.gameTypes_);
+        systemTypes_ = std::move(other.systemTypes_);
+        version_ = other.version_;
+        other.gameTypes_.clear();
+        other.systemTypes_.clear();
+        other.version_ = NewVersion();
+    }
+    return *this;
+}
+
 TypeAllowList& TypeAllowList::AllowGameType(std::string name) {
     gameTypes_.insert(std::move(name));
+    version_ = NewVersion();
     return *this;
 }
 
 TypeAllowList& TypeAllowList::AllowSystemType(std::string name) {
     systemTypes_.insert(std::move(name));
+    version_ = NewVersion();
     return *this;
 }
 

@@ -4,6 +4,7 @@
 //   System.Collections.Generic.List`1[[LevelImpl, Pigmora, Version=0.0.0.0, ...]]
 // so an allowed generic is only accepted when each of its arguments is allowed too.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ std::optional<TypeName> ParseTypeName(std::string_view text);
 
 class TypeAllowList {
   public:
+    TypeAllowList() = default;
+    TypeAllowList(const TypeAllowList&) = default;
+    TypeAllowList& operator=(const TypeAllowList&) = default;
+    // A list moved from is left empty, under a new version.
+    TypeAllowList(TypeAllowList&& other) noexcept;
+    TypeAllowList& operator=(TypeAllowList&& other) noexcept;
+
     TypeAllowList& AllowGameType(std::string name);
     TypeAllowList& AllowSystemType(std::string name);
 
@@ -53,12 +61,20 @@ class TypeAllowList {
     std::optional<std::string> Check(std::string_view typeName, std::string_view library,
                                      std::string& gameLibrary) const;
 
+    // Names what the list holds: two lists with the same version hold the same names. A new
+    // list, and every change to one, takes a number never used before; a copy keeps it. Lets a
+    // reader remember its verdicts on a list across reads.
+    uint64_t Version() const { return version_; }
+
   private:
     std::optional<std::string> CheckParsed(const TypeName& type, std::string_view library,
                                            std::string& gameLibrary) const;
 
+    static uint64_t NewVersion();
+
     std::unordered_set<std::string> gameTypes_;
     std::unordered_set<std::string> systemTypes_;
+    uint64_t version_ = NewVersion();
 };
 
 }  // namespace engine::nrbf
