@@ -14,6 +14,7 @@
 #include "game/progress/Globals.h"
 #include "game/progress/SaveFiles.h"
 #include "game/services/RemoteConfigDefaults.h"
+#include "game/services/RemoteConfigManager.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/CloudStorage.h"
 #include "sdk/FileNames.h"
@@ -129,12 +130,19 @@ std::string DataFileLoader::WantedName(std::string_view remoteConfigFileName) {
     return fallback;
 }
 
+std::string DataFileLoader::ConfiguredName(std::string_view remoteConfigFileName,
+                                           const std::string& storedName) {
+    if (!ServicesManager::RemoteConfig().HasRemoteValues() && IsUsableName(storedName)) {
+        return storedName;
+    }
+    return WantedName(remoteConfigFileName);
+}
+
 std::string DataFileLoader::DownloadName(std::string_view name) {
     return std::string(name) + std::string(DOWNLOAD_SUFFIX);
 }
 
 void DataFileLoader::Load(std::string_view key, Hooks hooks) {
-    fileName = WantedName(key);
     if (!IsUsableName(lastFileName)) {
         std::string fallback = DefaultName(key);
         engine::Debug::LogError("Stored data file name '" + lastFileName + "' of " +
@@ -142,6 +150,7 @@ void DataFileLoader::Load(std::string_view key, Hooks hooks) {
                                 fallback + "'");
         lastFileName = fallback;
     }
+    fileName = ConfiguredName(key, lastFileName);
     if (fileName.empty()) {
         hooks.fallback();  // a key without a name of its own: built-in data only
         return;
@@ -215,7 +224,7 @@ void DataFileLoader::OnDownloaded(const std::string& key, const Hooks& hooks, bo
         engine::Debug::LogError("Download of data file '" + fileName + "' failed: " + error);
         return;
     }
-    if (WantedName(key) != fileName) {
+    if (ConfiguredName(key, lastFileName) != fileName) {
         RemoveQuietly(temp);
         engine::Debug::LogWarning("Data file '" + fileName +
                                   "' arrived after the configuration named another; discarded");

@@ -15,6 +15,7 @@
 //    the file in use. The file it replaced is deleted, unless another data kind uses it.
 //  - A download that finishes after the configuration has moved on to another name is
 //    discarded. One download per file name runs at a time.
+//  - Until fetched configuration is current, the file in use stays in use (ConfiguredName).
 //
 // Main thread only; download completions arrive through the main-thread hand-off.
 
@@ -52,6 +53,12 @@ class DataFileLoader : public std::enable_shared_from_this<DataFileLoader> {
     static bool IsUsableName(std::string_view name);
     // The configured name of a data kind: trimmed, and the key's default when it is unusable.
     static std::string WantedName(std::string_view remoteConfigFileName);
+    // The name a load of the kind asks for: the configured one once fetched configuration is
+    // current in this run; before that the stored name, the last one the source gave (the
+    // built-in defaults at start-up are not the source's word, and following them would fetch
+    // the default file at every start).
+    static std::string ConfiguredName(std::string_view remoteConfigFileName,
+                                      const std::string& storedName);
     // Temporary name of a download in flight.
     static std::string DownloadName(std::string_view fileName);
 

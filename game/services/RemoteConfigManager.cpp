@@ -89,14 +89,17 @@ void RemoteConfigManager::Reset() {
     ++run;
     synced = false;
     pendingUpdate = false;
+    remoteValues = false;
 }
 
 void RemoteConfigManager::AttemptActivate() {
     if (!ServicesManager::Available() || !pendingUpdate.exchange(false)) {
         return;
     }
-    if (service != nullptr) {
-        service->Activate();  // false when the fetch brought nothing new: the event still goes out
+    // False when the fetch brought nothing (it failed with no copy kept): the event still goes
+    // out, and the defaults stay current.
+    if (service != nullptr && service->Activate()) {
+        remoteValues = true;
     }
     MyEventSystem::TriggerConfigLoaded();
 }

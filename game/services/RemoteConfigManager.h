@@ -52,6 +52,9 @@ class RemoteConfigManager {
     // A fetch has finished, successfully or not.
     bool Synced() const { return synced.load(); }
     bool PendingUpdate() const { return pendingUpdate.load(); }
+    // Fetched values are current: an activation in this run brought values from the source.
+    // Until then every key answers its built-in default, which is not the source's word.
+    bool HasRemoteValues() const { return remoteValues; }
     const std::vector<std::pair<std::string, Default>>& Defaults() const { return defaults; }
 
     // Back to the start of a run: nothing fetched, nothing pending; a fetch still in flight
@@ -67,6 +70,7 @@ class RemoteConfigManager {
     std::vector<std::pair<std::string, Default>> defaults;
     sdk::RemoteConfigService* service = nullptr;
     uint32_t run = 0;  // counts Reset()s, so that a fetch of an earlier run is ignored
+    bool remoteValues = false;
 };
 
 }  // namespace pigmora

@@ -50,13 +50,16 @@ void MainMenuStartup::HandleConfigLoaded() {
     }
     // Compared with the name the loader would use, so that a configured name it refuses (and
     // replaces by the default) does not ask for a reload of what is already in use.
-    if (gameState->savedLevelData != DataFileLoader::WantedName("levelDataName")) {
+    const auto changed = [](std::string_view key, const std::string& stored) {
+        return DataFileLoader::ConfiguredName(key, stored) != stored;
+    };
+    if (changed("levelDataName", gameState->savedLevelData)) {
         LevelFactory::LoadLevels();
     }
-    if (gameState->challengeData != DataFileLoader::WantedName("challengeDataName")) {
+    if (changed("challengeDataName", gameState->challengeData)) {
         ChallengeData::LoadLists();
     }
-    if (gameState->rewardData != DataFileLoader::WantedName("rewardDataName")) {
+    if (changed("rewardDataName", gameState->rewardData)) {
         RewardData::LoadLists();
     }
 }

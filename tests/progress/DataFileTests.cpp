@@ -122,6 +122,21 @@ TEST_F(DataFileTest, ANamedFileIsDownloadedCheckedAndThenReplacesTheOneInUse) {
     EXPECT_FALSE(log.Contains("Downloading"));
 }
 
+TEST_F(DataFileTest, UntilConfigurationIsActiveTheFileInUseStays) {
+    // A file downloaded in an earlier run is in use; this run has fetched nothing yet, so the
+    // configured name is only the built-in default.
+    test::WriteBytes(dataFolder.File("levels2.ld"), test::LevelFile(test::SmallStory(4, "Kept")));
+    test::WriteBytes(Bucket() / "levelData.ld", test::LevelFile(test::SmallStory(2, "Default")));
+    Globals::GameState()->savedLevelData = "levels2.ld";
+    InstallServices("");
+    engine::LogCapture log;
+    LevelFactory::LoadLevels();
+    Frames(4);
+    EXPECT_EQ(GroupNames(), (std::vector<std::string>{"Kept", "More"}));
+    EXPECT_FALSE(log.Contains("Downloading"));
+    EXPECT_EQ(Globals::GameState()->savedLevelData, "levels2.ld");
+}
+
 TEST_F(DataFileTest, TheConfiguredDefaultNameDownloadsNothing) {
     ConfigureLevelFile("levelData.ld");
     engine::LogCapture log;
