@@ -1,8 +1,13 @@
 #pragma once
-// The switch that sheds effects on slow devices. The adaptive levels come with the visuals;
-// until then every effect is allowed.
+// The switch that sheds effects on slow devices. The effect quality level lives in the saved
+// progress; while a level plays, the mean frame rate of the last twenty frames moves it one
+// step down below 29 frames per second and one step up above 39, and every effect asks the
+// level whether it may show.
 
+#include <array>
 #include <cstdint>
+
+#include "game/progress/GameState.h"
 
 namespace pigmora {
 
@@ -18,12 +23,26 @@ class GraphicsQualityController {
         POWERED_SUCKER_PARTICLES = 6,
         SUCKER_LIGHT = 7,
     };
+    using Level = GameState::GraphicsQualityLevel;
+
+    static constexpr int SampleSize = 20;
+    static constexpr int GoodAbove = 39;
+    static constexpr int BadBelow = 29;
+    static std::array<float, SampleSize> FpsSamples;
+    static int SampleIndex;  // the next slot; kept across levels
+    static float fps;        // the last mean
 
     static bool ShouldUseEffect(EffectType effectType);
     static bool ShouldShowBlockLandingSite() { return false; }
-    // At level set-up and every frame of play (not while paused).
+    // At level set-up: every sample is 30.
     static void Start();
+    // Every frame of the level while the time scale is not 0.
     static void Update();
+
+    // The saved level (HIGHEST while no progress is loaded).
+    static Level CurrentLevel();
+    // The level an effect needs.
+    static Level RequiredLevel(EffectType effectType);
 };
 
 }  // namespace pigmora

@@ -1,11 +1,22 @@
 #pragma once
-// A particle emitter's settings and emissions, as the play field drives them. The drawing comes
-// with the visuals; until then this keeps what was asked so that the gating can be tested.
+// A particle emitter as the play field drives it: single emissions with their own parameters,
+// a steady stream from its cone, and the settings the suckers switch between their resting and
+// sucking looks. An engine particle system on the same object simulates and draws them.
+//
+// The stream flows towards the cone's apex (the sucker's nozzle) when the start speed is
+// negative: each particle is born out in the cone, as far as it travels in its life, and ends
+// at the apex. A start-lifetime multiplier of 0 (the sucking look) gives the particles just
+// the life to reach the apex from the stream's resting reach at their speed.
 
+#include <memory>
 #include <optional>
 
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Math.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Random.h"
 
 namespace pigmora {
 
@@ -22,7 +33,7 @@ class ParticleEmitter : public engine::Component {
   public:
     void Emit(const EmitParams& params, int count);
     // Removes every live particle.
-    void Clear() { alive = 0; }
+    void Clear();
 
     // Settings the suckers change between their resting and sucking looks.
     float startSpeed = -2.0f;
@@ -33,9 +44,33 @@ class ParticleEmitter : public engine::Component {
     engine::Vector3 shapeRotation{};
     engine::Vector3 shapePosition{};
 
+    // The emitter's own settings (the template's).
+    float startLifetime = 1.0f;
+    float startSize = 0.25f;
+    float rateOverTime = 0.0f;  // particles a second of the stream; 0: no stream
+    float coneAngle = 22.0f;    // degrees either side of the direction
+    float coneRadius = 0.35f;   // half the width of the stream's mouth
+    float gravityModifier = 0.0f;
+    bool trails = false;
+    engine::LifetimeCurve sizeOverLifetime{1.0f, 0.3f};
+    std::shared_ptr<const engine::Sprite> sprite;
+    bool additive = true;
+    int sortingOrder = 2;
+    int maxParticles = 600;
+
     int emitted = 0;  // particles emitted so far
-    int alive = 0;
+    int Alive() const;
     EmitParams last;
+
+    void Awake() override;
+    void Update() override;
+
+  private:
+    engine::ParticleSystem* System();
+    void Stream(int count);
+    engine::Handle<engine::ParticleSystem> system_;
+    float debt_ = 0.0f;
+    engine::XorShift128 random_{0x51D5EEDu};
 };
 
 }  // namespace pigmora

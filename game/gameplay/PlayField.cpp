@@ -15,11 +15,12 @@
 #include "engine/scene/Script.h"
 #include "engine/scene/Templates.h"
 #include "engine/scene/Time.h"
+#include "engine/ui/UILayout.h"
 #include "game/core/MyEventSystem.h"
 #include "game/gameplay/CubeRenderer.h"
 #include "game/gameplay/CubeScript.h"
 #include "game/gameplay/FieldAnimator.h"
-#include "game/gameplay/FieldRenderer.h"
+#include "game/gameplay/FieldLooks.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/ParticleEmitter.h"
 #include "game/gameplay/PointPopupController.h"
@@ -168,7 +169,9 @@ void PlayField::RegisterTemplates() {
             root.AddComponent<engine::BoxCollider2D>(engine::Vector2{BLOCK_WIDTH, BLOCK_HEIGHT});
         box.SetFriction(BLOCK_FRICTION);
         box.SetBounciness(0.0f);
-        engine::GameObject::Create("Renderer", &root)->AddComponent<CubeRenderer>();
+        engine::GameObject* looks = engine::GameObject::Create("Renderer", &root);
+        CubeRenderer::BuildChildren(*looks);
+        looks->AddComponent<CubeRenderer>();
     });
     engine::Templates::Register(SUCKER_TEMPLATE, [](engine::GameObject& root) {
         root.SetLayer(SUCKER_LAYER);
@@ -177,22 +180,26 @@ void PlayField::RegisterTemplates() {
         root.AddComponent<ParticleEmitter>();
         auto& box = root.AddComponent<engine::BoxCollider2D>(engine::Vector2{1.0f, 1.5f});
         box.SetTrigger(true);  // touched, never collided with
-        engine::GameObject::Create("Renderer", &root)->AddComponent<SuckerRenderer>();
+        engine::GameObject* looks = engine::GameObject::Create("Renderer", &root);
+        SuckerRenderer::BuildChildren(*looks);
+        looks->AddComponent<SuckerRenderer>();
+        FieldLooks::DressSucker(root);
     });
     engine::Templates::Register(FLOOR_TEMPLATE, [](engine::GameObject& root) {
         root.SetLayer(FLOOR_LAYER);
         // Its top at y -6.5 when placed at -6.75: row 0 of the starting grid rests at y -6.
         root.AddComponent<engine::BoxCollider2D>(engine::Vector2{10.0f, 0.5f})
             .SetFriction(BLOCK_FRICTION);
+        FieldLooks::DressFloor(root);
     });
     engine::Templates::Register(WALL_TEMPLATE, [](engine::GameObject& root) {
         root.SetLayer(0);
         // Inner faces at x -4.25 and 4.75 when placed at -4.5 and 5: nine columns between.
         root.AddComponent<engine::BoxCollider2D>(engine::Vector2{0.5f, 30.0f})
             .SetFriction(BLOCK_FRICTION);
+        FieldLooks::DressWall(root);
     });
-    engine::Templates::Register(
-        POPUP_TEXT_TEMPLATE, [](engine::GameObject& root) { root.AddComponent<FloatingText>(); });
+    engine::Templates::Register(POPUP_TEXT_TEMPLATE, &PointPopupController::BuildTextTemplate);
 }
 
 void PlayField::BuildLevelScene(engine::Scene&) {
@@ -206,12 +213,13 @@ void PlayField::BuildLevelScene(engine::Scene&) {
     engine::GameObject* bucket = engine::GameObject::Create("Bucket");
     bucket->SetPosition({0.3f, 0.175f, 0.0f});
     bucket->AddComponent<FieldAnimator>();
-    FieldRenderer* picture = drawField ? &bucket->AddComponent<FieldRenderer>() : nullptr;
+    FieldLooks::BuildBackdrop();
 
     engine::GameObject* canvas = engine::GameObject::Create("LevelCanvas");
     engine::GameObject* text = engine::GameObject::Create("TutorialText", canvas);
     engine::GameObject* mask = engine::GameObject::Create("TutorialMask", canvas);
     engine::GameObject* indicator = engine::GameObject::Create("InteractionIndicator", canvas);
+    FieldLooks::DressLevelCanvas(*canvas, *text, *mask, *indicator);
     for (engine::GameObject* o : {text, mask, indicator}) {
         o->SetActive(false);
     }
@@ -220,9 +228,7 @@ void PlayField::BuildLevelScene(engine::Scene&) {
     controllerObject->AddComponent<SoundSource>();
     controllerObject->AddComponent<ParticleEmitter>();
     auto& controller = controllerObject->AddComponent<GameControlScript>();
-    if (picture != nullptr) {
-        picture->controller = &controller;
-    }
+    FieldLooks::DressController(*controllerObject);
     controller.suckerTemplate = engine::Templates::Find(SUCKER_TEMPLATE);
     controller.floorTemplate = engine::Templates::Find(FLOOR_TEMPLATE);
     controller.wallTemplate = engine::Templates::Find(WALL_TEMPLATE);
@@ -233,8 +239,9 @@ void PlayField::BuildLevelScene(engine::Scene&) {
     controller.tutorialTextObj = text;
     controller.tutorialMaskObj = mask;
     controller.interactionIndicator = indicator;
-    controllerObject->AddComponent<WinLoseChecker>();
-    controllerObject->AddComponent<LevelStartGate>();
+    FieldLooks::DressChecker(controllerObject->AddComponent<WinLoseChecker>());
+    // The level's UI: held at time scale 0 until it hears "LevelStart".
+    engine::ui::UILayout::BuildScene("Level", FieldLooks::FALLBACK_LEVEL_LAYOUT);
 }
 
 GameControlScript* PlayField::FindController() {
@@ -283,18 +290,6 @@ nlohmann::ordered_json PlayField::Describe(GameControlScript& controller) {
     }
     out["suckers"] = suckers;
     return out;
-}
-
-void LevelStartGate::Awake() {
-    engine::Time::SetTimeScale(0.0f);
-    listener = engine::UIEvents::AddListener(
-        "LevelStart", [](const engine::UIEvent&) { engine::Time::SetTimeScale(1.0f); });
-}
-
-void LevelStartGate::OnDestroy() {
-    engine::UIEvents::RemoveListener(listener);
-    // Whatever paused the level, the next scene starts running.
-    engine::Time::SetTimeScale(1.0f);
 }
 
 }  // namespace pigmora

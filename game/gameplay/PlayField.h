@@ -50,8 +50,7 @@ class PlayField {
     static constexpr float CAMERA_Y = 0.0f;
     static constexpr float CAMERA_SIZE = 10.8f;
 
-    // Whether the level scene draws its plain field picture. Off by default: a headless run
-    // that takes no screenshot builds a draw list every frame for nobody.
+    // Whether anyone may look at the level (a window, a screenshot, a script).
     static bool drawField;
 
     static void RegisterTemplates();
@@ -67,16 +66,6 @@ class PlayField {
     static void InstallEventLogDescriptions();
     // The whole field: every block and sucker, the score and the clocks.
     static nlohmann::ordered_json Describe(GameControlScript& controller);
-};
-
-// Holds the level at its start screen: time stands still until the UI sends "LevelStart".
-class LevelStartGate : public engine::Component {
-  public:
-    void Awake() override;
-    void OnDestroy() override;
-
-  private:
-    engine::UIListenerId listener = 0;
 };
 
 }  // namespace pigmora

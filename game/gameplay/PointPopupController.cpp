@@ -1,9 +1,15 @@
 #include "game/gameplay/PointPopupController.h"
 
-#include "engine/io/Log.h"
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/AlphaGroup.h"
+#include "engine/render/UI.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Templates.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/UIElement.h"
 
 namespace pigmora {
 
@@ -13,6 +19,21 @@ engine::Handle<engine::GameObject> PointPopupController::currentCanvas;
 void PointPopupController::Initialize(const engine::Template* tmpl, engine::GameObject* canvas) {
     popupTextTemplate = tmpl;
     currentCanvas = canvas;
+}
+
+void PointPopupController::BuildTextTemplate(engine::GameObject& root) {
+    auto& el = root.AddComponent<engine::ui::UIElement>();
+    el.kind = engine::ui::ElementKind::TEXT;
+    el.sizeDelta = {400.0f, 110.0f};
+    auto& t = root.AddComponent<engine::UIText>();
+    t.style.font = "DejaVuSans-Bold";
+    t.style.size = 72.0f;
+    t.style.wrap = false;
+    t.shadowColor = engine::Color{0.0f, 0.0f, 0.05f, 0.85f};
+    t.shadowOffset = {4.0f, -4.0f};
+    el.ApplyLayout();
+    root.AddComponent<engine::AlphaGroup>();
+    root.AddComponent<FloatingText>();
 }
 
 void PointPopupController::CreateFloatingText(const std::string& text, engine::Color color,
@@ -30,10 +51,38 @@ void PointPopupController::CreateFloatingText(const std::string& text, engine::C
     label->SetLocalPosition({screen.x, screen.y + 45.0f, 0.0f});
     label->SetSiblingIndex(0);  // behind the canvas's other elements
     if (auto* t = label->GetComponent<FloatingText>()) {
-        t->text = text;
-        t->color = color;
+        t->SetText(text, color);
+    } else if (auto* plain = label->GetComponent<engine::UIText>()) {
+        plain->text = text;
+        plain->color = color;
     }
     engine::Destroy(label, 1.0f);
+}
+
+void FloatingText::SetText(const std::string& value, engine::Color c) {
+    text = value;
+    color = c;
+    if (auto* t = Owner()->GetComponent<engine::UIText>()) {
+        t->text = value;
+        t->color = c;
+    }
+}
+
+void FloatingText::Start() {
+    start_ = Owner()->LocalPosition();
+}
+
+void FloatingText::Update() {
+    age_ += engine::Time::DeltaTime();
+    float t = std::clamp(age_ / LIFETIME, 0.0f, 1.0f);
+    // Pops up, rises slowing down, and fades over its second half.
+    float rise = 1.0f - (1.0f - t) * (1.0f - t);
+    Owner()->SetLocalPosition({start_.x, start_.y + RISE * rise, start_.z});
+    float pop = t < 0.12f ? 0.6f + 0.5f * (t / 0.12f) : std::max(1.0f, 1.1f - (t - 0.12f));
+    Owner()->SetLocalScale({pop, pop, 1.0f});
+    if (auto* g = Owner()->GetComponent<engine::AlphaGroup>()) {
+        g->alpha = t < 0.5f ? 1.0f : std::max(0.0f, 1.0f - (t - 0.5f) * 2.0f);
+    }
 }
 
 }  // namespace pigmora

@@ -1,0 +1,111 @@
+#pragma once
+// The start-up loading of the game's assets: every asset bundle of the streaming folder (the
+// folder the build fills with bundles) is registered, then the discrete image files of that
+// folder, then every asset of the registered bundles is loaded into the image registry; at the
+// end the completion callback loads the next scene. The work runs as step routines on its
+// owner component, a little every frame, so the loading screen keeps drawing.
+//
+// Asset packs are not delivered yet: asked to use them, the bootstrap says so and reads the
+// streaming folder.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Routine.h"
+
+namespace pigmora {
+
+class GameAssetManager;
+
+// One asset to load: from a bundle, from `size` bytes at `offset` of a file, or (neither) the
+// streaming folder's file of that name.
+class GameAssetReference {
+  public:
+    GameAssetReference(std::string aName, std::string aLocation,
+                       std::shared_ptr<engine::AssetBundle> aBundle, int64_t aSize, int64_t aOffset)
+        : assetName(std::move(aName)),
+          assetLocation(std::move(aLocation)),
+          assetBundle(std::move(aBundle)),
+          assetSize(aSize),
+          assetOffset(aOffset) {}
+
+    const std::string& AssetName() const { return assetName; }
+    const std::string& AssetLocation() const { return assetLocation; }
+    const std::shared_ptr<engine::AssetBundle>& AssetBundle() const { return assetBundle; }
+    int64_t AssetSize() const { return assetSize; }
+    int64_t AssetOffset() const { return assetOffset; }
+
+  private:
+    std::string assetName;
+    std::string assetLocation;
+    std::shared_ptr<engine::AssetBundle> assetBundle;
+    int64_t assetSize;
+    int64_t assetOffset;
+};
+
+class AssetBundleBootstrap {
+  public:
+    enum class LoadingSceneState : int32_t {
+        LOADING_STARTUP = 0,
+        LOADING_ASSETBUNDLES = 1,
+        LOADING_DISCRETE = 2,
+        LOADING_ASSETS = 3,
+        LOADING_COMPLETE = 4,
+        LOADING_ERROR = 5,
+    };
+    // Assets loaded in one frame before the next frame is waited for: they are read from
+    // bundles already in memory, so a few dozen take a few milliseconds.
+    static constexpr int ASSETS_PER_FRAME = 16;
+
+    AssetBundleBootstrap(bool usingAssetPacks, engine::Component* owner,
+                         std::function<void()> onComplete);
+
+    LoadingSceneState State() const { return loadingSceneState; }
+    int32_t TotalItemsToLoad() const { return totalItemsToLoad; }
+    int32_t CurrentItemsLoaded() const { return currentItemsLoaded; }
+    // What stopped the loading, for the loading screen; empty while all goes well.
+    const std::string& Problem() const { return problem; }
+
+  private:
+    void SetLoadingSceneState(LoadingSceneState newState);
+    void StartLoadingAssetBundlesFromStreaming();
+    void SetupDiscreteAssetsStreaming();
+    void StartLoadingAssets();
+    engine::Routine LoadAssetBundlesFromStreaming(std::vector<std::string> names);
+    engine::Routine LoadAssetsFromQueue();
+    bool LoadOne(const GameAssetReference& reference);
+
+    LoadingSceneState loadingSceneState = LoadingSceneState::LOADING_STARTUP;
+    int32_t totalItemsToLoad = 0;
+    int32_t currentItemsLoaded = 0;
+    std::deque<GameAssetReference> assetQueue;
+    bool usingAssetPacks;
+    GameAssetManager* gameAssetManager;
+    engine::Component* owner;
+    std::function<void()> OnComplete;
+    std::string problem;
+};
+
+// The boot scene's component: starts the loading when it starts, and loads the next scene
+// ("SplashScreen", or a scene the start-up names) when the loading is complete.
+class GameBootstrap : public engine::Component {
+  public:
+    bool usingAssetPacks = false;
+    std::string nextScene = "SplashScreen";
+
+    void Start() override;
+    void LoadNextScene();
+    const AssetBundleBootstrap* Bootstrap() const { return bootstrap.get(); }
+    static GameBootstrap* Find();
+
+  private:
+    std::unique_ptr<AssetBundleBootstrap> bootstrap;
+};
+
+}  // namespace pigmora

@@ -1,0 +1,93 @@
+#include "game/assets/GameAssetManager.h"
+
+#include <algorithm>
+
+#include "engine/io/Log.h"
+
+namespace pigmora {
+
+GameAssetManager* GameAssetManager::instance = nullptr;
+
+GameAssetManager* GameAssetManager::GetInstance() {
+    return instance;
+}
+
+void GameAssetManager::Awake() {
+    if (instance != nullptr && instance != this) {
+        engine::Debug::LogWarning("A second GameAssetManager is not used; the first one stays");
+        return;
+    }
+    instance = this;
+}
+
+void GameAssetManager::OnDestroy() {
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+std::vector<std::string> GameAssetManager::GetAssetPackNameList() const {
+    std::vector<std::string> out = installtimeAssetPackNameList;
+    out.insert(out.end(), fastfollowAssetPackNameList.begin(), fastfollowAssetPackNameList.end());
+    out.insert(out.end(), ondemandAssetPackNameList.begin(), ondemandAssetPackNameList.end());
+    return out;
+}
+
+std::shared_ptr<engine::AssetBundle> GameAssetManager::GetAssetBundleForName(
+    std::string_view assetBundleName) {
+    auto it = assetBundles.find(assetBundleName);
+    return it == assetBundles.end() ? nullptr : it->second;
+}
+
+void GameAssetManager::AddAssetBundle(const std::string& assetBundleName,
+                                      std::shared_ptr<engine::AssetBundle> assetBundle) {
+    if (assetBundles.count(assetBundleName) != 0) {
+        engine::Debug::LogWarning("Asset bundle " + assetBundleName +
+                                  " is registered already; the first one is kept");
+        return;
+    }
+    assetBundles.emplace(assetBundleName, std::move(assetBundle));
+}
+
+void GameAssetManager::AddSpriteAsset(const std::string& spriteAssetPath,
+                                      std::shared_ptr<const engine::Sprite> newSprite) {
+    if (spriteAssets.count(spriteAssetPath) != 0) {
+        engine::Debug::LogWarning("Image " + spriteAssetPath +
+                                  " is registered already; the first one is kept");
+        return;
+    }
+    spriteAssets.emplace(spriteAssetPath, std::move(newSprite));
+    auto listeners = newSpriteEvent;
+    for (auto& [id, fn] : listeners) {
+        fn();
+    }
+}
+
+std::shared_ptr<const engine::Sprite> GameAssetManager::FindSprite(std::string_view name) const {
+    auto it = spriteAssets.find(name);
+    return it == spriteAssets.end() ? nullptr : it->second;
+}
+
+int GameAssetManager::AddNewSpriteListener(std::function<void()> listener) {
+    int id = nextListener++;
+    newSpriteEvent.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void GameAssetManager::RemoveNewSpriteListener(int id) {
+    newSpriteEvent.erase(std::remove_if(newSpriteEvent.begin(), newSpriteEvent.end(),
+                                        [id](const auto& l) { return l.first == id; }),
+                         newSpriteEvent.end());
+}
+
+std::shared_ptr<const engine::Sprite> GameAssetManager::GenerateSpriteFromRawImage(
+    std::span<const uint8_t> data, std::string name) {
+    auto texture = engine::Texture::LoadFromMemory(data, name);
+    if (!texture) {
+        engine::Debug::LogError("Image " + name + " cannot be read: " + texture.GetError().message);
+        return nullptr;
+    }
+    return engine::Sprite::FromTexture(*texture, 100.0f);
+}
+
+}  // namespace pigmora
