@@ -137,6 +137,18 @@ TEST_F(DataFileTest, UntilConfigurationIsActiveTheFileInUseStays) {
     EXPECT_EQ(Globals::GameState()->savedLevelData, "levels2.ld");
 }
 
+TEST_F(DataFileTest, LevelsKeepTheIdsStoredInTheFile) {
+    auto groups = *SaveFormat::ReadLevelData(test::LevelFile(test::SmallStory(3, "Ids")));
+    groups[0]->GetLevels()[1]->SetLevelId(40);
+    test::WriteBytes(Bucket() / "levels2.ld", test::LevelFile(groups));
+    ConfigureLevelFile("levels2.ld");
+    engine::LogCapture log;
+    LevelFactory::LoadLevels();
+    ASSERT_TRUE(RunUntil([] { return Globals::GameState()->savedLevelData == "levels2.ld"; }));
+    EXPECT_EQ(LevelFactory::GetLevel(1)->LevelId(), 40);
+    EXPECT_TRUE(log.Contains("story level 1 has the id 40", engine::LogLevel::WARNING));
+}
+
 TEST_F(DataFileTest, TheConfiguredDefaultNameDownloadsNothing) {
     ConfigureLevelFile("levelData.ld");
     engine::LogCapture log;
