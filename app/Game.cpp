@@ -10,6 +10,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Templates.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UIScriptActions.h"
+#include "game/assets/AssetBundleBootstrap.h"
+#include "game/assets/AssetLoadHelper.h"
+#include "game/assets/GameAssetManager.h"
 #include "game/core/Constants.h"
 #include "game/gameplay/PlayField.h"
 #include "game/levels/GameStart.h"
@@ -18,25 +24,23 @@
 #include "game/progress/Globals.h"
 #include "game/services/ServicesManager.h"
 #include "game/ui/MainMenuStartup.h"
+#include "game/ui/UIRegistration.h"
 #include "sdk/Sdk.h"
 
 namespace pigmora {
 namespace {
 
-// Loads another scene after a delay of game time.
-class LoadAfter : public engine::Component {
-  public:
-    LoadAfter(int scene, float seconds) : scene_(scene), seconds_(seconds) {}
-    void Start() override { StartCoroutine(Run()); }
-
-  private:
-    engine::Routine Run() {
-        co_await engine::WaitForSeconds{seconds_};
-        engine::SceneManager::LoadScene(scene_);
-    }
-    int scene_;
-    float seconds_;
-};
+// What the boot, splash and menu scenes show when their layout files cannot be used: enough
+// to go on into the game.
+constexpr const char* BOOT_FALLBACK = R"({"elements": [{"name": "Canvas", "kind": "canvas",
+  "children": [{"name": "Status", "kind": "text", "text": "Loading...", "size": [900, 120]}]}]})";
+constexpr const char* SPLASH_FALLBACK = R"({"onStart": [{"wait": 1.0}, {"loadScene": "MainMenu"}]})";
+constexpr const char* MENU_FALLBACK = R"({"events": {"StoryLevelStart": [{"loadScene": "Level"}],
+  "LeaderboardLevelStart": [{"loadScene": "Level"}], "LoadLevel": [{"loadScene": "Level"}]},
+  "elements": [{"name": "Canvas", "kind": "canvas", "components": ["LevelLauncher"], "children": [
+    {"name": "MainMenu", "kind": "view", "shown": true, "anchor": "stretch", "children": [
+      {"name": "BigPlayButton", "kind": "button", "size": [600, 200], "color": "#3fa34d",
+       "onClick": [{"call": "LevelLauncher.PlayStory"}], "label": {"text": "Play", "fontSize": 90}}]}]}]})";
 
 // The level named by --level, --mode or --level-file becomes the current level, after the
 // game's own start (as the menu runs it). Answers whether one was named.
@@ -116,9 +120,15 @@ engine::Status RegisterGame(const Options& options) {
     auto input = std::make_shared<engine::ScriptedInput>();
     engine::Input::AddSource(input);
     PlayField::RegisterScriptActions(input);
+    engine::ui::RegisterScriptActions(input);
+    if (const auto* dir = options.Extra("--layout-dir")) {
+        engine::ui::LayoutFolder::Set(dir->at(0));
+    }
+    AssetLoadHelper::InstallUIProviders();
+    RegisterUIComponents();
 
-    // Until the game's own boot, splash and menu exist: boot → splash → menu; with a level
-    // file, boot goes straight to the level.
+    // Boot (the bundles are loaded) → splash → menu; with a level named, boot goes straight to
+    // the level.
     engine::SceneManager::RegisterScene(
         Constants::SPLASH_SCENE_ID, "Boot", [startInLevel](engine::Scene&) {
             if (startInLevel) {
@@ -126,24 +136,28 @@ engine::Status RegisterGame(const Options& options) {
                 startup->AddComponent<MainMenuStartup>(false);
                 engine::SceneManager::DontDestroyOnLoad(startup);
             }
-            engine::GameObject::Create("Bootstrap")
-                ->AddComponent<LoadAfter>(
-                    startInLevel ? Constants::LEVEL_SCENE_ID : Constants::LOADING_SCENE_ID,
-                    startInLevel ? 0.0f : 0.1f);
+            engine::ui::UILayout::BuildScene("Boot", BOOT_FALLBACK);
+            // The registry lives for the whole run; the boot scene fills it.
+            if (GameAssetManager::GetInstance() == nullptr) {
+                engine::GameObject* registry = engine::GameObject::Create("GameAssetManager");
+                registry->AddComponent<GameAssetManager>().UseStreamingFolder();
+                engine::SceneManager::DontDestroyOnLoad(registry);
+            }
+            engine::GameObject::Create("Bootstrap")->AddComponent<GameBootstrap>().nextScene =
+                startInLevel ? "Level" : "SplashScreen";
         });
     engine::SceneManager::RegisterScene(Constants::MENU_SCENE_ID, "MainMenu", [](engine::Scene&) {
         if (engine::GameObject* startup = engine::GameObject::Find(STARTUP_OBJECT)) {
             engine::Destroy(startup);
         }
         engine::GameObject::Create("MainMenu")->AddComponent<MainMenuStartup>();
+        engine::ui::UILayout::BuildScene("MainMenu", MENU_FALLBACK);
     });
     engine::SceneManager::RegisterScene(Constants::LEVEL_SCENE_ID, "Level",
                                         &PlayField::BuildLevelScene);
     engine::SceneManager::RegisterScene(
-        Constants::LOADING_SCENE_ID, "SplashScreen", [](engine::Scene&) {
-            engine::GameObject::Create("Splash")->AddComponent<LoadAfter>(Constants::MENU_SCENE_ID,
-                                                                          1.0f);
-        });
+        Constants::LOADING_SCENE_ID, "SplashScreen",
+        [](engine::Scene&) { engine::ui::UILayout::BuildScene("SplashScreen", SPLASH_FALLBACK); });
     return {};
 }
 

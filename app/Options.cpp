@@ -73,6 +73,8 @@ const std::vector<OptionSpec>& Specs() {
         Extra("Display", "--software-renderer", "", 0, "draw the window without the graphics card"),
         Extra("Display", "--bundle-dir", "DIR", 1,
               "load the asset bundles from DIR (default: content/bundles of the build)"),
+        Extra("Display", "--layout-dir", "DIR", 1,
+              "read the scene layouts from DIR (default: content/layouts of the game)"),
         {"Testing", "--seed", "N", 1,
          "seed the random source (headless runs are deterministic for a seed)",
          [](Options& o, auto& a) {

@@ -232,15 +232,18 @@ void RenderTarget::DrawSprite(const DrawCommand& c) {
     Vector2 topLeft = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
     SDL_FRect dst{topLeft.x, topLeft.y, c.rect.w * s, c.rect.h * s};
     if (c.rotation == 0.0f && !c.flipX && !c.flipY) {
-        int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+        // Edges are rounded, not sizes: pieces that share an edge (nine-slices, tiles) meet
+        // without a gap or an overlap.
+        int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+        int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
+        int h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
         if (software_ && (w != src.w || h != src.h) && w > 0 && h > 0 && w <= 2048 && h <= 2048) {
             if (SDL_Texture* scaled = ScaledCopy(c.texture, c.source, w, h)) {
                 SDL_SetTextureColorMod(scaled, col.r, col.g, col.b);
                 SDL_SetTextureAlphaMod(scaled, col.a);
                 SDL_SetTextureBlendMode(scaled,
                                         c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-                SDL_Rect at{static_cast<int>(std::lround(dst.x)),
-                            static_cast<int>(std::lround(dst.y)), w, h};
+                SDL_Rect at{x0, y0, w, h};
                 SDL_RenderCopy(renderer_, scaled, nullptr, &at);
                 return;
             }

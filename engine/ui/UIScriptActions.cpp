@@ -1,5 +1,7 @@
 #include "engine/ui/UIScriptActions.h"
 
+#include <algorithm>
+
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
@@ -23,13 +25,19 @@ class BackPresses : public IInputSource {
     int pending = 0;
 };
 
+// A source joins the running engine when an action first needs it (the actions are
+// registered before any engine runs, so that --help lists them).
+void Join(const std::shared_ptr<IInputSource>& source) {
+    auto& sources = Engine::Get().inputSources;
+    if (std::find(sources.begin(), sources.end(), source) == sources.end()) {
+        Input::AddSource(source);
+    }
+}
+
 }  // namespace
 
 void RegisterScriptActions(std::shared_ptr<ScriptedInput> input) {
     auto back = std::make_shared<BackPresses>();
-    if (Engine::Exists()) {
-        Input::AddSource(back);
-    }
     ScriptActions::Register(
         "click",
         ScriptAction{1, 1, "click PATH", nullptr, [input](const ScriptArgs& a) -> Status {
@@ -48,11 +56,13 @@ void RegisterScriptActions(std::shared_ptr<ScriptedInput> input) {
                                                (hit != nullptr ? UIQuery::PathOf(hit) : "nothing") +
                                                "'; the tap lands there");
                          }
+                         Join(input);
                          input->AddMouse(Time::UnscaledTimeDouble(), centre, 0.0);
                          return {};
                      }});
     ScriptActions::Register(
         "back", ScriptAction{0, 0, "back", nullptr, [back](const ScriptArgs&) -> Status {
+                                 Join(back);
                                  ++back->pending;
                                  return {};
                              }});
@@ -65,5 +75,9 @@ void RegisterScriptActions(std::shared_ptr<ScriptedInput> input) {
                                return {};
                            }});
 }
+
+namespace {
+const bool ACTIONS_REGISTERED = (RegisterScriptActions(std::make_shared<ScriptedInput>()), true);
+}  // namespace
 
 }  // namespace engine::ui

@@ -1,6 +1,7 @@
 #include "game/assets/GameAssetManager.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/io/Log.h"
 
@@ -24,6 +25,22 @@ void GameAssetManager::OnDestroy() {
     if (instance == this) {
         instance = nullptr;
     }
+}
+
+void GameAssetManager::UseStreamingFolder() {
+    installtimeAssetPackNameList.clear();
+    for (const std::string& path : engine::BundleFolder::List()) {
+        installtimeAssetPackNameList.push_back(std::filesystem::path(path).filename().string());
+    }
+    discreteAssetNameList.clear();
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(engine::BundleFolder::Path(), ec)) {
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".png") {
+            discreteAssetNameList.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(discreteAssetNameList.begin(), discreteAssetNameList.end());
 }
 
 std::vector<std::string> GameAssetManager::GetAssetPackNameList() const {

@@ -30,6 +30,9 @@ class GameAssetManager : public engine::Component {
     std::string discreteAssetPackName;
 
     static GameAssetManager* GetInstance();
+    // The scene settings of a game whose bundles ship in the streaming folder: every bundle
+    // there is an install-time bundle, every picture file (.png) a discrete image.
+    void UseStreamingFolder();
 
     // Install-time, then fast-follow, then on-demand names, in list order.
     std::vector<std::string> GetAssetPackNameList() const;

@@ -64,7 +64,7 @@ void FieldLooks::DressSucker(engine::GameObject& sucker) {
     FieldArt::Initialize();
     if (auto* ps = sucker.GetComponent<ParticleEmitter>()) {
         // A soft stream flowing into the nozzle, which faces +x until a layout turns it.
-        ps->rateOverTime = 16.0f;
+        ps->rateOverTime = 26.0f;
         ps->startLifetime = 1.0f;
         ps->startSize = 0.24f;
         ps->coneAngle = 20.0f;
@@ -74,6 +74,7 @@ void FieldLooks::DressSucker(engine::GameObject& sucker) {
         ps->additive = true;
         ps->trails = true;
         ps->sizeOverLifetime = {0.6f, 1.0f};
+        ps->alphaOverLifetime = {0.15f, 1.0f};  // appearing out of the air, gone into the nozzle
         ps->sortingOrder = 1;
         ps->maxParticles = 300;
     }
@@ -86,10 +87,15 @@ void FieldLooks::DressSucker(engine::GameObject& sucker) {
 
 void FieldLooks::DressFloor(engine::GameObject& floor) {
     FieldArt::Initialize();
-    // The floor's top is 0.25 above its centre; tiles of one unit fill it and the screen below.
+    // The floor's top is 0.25 above its centre: one row of tiles there, and below it the base
+    // of the bucket down past the bottom of the screen, darker.
     for (int row = 0; row < 5; ++row) {
         for (int i = 0; i < 10; ++i) {
-            Tile(floor, FieldArt::floor, {-4.5f + i, -0.25f - row, 0}, {1, 1, 1});
+            engine::GameObject* t =
+                Tile(floor, FieldArt::floor, {-4.5f + i, -0.25f - row, 0}, {1, 1, 1});
+            if (row > 0) {
+                t->GetComponent<engine::SpriteRenderer>()->color = {0.42f, 0.45f, 0.56f, 1.0f};
+            }
         }
     }
 }
@@ -113,6 +119,7 @@ void FieldLooks::DressController(engine::GameObject& controller) {
         ps->additive = true;
         ps->gravityModifier = 0.15f;
         ps->sizeOverLifetime = {1.0f, 0.15f};
+        ps->colorBoost = 0.45f;
         ps->sortingOrder = 2;
         ps->maxParticles = 2000;
     }

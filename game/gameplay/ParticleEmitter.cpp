@@ -8,6 +8,11 @@
 namespace pigmora {
 namespace {
 
+engine::Color Lift(engine::Color c, float boost) {
+    return {c.r + (1.0f - c.r) * boost, c.g + (1.0f - c.g) * boost, c.b + (1.0f - c.b) * boost,
+            c.a};
+}
+
 engine::Vector3 Rotate(engine::Vector3 v, float degrees) {
     float r = degrees * engine::DEG_TO_RAD;
     float c = std::cos(r), s = std::sin(r);
@@ -58,6 +63,7 @@ void ParticleEmitter::Emit(const EmitParams& params, int count) {
     s->main.gravityModifier = gravityModifier;
     s->main.maxParticles = maxParticles;
     s->sizeOverLifetime = sizeOverLifetime;
+    s->alphaOverLifetime = alphaOverLifetime;
     s->sprite = sprite;
     s->additive = additive;
     s->sortingOrder = sortingOrder;
@@ -69,7 +75,7 @@ void ParticleEmitter::Emit(const EmitParams& params, int count) {
     p.velocity = params.velocity.value_or(Rotate({1, 0, 0}, shapeRotation.z) * startSpeed);
     p.startSize = params.startSize;
     p.startLifetime = params.startLifetime;
-    p.startColor = params.startColor;
+    p.startColor = Lift(params.startColor.value_or(startColor), colorBoost);
     s->Emit(p, count);
 }
 
@@ -96,7 +102,7 @@ void ParticleEmitter::Stream(int count) {
         p.position = speed < 0.0f ? mouth + dir * reach : mouth;
         p.velocity = dir * speed;
         p.startLifetime = life;
-        p.startColor = startColor;
+        p.startColor = Lift(startColor, colorBoost);
         p.startSize = startSize * random_.Range(0.6f, 1.0f);
         s->Emit(p, 1);
     }
@@ -110,6 +116,7 @@ void ParticleEmitter::Update() {
     s->additive = additive;
     s->sortingOrder = sortingOrder;
     s->sizeOverLifetime = sizeOverLifetime;
+    s->alphaOverLifetime = alphaOverLifetime;
     s->main.maxParticles = maxParticles;
     if (!emissionEnabled || rateOverTime <= 0.0f) {
         debt_ = 0.0f;

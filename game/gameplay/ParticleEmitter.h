@@ -53,6 +53,9 @@ class ParticleEmitter : public engine::Component {
     float gravityModifier = 0.0f;
     bool trails = false;
     engine::LifetimeCurve sizeOverLifetime{1.0f, 0.3f};
+    engine::LifetimeCurve alphaOverLifetime{1.0f, 0.0f};
+    // How far emitted colours are lifted towards white (light that glows on a dark field).
+    float colorBoost = 0.0f;
     std::shared_ptr<const engine::Sprite> sprite;
     bool additive = true;
     int sortingOrder = 2;

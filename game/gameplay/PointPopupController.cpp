@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/render/AlphaGroup.h"
 #include "engine/render/UI.h"
@@ -25,12 +26,33 @@ void PointPopupController::BuildTextTemplate(engine::GameObject& root) {
     auto& el = root.AddComponent<engine::ui::UIElement>();
     el.kind = engine::ui::ElementKind::TEXT;
     el.sizeDelta = {400.0f, 110.0f};
-    auto& t = root.AddComponent<engine::UIText>();
+    // A light outline (the text drawn four times, offset, behind it) keeps dark colours
+    // readable over the dark field.
+    const engine::Vector2 offsets[] = {{-4, -4}, {4, -4}, {-4, 4}, {4, 4}};
+    for (engine::Vector2 o : offsets) {
+        engine::GameObject* outline = engine::GameObject::Create("Outline", &root);
+        auto& oe = outline->AddComponent<engine::ui::UIElement>();
+        oe.kind = engine::ui::ElementKind::TEXT;
+        oe.anchorMin = {0, 0};
+        oe.anchorMax = {1, 1};
+        oe.sizeDelta = {0, 0};
+        oe.anchoredPosition = o;
+        auto& t = outline->AddComponent<engine::UIText>();
+        t.style.font = "DejaVuSans-Bold";
+        t.style.size = 72.0f;
+        t.style.wrap = false;
+        t.color = engine::Color{1.0f, 1.0f, 1.0f, 0.85f};
+    }
+    engine::GameObject* face = engine::GameObject::Create("Text", &root);
+    auto& fe = face->AddComponent<engine::ui::UIElement>();
+    fe.kind = engine::ui::ElementKind::TEXT;
+    fe.anchorMin = {0, 0};
+    fe.anchorMax = {1, 1};
+    fe.sizeDelta = {0, 0};
+    auto& t = face->AddComponent<engine::UIText>();
     t.style.font = "DejaVuSans-Bold";
     t.style.size = 72.0f;
     t.style.wrap = false;
-    t.shadowColor = engine::Color{0.0f, 0.0f, 0.05f, 0.85f};
-    t.shadowOffset = {4.0f, -4.0f};
     el.ApplyLayout();
     root.AddComponent<engine::AlphaGroup>();
     root.AddComponent<FloatingText>();
@@ -62,9 +84,13 @@ void PointPopupController::CreateFloatingText(const std::string& text, engine::C
 void FloatingText::SetText(const std::string& value, engine::Color c) {
     text = value;
     color = c;
-    if (auto* t = Owner()->GetComponent<engine::UIText>()) {
+    std::vector<engine::UIText*> texts;
+    Owner()->GetComponentsInChildren<engine::UIText>(texts, true);
+    for (engine::UIText* t : texts) {
         t->text = value;
-        t->color = c;
+        if (t->Owner()->Name() != "Outline") {
+            t->color = c;
+        }
     }
 }
 
