@@ -230,28 +230,40 @@ class ReadContext {
     std::unordered_map<uint64_t, std::vector<int>> memberMaps;
 };
 
+// The class layouts built into a document, by what they were built for. WriteRecord keeps one
+// with its document from one save to the next (see Record.h), so that a save builds none of its
+// layouts again; a layout the record does not use is never written.
+struct ClassTable {
+    std::unordered_map<std::string, uint32_t> byKey;
+    std::vector<uint32_t> bySlot;
+};
+
 class WriteContext {
   public:
-    WriteContext(Document& d, std::string gameLib) : doc(d), lib(std::move(gameLib)) {}
+    // `gameLib` must outlive the context.
+    WriteContext(Document& d, const std::string& gameLib) : WriteContext(d, gameLib, ownTable_) {}
+    WriteContext(Document& d, const std::string& gameLib, ClassTable& table)
+        : doc(d), lib(gameLib), classes_(table) {}
 
     // A class layout built once per document for each distinct key.
     template <typename Build>
     uint32_t Intern(const std::string& key, Build&& build) {
-        auto it = classes.find(key);
-        if (it != classes.end()) {
+        auto it = classes_.byKey.find(key);
+        if (it != classes_.byKey.end()) {
             return it->second;
         }
         uint32_t index = doc.AddClassInfo(build());
-        classes.emplace(key, index);
+        classes_.byKey.emplace(key, index);
         return index;
     }
     // The same for a layout known by a number unique to its C++ type (see TypeSlot).
     template <typename Build>
     uint32_t InternSlot(uint32_t slot, Build&& build) {
-        if (slot >= bySlot.size()) {
+        std::vector<uint32_t>& bySlot = classes_.bySlot;
+        if (slot >= bySlot.size()) [[unlikely]] {
             bySlot.resize(slot + 1, UNSET);
         }
-        if (bySlot[slot] == UNSET) {
+        if (bySlot[slot] == UNSET) [[unlikely]] {
             bySlot[slot] = doc.AddClassInfo(build());
         }
         return bySlot[slot];
@@ -269,7 +281,7 @@ class WriteContext {
     }
 
     bool Enter() {
-        if (++depth > 256) {
+        if (++depth > 256) [[unlikely]] {
             tooDeep = true;
         }
         return !tooDeep;
@@ -277,15 +289,38 @@ class WriteContext {
     void Leave() { --depth; }
 
     Document& doc;
-    std::string lib;
+    const std::string& lib;
     int depth = 0;
     bool tooDeep = false;
     static constexpr uint32_t UNSET = ~uint32_t{0};
-    std::unordered_map<std::string, uint32_t> classes;
-    std::vector<uint32_t> bySlot;
     std::unordered_map<std::string, NodeId> comparers;
     std::unordered_map<const void*, Value> shared;
+
+  private:
+    ClassTable ownTable_;
+    ClassTable& classes_;
 };
+
+// What `make(lib)` gives, worked out once per thread and call site for the game library in
+// use: the names of generic collections are long, and built from the names of their parts.
+// `make` is a lambda, whose type is unique to its call site (and to the template instance it is
+// in), and so is the cache.
+template <typename Make>
+const auto& PerLibrary(const std::string& lib, Make make) {
+    static_assert(std::is_class_v<Make>, "a lambda: the cache is per lambda type");
+    struct Cache {
+        bool made = false;
+        std::string lib;
+        decltype(make(lib)) value;
+    };
+    thread_local Cache cache;
+    if (!cache.made || cache.lib != lib) [[unlikely]] {
+        cache.value = make(lib);
+        cache.lib = lib;
+        cache.made = true;
+    }
+    return cache.value;
+}
 
 uint32_t NextLayoutId();
 
@@ -619,7 +654,8 @@ struct ArrayItems {
 
     static Value Write(WriteContext& cx, const std::vector<T>& in) {
         ArrayObject a;
-        TypeInfo item = Codec<T>::Declared(cx.lib);
+        const TypeInfo& item =
+            PerLibrary(cx.lib, [](const std::string& lib) { return Codec<T>::Declared(lib); });
         if (item.binaryType == BinaryType::PRIMITIVE) {
             a.kind = ArrayKind::SINGLE_PRIMITIVE;
         } else if (item.binaryType == BinaryType::STRING) {
@@ -628,7 +664,7 @@ struct ArrayItems {
             a.kind = ArrayKind::BINARY;
             a.lengths = {static_cast<int32_t>(in.size())};
         }
-        a.itemType = std::move(item);
+        a.itemType = item;
         a.elements.reserve(in.size());
         for (const T& e : in) {
             a.elements.push_back(Codec<T>::Write(cx, e));
@@ -727,7 +763,8 @@ struct Codec<std::vector<T>> {
     }
 
     static Value Write(WriteContext& cx, const std::vector<T>& in) {
-        std::string name = Name(cx.lib);
+        const std::string& name =
+            PerLibrary(cx.lib, [](const std::string& lib) { return Name(lib); });
         uint32_t info = cx.Intern(name, [&] {
             return ClassInfo{name,
                              {},
@@ -760,7 +797,8 @@ std::string ComparerName(const std::string& lib) {
 // singleton in .NET.
 template <typename K>
 Value Comparer(WriteContext& cx) {
-    std::string name = ComparerName<K>(cx.lib);
+    const std::string& name =
+        PerLibrary(cx.lib, [](const std::string& lib) { return ComparerName<K>(lib); });
     auto it = cx.comparers.find(name);
     if (it != cx.comparers.end()) {
         return Value::Node(it->second);
@@ -857,44 +895,58 @@ struct Codec<M> {
         return true;
     }
 
+    // The names a map's records use.
+    struct Names {
+        std::string name;
+        std::string comparer;
+        std::string pair;
+        std::string withPairs;  // the layout keys of maps with and without pairs
+        std::string withoutPairs;
+    };
+    static Names NamesFor(const std::string& lib) {
+        std::string name = Name(lib);
+        return {name, ComparerName<K>(lib), GENERIC + "KeyValuePair`2" + Args(lib), name + "/4",
+                name + "/3"};
+    }
+
     static Value Write(WriteContext& cx, const M& in) {
-        std::string name = Name(cx.lib);
-        std::string comparer = ComparerName<K>(cx.lib);
-        std::string pairName = GENERIC + "KeyValuePair`2" + Args(cx.lib);
+        const Names& names =
+            PerLibrary(cx.lib, [](const std::string& lib) { return NamesFor(lib); });
         bool withPairs = !in.empty();
-        uint32_t info = cx.Intern(name + (withPairs ? "/4" : "/3"), [&] {
-            ClassInfo ci{name,
+        uint32_t info = cx.Intern(withPairs ? names.withPairs : names.withoutPairs, [&] {
+            ClassInfo ci{names.name,
                          {},
                          {{"Version", TypeInfo::Primitive(PrimitiveType::INT32)},
-                          {"Comparer", TypeInfo::SystemClass(comparer)},
+                          {"Comparer", TypeInfo::SystemClass(names.comparer)},
                           {"HashSize", TypeInfo::Primitive(PrimitiveType::INT32)}}};
             if (withPairs) {
-                ci.members.push_back({"KeyValuePairs", TypeInfo::SystemClass(pairName + "[]")});
+                ci.members.push_back({"KeyValuePairs", TypeInfo::SystemClass(names.pair + "[]")});
             }
             return ci;
         });
         auto count = static_cast<int32_t>(in.size());
-        std::vector<Value> values{Value::Of(count), Comparer<K>(cx),
-                                  Value::Of(withPairs ? HashSizeFor(in.size()) : 0)};
-        if (withPairs) {
-            uint32_t pairInfo = cx.InternSlot(TypeSlot<M, 1>(), [&] {
-                return ClassInfo{
-                    pairName,
-                    {},
-                    {{"key", Codec<K>::Declared(cx.lib)}, {"value", Codec<V>::Declared(cx.lib)}}};
-            });
-            ArrayObject a;
-            a.itemType = TypeInfo::SystemClass(pairName);
-            a.lengths = {count};
-            a.elements.reserve(in.size());
-            for (const auto& [k, val] : in) {
-                Value kv = Codec<K>::Write(cx, k);
-                Value vv = Codec<V>::Write(cx, val);
-                a.elements.push_back(cx.Object(pairInfo, true, kv, vv));
-            }
-            values.push_back(Value::Node(cx.doc.AddArray(std::move(a))));
+        Value comparer = Comparer<K>(cx);
+        Value hashSize = Value::Of(withPairs ? HashSizeFor(in.size()) : 0);
+        if (!withPairs) {
+            return cx.Object(info, false, Value::Of(count), comparer, hashSize);
         }
-        return Value::Node(cx.doc.AddClass(info, std::move(values)));
+        uint32_t pairInfo = cx.InternSlot(TypeSlot<M, 1>(), [&] {
+            return ClassInfo{
+                names.pair,
+                {},
+                {{"key", Codec<K>::Declared(cx.lib)}, {"value", Codec<V>::Declared(cx.lib)}}};
+        });
+        ArrayObject a;
+        a.itemType = TypeInfo::SystemClass(names.pair);
+        a.lengths = {count};
+        a.elements.reserve(in.size());
+        for (const auto& [k, val] : in) {
+            Value kv = Codec<K>::Write(cx, k);
+            Value vv = Codec<V>::Write(cx, val);
+            a.elements.push_back(cx.Object(pairInfo, true, kv, vv));
+        }
+        Value pairs = Value::Node(cx.doc.AddArray(std::move(a)));
+        return cx.Object(info, false, Value::Of(count), comparer, hashSize, pairs);
     }
 };
 
@@ -945,10 +997,18 @@ struct Codec<S> {
         return true;
     }
 
+    // The set's type name and the layout keys of sets with and without elements.
+    static std::array<std::string, 3> NamesFor(const std::string& lib) {
+        std::string name = Name(lib);
+        return {name, name + "/4", name + "/3"};
+    }
+
     static Value Write(WriteContext& cx, const S& in) {
-        std::string name = Name(cx.lib);
+        const std::array<std::string, 3>& names =
+            PerLibrary(cx.lib, [](const std::string& lib) { return NamesFor(lib); });
+        const std::string& name = names[0];
         bool withElements = !in.empty();
-        uint32_t info = cx.Intern(name + (withElements ? "/4" : "/3"), [&] {
+        uint32_t info = cx.Intern(withElements ? names[1] : names[2], [&] {
             ClassInfo ci{name,
                          std::string(SYSTEM_CORE),
                          {{"Version", TypeInfo::Primitive(PrimitiveType::INT32)},
@@ -960,13 +1020,14 @@ struct Codec<S> {
             return ci;
         });
         auto count = static_cast<int32_t>(in.size());
-        std::vector<Value> values{Value::Of(count), Comparer<T>(cx),
-                                  Value::Of(withElements ? HashSizeFor(in.size()) : 0)};
-        if (withElements) {
-            std::vector<T> items(in.begin(), in.end());
-            values.push_back(ArrayItems<T>::Write(cx, items));
+        Value comparer = Comparer<T>(cx);
+        Value capacity = Value::Of(withElements ? HashSizeFor(in.size()) : 0);
+        if (!withElements) {
+            return cx.Object(info, false, Value::Of(count), comparer, capacity);
         }
-        return Value::Node(cx.doc.AddClass(info, std::move(values)));
+        std::vector<T> items(in.begin(), in.end());
+        Value elements = ArrayItems<T>::Write(cx, items);
+        return cx.Object(info, false, Value::Of(count), comparer, capacity, elements);
     }
 };
 

@@ -27,13 +27,56 @@ Document& ScratchDocument(int which) {
     return documents[which];
 }
 
+namespace {
+constexpr size_t KEEP_NODES = 1 << 18;   // about 12 MB
+constexpr size_t KEEP_VALUES = 1 << 20;  // 16 MB
+constexpr size_t KEEP_CLASSES = 1 << 12;
+}  // namespace
+
 void ReleaseScratch(Document& doc) {
-    constexpr size_t KEEP_NODES = 1 << 18;   // about 12 MB
-    constexpr size_t KEEP_VALUES = 1 << 20;  // 16 MB
     if (doc.nodes.capacity() > KEEP_NODES || doc.values.capacity() > KEEP_VALUES) {
         doc = Document{};
     } else {
         doc.Clear();
+    }
+}
+
+WriteScratch& ScratchWriter(const std::string& gameLibrary) {
+    thread_local WriteScratch scratch;
+    if (scratch.used) {
+        // Not reached today (building calls out to nothing); a fresh set keeps it correct.
+        thread_local WriteScratch nested;
+        nested = WriteScratch{};
+        nested.lib = gameLibrary;
+        nested.used = true;
+        return nested;
+    }
+    if (scratch.lib != gameLibrary || scratch.doc.classes.size() > KEEP_CLASSES) {
+        // Layouts name the game library: another one needs them built anew.
+        scratch.doc.Clear();
+        scratch.classes = ClassTable{};
+        scratch.lib = gameLibrary;
+    }
+    // The objects of the last write go; the layouts stay.
+    scratch.doc.nodes.clear();
+    scratch.doc.values.clear();
+    scratch.doc.decimals.clear();
+    scratch.doc.root = 0;
+    scratch.used = true;
+    return scratch;
+}
+
+void ReleaseWriter(WriteScratch& scratch) {
+    scratch.used = false;
+    Document& doc = scratch.doc;
+    if (doc.nodes.capacity() > KEEP_NODES || doc.values.capacity() > KEEP_VALUES) {
+        doc = Document{};
+        scratch.classes = ClassTable{};
+        scratch.lib.clear();
+    } else {
+        // Strings and arrays own memory: they go now rather than at the next write.
+        doc.nodes.clear();
+        doc.decimals.clear();
     }
 }
 

@@ -223,6 +223,32 @@ struct Codec<R> {
         }
     }
 
+    // The raw value of a plain member, zero-extended as Value::Of makes it.
+    static uint64_t LoadPlain(const char* field, uint8_t size) {
+        switch (size) {
+            case 8: {
+                uint64_t bits;
+                std::memcpy(&bits, field, 8);
+                return bits;
+            }
+            case 4: {
+                uint32_t bits;
+                std::memcpy(&bits, field, 4);
+                return bits;
+            }
+            case 2: {
+                uint16_t bits;
+                std::memcpy(&bits, field, 2);
+                return bits;
+            }
+            default: {
+                uint8_t bits;
+                std::memcpy(&bits, field, 1);
+                return bits;
+            }
+        }
+    }
+
     static bool Read(ReadContext& cx, const Value& v, R& out) {
         const ClassObject* c = cx.Class(v, RecordTraits<R>::NAME);
         if (c == nullptr) {
@@ -288,7 +314,13 @@ struct Codec<R> {
         auto count = static_cast<uint32_t>(members.size());
         uint32_t first = cx.doc.ReserveValues(count);
         for (uint32_t i = 0; i < count; ++i) {
-            Value v = members[i]->Write(cx, in);  // may grow the value table
+            const MemberBase<R>& member = *members[i];
+            Value v =
+                member.plainType != PrimitiveType{}
+                    ? Value::Raw(member.plainType,
+                                 LoadPlain(reinterpret_cast<const char*>(&in) + member.plainOffset,
+                                           member.plainSize))
+                    : member.Write(cx, in);  // may grow the value table
             cx.doc.values[first + i] = v;
         }
         cx.Leave();
@@ -331,9 +363,23 @@ namespace detail {
 Document& ScratchDocument(int which);
 void ReleaseScratch(Document& doc);
 
+// WriteRecord's document keeps its class layouts from one write to the next, with the table
+// that finds them, while the game library stays the same: the objects change, the layouts
+// seldom do. The writer only writes the layouts of the objects it meets, so the ones a record
+// does not use change nothing in its bytes.
+struct WriteScratch {
+    Document doc;
+    ClassTable classes;
+    std::string lib;
+    bool used = false;
+};
+WriteScratch& ScratchWriter(const std::string& gameLibrary);  // emptied of objects
+void ReleaseWriter(WriteScratch& scratch);
+
 template <typename T>
-Result<Value, WriteError> BuildInto(Document& doc, const T& record, const MappingOptions& options) {
-    detail::WriteContext cx(doc, options.gameLibrary);
+Result<Value, WriteError> BuildInto(Document& doc, ClassTable& classes, const T& record,
+                                    const MappingOptions& options) {
+    detail::WriteContext cx(doc, options.gameLibrary, classes);
     Value root = detail::Codec<T>::Write(cx, record);
     if (cx.tooDeep) {
         return WriteError{"records nested too deeply"};
@@ -364,7 +410,8 @@ Result<T, ReadError> ReadRecord(std::span<const uint8_t> bytes) {
 template <typename T>
 Result<Document, WriteError> ToDocument(const T& record, const MappingOptions& options = {}) {
     Document doc;
-    Result<Value, WriteError> root = detail::BuildInto(doc, record, options);
+    detail::ClassTable classes;
+    Result<Value, WriteError> root = detail::BuildInto(doc, classes, record, options);
     if (!root) {
         return root.GetError();
     }
@@ -374,12 +421,12 @@ Result<Document, WriteError> ToDocument(const T& record, const MappingOptions& o
 template <typename T>
 Result<std::vector<uint8_t>, WriteError> WriteRecord(const T& record,
                                                      const MappingOptions& options = {}) {
-    Document& doc = detail::ScratchDocument(1);
-    doc.Clear();
-    Result<Value, WriteError> root = detail::BuildInto(doc, record, options);
+    detail::WriteScratch& scratch = detail::ScratchWriter(options.gameLibrary);
+    Result<Value, WriteError> root =
+        detail::BuildInto(scratch.doc, scratch.classes, record, options);
     Result<std::vector<uint8_t>, WriteError> out =
-        root ? Write(doc) : Result<std::vector<uint8_t>, WriteError>(root.GetError());
-    detail::ReleaseScratch(doc);
+        root ? Write(scratch.doc) : Result<std::vector<uint8_t>, WriteError>(root.GetError());
+    detail::ReleaseWriter(scratch);
     return out;
 }
 

@@ -1,8 +1,9 @@
 #include "engine/nrbf/Writer.h"
 
 #include <cstring>
-#include <unordered_map>
+#include <string_view>
 
+#include "engine/nrbf/OrderedMap.h"
 #include "engine/nrbf/Records.h"
 
 namespace engine::nrbf {
@@ -10,14 +11,24 @@ namespace {
 
 using namespace detail;
 
+// How one member of a class layout is written, kept compactly per layout (see ClassRecord).
+struct MemberPlan {
+    BinaryType binaryType;
+    PrimitiveType primitive;
+};
+
 class StreamWriter {
   public:
     StreamWriter(const Document& doc, const WriteOptions& options)
         : doc_(doc),
           options_(options),
           ids_(doc.nodes.size(), 0),
-          classState_(doc.classes.size(), 0) {
-        out_.reserve(64 + doc.nodes.size() * 16);
+          classState_(doc.classes.size(), 0),
+          planOf_(doc.classes.size(), NO_PLAN) {
+        // About what a file of small records takes, so that it seldom grows.
+        out_.resize(64 + doc.nodes.size() * 16 + doc.values.size() * 4);
+        cursor_ = out_.data();
+        end_ = out_.data() + out_.size();
     }
 
     Result<std::vector<uint8_t>, WriteError> Run() {
@@ -39,11 +50,13 @@ class StreamWriter {
         if (!ok_) {
             return error_;
         }
+        out_.resize(Written());
         return std::move(out_);
     }
 
   private:
-    bool Fail(std::string reason) {
+    // Failures are rare, and their messages are built out of the way of the writing code.
+    [[gnu::cold, gnu::noinline]] bool Fail(std::string reason) {
         if (ok_) {
             ok_ = false;
             error_ = WriteError{std::move(reason)};
@@ -51,11 +64,34 @@ class StreamWriter {
         return false;
     }
 
-    void Byte(uint8_t b) { out_.push_back(b); }
-    void Int32(int32_t v) { Raw(&v, 4); }
+    // The output is written through a cursor into a buffer grown ahead of the bytes; `out_`
+    // is cut to what was written at the end.
+    uint8_t* Room(size_t n) {
+        if (static_cast<size_t>(end_ - cursor_) < n) [[unlikely]] {
+            Grow(n);
+        }
+        return cursor_;
+    }
+    [[gnu::noinline]] void Grow(size_t n) {
+        size_t used = Written();
+        out_.resize(std::max(out_.size() * 2, used + n));
+        cursor_ = out_.data() + used;
+        end_ = out_.data() + out_.size();
+    }
+    size_t Written() const { return static_cast<size_t>(cursor_ - out_.data()); }
+    void Byte(uint8_t b) {
+        *Room(1) = b;
+        cursor_ += 1;
+    }
+    void Int32(int32_t v) {
+        std::memcpy(Room(4), &v, 4);
+        cursor_ += 4;
+    }
     void Raw(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        out_.insert(out_.end(), b, b + n);
+        if (n != 0) {
+            std::memcpy(Room(n), p, n);
+            cursor_ += n;
+        }
     }
     void String(std::string_view s) {
         if (!IsValidUtf8(s)) {
@@ -71,11 +107,36 @@ class StreamWriter {
         Raw(s.data(), s.size());
     }
 
-    bool Primitive(PrimitiveType type, const Value& v) {
-        if (!v.IsPrimitive() || v.Type() != type) {
-            return Fail("a " + std::string(PrimitiveTypeName(type)) + " slot holds something else");
+    // Most values are plain numbers: one check and one store.
+    [[gnu::always_inline]] bool Primitive(PrimitiveType type, const Value& v) {
+        if (!v.IsPrimitive() || v.Type() != type) [[unlikely]] {
+            return Mistyped(type);
         }
         uint64_t bits = v.Bits();
+        switch (type) {
+            case PrimitiveType::INT32:
+            case PrimitiveType::UINT32:
+            case PrimitiveType::SINGLE:
+                std::memcpy(Room(4), &bits, 4);
+                cursor_ += 4;
+                return true;
+            case PrimitiveType::INT64:
+            case PrimitiveType::UINT64:
+            case PrimitiveType::DOUBLE:
+            case PrimitiveType::TIMESPAN:
+                std::memcpy(Room(8), &bits, 8);
+                cursor_ += 8;
+                return true;
+            default:
+                return OtherPrimitive(type, bits);
+        }
+    }
+    [[gnu::cold, gnu::noinline]] bool Mistyped(PrimitiveType type) {
+        return Fail("a " + std::string(PrimitiveTypeName(type)) + " slot holds something else");
+    }
+
+    // The primitives with rules of their own, and the small ones.
+    [[gnu::noinline]] bool OtherPrimitive(PrimitiveType type, uint64_t bits) {
         switch (type) {
             case PrimitiveType::BOOLEAN:
                 Byte(bits != 0 ? 1 : 0);
@@ -87,11 +148,6 @@ class StreamWriter {
             case PrimitiveType::INT16:
             case PrimitiveType::UINT16:
                 Raw(&bits, 2);
-                return true;
-            case PrimitiveType::INT32:
-            case PrimitiveType::UINT32:
-            case PrimitiveType::SINGLE:
-                Raw(&bits, 4);
                 return true;
             case PrimitiveType::CHAR: {
                 auto c = static_cast<char16_t>(bits);
@@ -129,7 +185,7 @@ class StreamWriter {
     }
 
     // Library ids come from the object id counter, the first time a library is needed.
-    void EnsureLibrary(const std::string& library) {
+    void EnsureLibrary(std::string_view library) {
         if (library.empty() || libraries_.contains(library)) {
             return;
         }
@@ -158,7 +214,7 @@ class StreamWriter {
                 return;
             case BinaryType::CLASS:
                 String(type.className);
-                Int32(libraries_.at(type.library));
+                Int32(libraries_.find(type.library)->second);
                 return;
             default:
                 return;
@@ -197,8 +253,14 @@ class StreamWriter {
         }
     }
 
+    [[gnu::cold, gnu::noinline]] bool WrongValueCount(const ClassInfo& info,
+                                                      const ClassObject& object) {
+        return Fail("object of '" + info.name + "' has " + std::to_string(object.count) +
+                    " values for " + std::to_string(info.members.size()) + " members");
+    }
+
     bool ClassRecord(NodeId node, int32_t id, int depth) {
-        if (depth > options_.maxDepth) {
+        if (depth > options_.maxDepth) [[unlikely]] {
             return Fail("value types nested deeper than " + std::to_string(options_.maxDepth));
         }
         const ClassObject& object = *doc_.nodes[node].AsClass();
@@ -207,18 +269,19 @@ class StreamWriter {
         }
         const ClassInfo& info = doc_.classes[object.classInfo];
         if (object.count != info.members.size() ||
-            uint64_t{object.first} + object.count > doc_.values.size()) {
-            return Fail("object of '" + info.name + "' has " + std::to_string(object.count) +
-                        " values for " + std::to_string(info.members.size()) + " members");
+            uint64_t{object.first} + object.count > doc_.values.size()) [[unlikely]] {
+            return WrongValueCount(info, object);
         }
         int32_t& state = classState_[object.classInfo];
         if (state == 0 && !FirstUseOf(object.classInfo, id, state)) {
             return false;
         }
         if (state != ALWAYS_FULL && state != id) {
-            Byte(CLASS_WITH_ID);
-            Int32(id);
-            Int32(state);
+            uint8_t* p = Room(9);
+            p[0] = CLASS_WITH_ID;
+            std::memcpy(p + 1, &id, 4);
+            std::memcpy(p + 5, &state, 4);
+            cursor_ += 9;
         } else {
             Byte(info.library.empty() ? SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES
                                       : CLASS_WITH_MEMBERS_AND_TYPES);
@@ -235,11 +298,19 @@ class StreamWriter {
                 BinaryTypeExtra(m.type);
             }
             if (!info.library.empty()) {
-                Int32(libraries_.at(info.library));
+                Int32(libraries_.find(info.library)->second);
             }
         }
-        for (size_t i = 0; i < info.members.size() && ok_; ++i) {
-            Slot(info.members[i].type, doc_.values[object.first + i], depth);
+        // By index: a nested record met for the first time adds to plans_.
+        uint32_t planAt = planOf_[object.classInfo];
+        const Value* values = doc_.values.data() + object.first;
+        for (uint32_t i = 0; i < object.count && ok_; ++i) {
+            MemberPlan member = plans_[planAt + i];
+            if (member.binaryType == BinaryType::PRIMITIVE) {
+                Primitive(member.primitive, values[i]);
+            } else {
+                Slot(member, values[i], depth);
+            }
         }
         return ok_;
     }
@@ -262,7 +333,12 @@ class StreamWriter {
         for (const MemberInfo& m : info.members) {
             TypeLibraries(m.type);
         }
-        auto [first, inserted] = firstOfType_.try_emplace(info.name, FirstRecord{id, classInfo});
+        planOf_[classInfo] = static_cast<uint32_t>(plans_.size());
+        for (const MemberInfo& m : info.members) {
+            plans_.push_back({m.type.binaryType, m.type.primitive});
+        }
+        auto [first, inserted] =
+            firstOfType_.emplace(std::string_view(info.name), FirstRecord{id, classInfo});
         if (inserted) {
             state = id;
         } else if (doc_.classes[first->second.classInfo] == info) {
@@ -274,7 +350,7 @@ class StreamWriter {
     }
 
     // A member or element of a declared type; nulls here are single (arrays handle runs).
-    bool Slot(const TypeInfo& type, const Value& v, int depth) {
+    bool Slot(MemberPlan type, const Value& v, int depth) {
         if (type.binaryType == BinaryType::PRIMITIVE) {
             return Primitive(type.primitive, v);
         }
@@ -383,9 +459,11 @@ class StreamWriter {
                 break;
             }
         }
-        TypeInfo item = a.kind == ArrayKind::SINGLE_OBJECT   ? TypeInfo::Object()
-                        : a.kind == ArrayKind::SINGLE_STRING ? TypeInfo::String()
-                                                             : a.itemType;
+        MemberPlan item = a.kind == ArrayKind::SINGLE_OBJECT
+                              ? MemberPlan{BinaryType::OBJECT, PrimitiveType::INT32}
+                          : a.kind == ArrayKind::SINGLE_STRING
+                              ? MemberPlan{BinaryType::STRING, PrimitiveType::INT32}
+                              : MemberPlan{a.itemType.binaryType, a.itemType.primitive};
         for (size_t i = 0; i < a.elements.size() && ok_;) {
             if (a.elements[i].IsNull() && item.binaryType != BinaryType::PRIMITIVE) {
                 size_t run = 1;
@@ -453,15 +531,21 @@ class StreamWriter {
     const Document& doc_;
     const WriteOptions& options_;
     std::vector<uint8_t> out_;
+    uint8_t* cursor_;  // the next byte of out_ to write
+    uint8_t* end_;
     std::vector<int32_t> ids_;  // per node; 0 until the node is met
     std::vector<NodeId> queue_;
     static constexpr NodeId NO_NODE = ~NodeId{0};
     static constexpr int32_t ALWAYS_FULL = INT32_MIN;
     int32_t nextId_ = 1;
     NodeId lastLookup_ = NO_NODE;
-    std::unordered_map<std::string, int32_t> libraries_;
-    std::unordered_map<std::string, FirstRecord> firstOfType_;
+    // Names are those of the document, which outlives the writer.
+    OrderedMap<std::string_view, int32_t> libraries_;
+    OrderedMap<std::string_view, FirstRecord> firstOfType_;
     std::vector<int32_t> classState_;  // per class info: 0 unseen, else metadata id or ALWAYS_FULL
+    static constexpr uint32_t NO_PLAN = ~uint32_t{0};
+    std::vector<uint32_t> planOf_;  // per class info: its first entry in plans_, once written
+    std::vector<MemberPlan> plans_;
     bool ok_ = true;
     WriteError error_;
 };
