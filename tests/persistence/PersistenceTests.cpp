@@ -126,7 +126,7 @@ class Persistence : public ::testing::Test {
 };
 
 TEST_F(Persistence, AFirstStartWritesANewGameThatTheDataToolShows) {
-    ASSERT_EQ(Run("", 3), 0) << Output();
+    ASSERT_EQ(Run("", 6), 0) << Output();
     EXPECT_TRUE(fs::exists(Data() / "gameState.gd"));
     EXPECT_TRUE(DataFiles().empty());
 
@@ -190,7 +190,7 @@ TEST_F(Persistence, RemoteConfigurationBringsANewStoryAndABadFileIsRefused) {
     std::ofstream(Outside() / "bad.json") << R"({"levelDataName": "story3.ld"})";
     const std::string services = " --bucket " + Quote(Outside() / "bucket") + " --remote-config ";
 
-    ASSERT_EQ(Run(services + Quote(Outside() / "good.json"), 3), 0) << Output();
+    ASSERT_EQ(Run(services + Quote(Outside() / "good.json"), 6), 0) << Output();
     EXPECT_EQ(DataFiles(), std::vector<std::string>{"story2.ld"});
     EXPECT_EQ(Saved()->savedLevelData, "story2.ld");
     // The next start plays the new story.
@@ -200,12 +200,16 @@ TEST_F(Persistence, RemoteConfigurationBringsANewStoryAndABadFileIsRefused) {
         << Output();
 
     // A file that does not read is refused, and the story in use plays on.
-    ASSERT_EQ(Run(services + Quote(Outside() / "bad.json"), 3), 0) << Output();
+    ASSERT_EQ(Run(services + Quote(Outside() / "bad.json"), 6), 0) << Output();
     EXPECT_NE(Output().find("Downloaded data file 'story3.ld' rejected"), std::string::npos)
         << Output();
     EXPECT_EQ(DataFiles(), std::vector<std::string>{"story2.ld"});
     EXPECT_EQ(Saved()->savedLevelData, "story2.ld");
+    // A run that goes straight to a level runs the same start-up: it fetches, activates and
+    // refuses the file too.
     ASSERT_EQ(RunLevel("--level 4", 3, services + Quote(Outside() / "bad.json")), 0) << Output();
+    EXPECT_NE(Output().find("Downloaded data file 'story3.ld' rejected"), std::string::npos)
+        << Output();
     EXPECT_NE(std::find(UiEvents().begin(), UiEvents().end(), "StoryLevelStart"), UiEvents().end());
     EXPECT_EQ(Saved()->levelStats.find(4)->second.numAttempts, 1);
 }
