@@ -113,9 +113,6 @@ engine::Status RegisterGame(const Options& options) {
     const bool startInLevel = *named;
     Constants::Init();
     PlayField::RegisterTemplates();
-    // Drawn whenever someone may look: a window, a screenshot, or a script (which may take one).
-    PlayField::drawField =
-        !options.headless || !options.screenshot.empty() || !options.script.empty();
 
     auto input = std::make_shared<engine::ScriptedInput>();
     engine::Input::AddSource(input);

@@ -158,7 +158,20 @@ void RenderModule::BuildDrawList(DrawList& list) {
     list.Sort();
 }
 
+const DrawList& RenderModule::LastFrame() {
+    if (frameStale_) {
+        frameStale_ = false;
+        BuildDrawList(frame_);
+    }
+    return frame_;
+}
+
 void RenderModule::OnRender() {
+    if (presenter_ == nullptr && captures_.empty()) {
+        frameStale_ = true;  // nobody looks: built if someone asks
+        return;
+    }
+    frameStale_ = false;
     BuildDrawList(frame_);
     if (presenter_ != nullptr) {
         presenter_->Present(frame_);
@@ -181,7 +194,7 @@ Status RenderModule::SaveLastFrame(const std::string& path) {
     if (!target) {
         return target.GetError();
     }
-    (*target)->Draw(frame_);
+    (*target)->Draw(LastFrame());
     return (*target)->SavePng(path);
 }
 

@@ -4,7 +4,8 @@
 // logical screen pixels), hands it to the presenter (the window), and keeps it as the frame's
 // picture. Screen captures asked for during a frame are drawn from that list into the
 // offscreen surface at the end of the frame and saved as PNG files of the full logical screen.
-// Without a presenter (headless) nothing is rasterised unless a capture asks for it.
+// Without a presenter (headless) nothing is rasterised unless a capture asks for it, and a
+// frame's list is built only when a capture or a caller of LastFrame wants it.
 
 #include <functional>
 #include <memory>
@@ -72,8 +73,10 @@ class RenderModule : public EngineModule {
     void SetFallbackCamera(Camera* camera) { fallbackCamera_ = camera; }
     // Builds this frame's list from every renderer and canvas (sorted).
     void BuildDrawList(DrawList& out);
-    // The list built at the last render step.
-    const DrawList& LastFrame() const { return frame_; }
+    // The list of the last frame. A frame nobody looks at (no presenter, no capture asked for)
+    // is not built at its render step; asking for it builds it then, from the objects as they
+    // are.
+    const DrawList& LastFrame();
 
     // Saves the frame as a PNG at the end of this frame (or of the next, when asked for after
     // the render step). `done` gets the outcome.
@@ -104,6 +107,7 @@ class RenderModule : public EngineModule {
     IPresenter* presenter_ = nullptr;
     Handle<Camera> fallbackCamera_;
     DrawList frame_;
+    bool frameStale_ = false;  // the last render step skipped building
     uint64_t builds_ = 0;
     std::unique_ptr<RenderTarget> offscreen_;
     struct Capture {

@@ -155,8 +155,6 @@ const bool SCRIPT_ACTIONS_REGISTERED =
     (PlayField::RegisterScriptActions(std::make_shared<engine::ScriptedInput>()), true);
 }  // namespace
 
-bool PlayField::drawField = false;
-
 void PlayField::RegisterTemplates() {
     engine::Templates::Register(CUBE_TEMPLATE, [](engine::GameObject& root) {
         root.SetLayer(0);

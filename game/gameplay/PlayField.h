@@ -50,9 +50,6 @@ class PlayField {
     static constexpr float CAMERA_Y = 0.0f;
     static constexpr float CAMERA_SIZE = 10.8f;
 
-    // Whether anyone may look at the level (a window, a screenshot, a script).
-    static bool drawField;
-
     static void RegisterTemplates();
     // Builds the level scene's objects; the controller sets the field up when it starts.
     static void BuildLevelScene(engine::Scene& scene);
