@@ -34,7 +34,8 @@ namespace {
 // to go on into the game.
 constexpr const char* BOOT_FALLBACK = R"({"elements": [{"name": "Canvas", "kind": "canvas",
   "children": [{"name": "Status", "kind": "text", "text": "Loading...", "size": [900, 120]}]}]})";
-constexpr const char* SPLASH_FALLBACK = R"({"onStart": [{"wait": 1.0}, {"loadScene": "MainMenu"}]})";
+constexpr const char* SPLASH_FALLBACK =
+    R"({"onStart": [{"wait": 1.0}, {"loadScene": "MainMenu"}]})";
 constexpr const char* MENU_FALLBACK = R"({"events": {"StoryLevelStart": [{"loadScene": "Level"}],
   "LeaderboardLevelStart": [{"loadScene": "Level"}], "LoadLevel": [{"loadScene": "Level"}]},
   "elements": [{"name": "Canvas", "kind": "canvas", "components": ["LevelLauncher"], "children": [
