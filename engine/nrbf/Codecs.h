@@ -100,7 +100,7 @@ class ReadContext {
     }
 
     // The class object `v` points at, or a failure naming what was expected.
-    const ClassObject* Class(const Value& v, std::string_view expected) {
+    [[gnu::always_inline]] const ClassObject* Class(const Value& v, std::string_view expected) {
         if (!v.IsNode() || v.GetNode() >= doc.nodes.size()) [[unlikely]] {
             return NotANode(v, expected);
         }
@@ -125,7 +125,8 @@ class ReadContext {
 
     // Whether `c` has the stream type `name`; `tag` is unique to the C++ type asking, so that each
     // class layout of the file is compared by name only once.
-    bool IsType(const ClassObject& c, const void* tag, std::string_view name) {
+    [[gnu::always_inline]] bool IsType(const ClassObject& c, const void* tag,
+                                       std::string_view name) {
         if (c.classInfo >= byClass.size()) [[unlikely]] {
             byClass.resize(doc.classes.size());
         }
@@ -141,7 +142,8 @@ class ReadContext {
     }
 
     // A member by name, its index looked up once per class layout of the file and `which`.
-    const Value* Member(const ClassObject& c, std::string_view name, int which) {
+    [[gnu::always_inline]] const Value* Member(const ClassObject& c, std::string_view name,
+                                               int which) {
         if (c.classInfo >= byClass.size()) [[unlikely]] {
             byClass.resize(doc.classes.size());
         }
@@ -177,7 +179,8 @@ class ReadContext {
     // Member index map from a file's class layout to a declared layout, built once per pair.
     // The first declared layout to read a class layout keeps its map beside it; another one
     // (two C++ types of one stream name) looks its map up by the pair.
-    std::vector<int>& MemberMap(uint32_t classInfo, uint32_t layoutId, bool& fresh) {
+    [[gnu::always_inline]] std::vector<int>& MemberMap(uint32_t classInfo, uint32_t layoutId,
+                                                       bool& fresh) {
         fresh = false;
         if (classInfo < byClass.size()) [[likely]] {
             PerClass& known = byClass[classInfo];

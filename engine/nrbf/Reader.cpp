@@ -145,6 +145,13 @@ class IdTable {
 struct MemberPlan {
     BinaryType binaryType;
     PrimitiveType primitive;
+    uint8_t plainWidth = 0;  // PLAIN_WIDTH of a primitive member, found once
+};
+
+// A class layout's members in the plans, and how many.
+struct LayoutPlan {
+    uint32_t first;
+    uint32_t count;
 };
 
 // What the allow-list said about a type name and library, remembered across reads (per
@@ -212,8 +219,10 @@ class TypeVerdicts {
 // row does not allocate them again each time.
 struct Scratch {
     IdTable objects;
-    std::vector<uint8_t> definesMetadata;  // per node: a full class record others may refer to
-    std::vector<uint32_t> planOf;          // per class layout: its first entry in `plans`
+    // Per node: for a full class record, which others may refer to, its class layout + 1; 0
+    // for other nodes.
+    std::vector<uint32_t> metadataOf;
+    std::vector<LayoutPlan> layouts;  // per class layout
     std::vector<MemberPlan> plans;
     std::vector<Fixup> fixups;
     std::unordered_map<int32_t, std::string> libraries;
@@ -224,8 +233,8 @@ struct Scratch {
 
     void Reset(size_t denseIds) {
         objects.Reset(denseIds);
-        definesMetadata.clear();
-        planOf.clear();
+        metadataOf.clear();
+        layouts.clear();
         plans.clear();
         fixups.clear();
         libraries.clear();
@@ -233,10 +242,11 @@ struct Scratch {
     void Trim() {
         constexpr size_t KEEP = 1 << 16;
         objects.Trim();
-        for (auto* v : {&definesMetadata, &graphState}) {
-            if (v->capacity() > KEEP) {
-                std::vector<uint8_t>().swap(*v);
-            }
+        if (graphState.capacity() > KEEP) {
+            std::vector<uint8_t>().swap(graphState);
+        }
+        if (metadataOf.capacity() > KEEP) {
+            std::vector<uint32_t>().swap(metadataOf);
         }
         if (graphDepth.capacity() > KEEP) {
             std::vector<int>().swap(graphDepth);
@@ -371,9 +381,29 @@ class StreamReader {
         return true;
     }
 
-    // Most members are plain numbers: one bounds check and one load.
+    static MemberPlan PlanOf(const TypeInfo& type) {
+        bool primitive = type.binaryType == BinaryType::PRIMITIVE;
+        return {type.binaryType, type.primitive,
+                primitive ? PLAIN_WIDTH[static_cast<uint8_t>(type.primitive)] : uint8_t{0}};
+    }
+
+    // The layout of the full class record with object id `metadataId`.
+    bool MetadataOf(int32_t metadataId, size_t at, uint32_t& info) {
+        const NodeId* holder = objects_.Find(metadataId);
+        if (holder == nullptr || *holder >= s_.metadataOf.size() || s_.metadataOf[*holder] == 0)
+            [[unlikely]] {
+            return Fail(at, "metadata id ", metadataId, " is not defined");
+        }
+        info = s_.metadataOf[*holder] - 1;
+        return true;
+    }
+
     bool Primitive(PrimitiveType type, Value& out) {
-        size_t width = PLAIN_WIDTH[static_cast<uint8_t>(type)];
+        return Primitive(type, PLAIN_WIDTH[static_cast<uint8_t>(type)], out);
+    }
+    // Most members are plain numbers: one bounds check and one load. `width` is the type's
+    // PLAIN_WIDTH.
+    bool Primitive(PrimitiveType type, size_t width, Value& out) {
         if (width == 0 || Left() < width) [[unlikely]] {
             return CheckedPrimitive(type, out);
         }
@@ -671,31 +701,23 @@ class StreamReader {
             std::memcpy(&id, data_ + pos_, 4);
             std::memcpy(&metadataId, data_ + pos_ + 4, 4);
             pos_ += 8;
-            const NodeId* holder = objects_.Find(metadataId);
-            if (holder == nullptr || *holder >= s_.definesMetadata.size() ||
-                s_.definesMetadata[*holder] == 0) [[unlikely]] {
-                return Fail(metaAt, "metadata id ", metadataId, " is not defined");
+            if (!MetadataOf(metadataId, metaAt, info)) {
+                return false;
             }
-            info = doc_.nodes[*holder].AsClass()->classInfo;
         } else if (!Int32(id, "object id")) {
             return false;
         } else if (type == CLASS_WITH_ID) {
             size_t metaAt = pos_;
             int32_t metadataId;
-            if (!Int32(metadataId, "metadata id")) {
+            if (!Int32(metadataId, "metadata id") || !MetadataOf(metadataId, metaAt, info)) {
                 return false;
             }
-            const NodeId* holder = objects_.Find(metadataId);
-            if (holder == nullptr || *holder >= s_.definesMetadata.size() ||
-                s_.definesMetadata[*holder] == 0) [[unlikely]] {
-                return Fail(metaAt, "metadata id ", metadataId, " is not defined");
-            }
-            info = doc_.nodes[*holder].AsClass()->classInfo;
         } else if (!ClassMetadata(type, info)) {
             return false;
         }
-        uint32_t planAt = s_.planOf[info];
-        auto count = static_cast<uint32_t>(s_.planOf[info + 1] - planAt);
+        LayoutPlan layout = s_.layouts[info];
+        uint32_t planAt = layout.first;
+        uint32_t count = layout.count;
         // Every member value takes at least a byte, so the slots waiting for values across all
         // open records never outnumber the bytes left: a small record reusing a huge layout
         // cannot make the reader reserve memory the input does not back.
@@ -709,25 +731,23 @@ class StreamReader {
             return false;
         }
         if (type != CLASS_WITH_ID) {
-            s_.definesMetadata.resize(out + 1, 0);
-            s_.definesMetadata[out] = 1;
+            s_.metadataOf.resize(out + 1, 0);
+            s_.metadataOf[out] = info + 1;
         }
         // Values are stored by index, as nested records grow the value table and may move it.
         for (uint32_t i = 0; i < count; ++i) {
             MemberPlan member = s_.plans[planAt + i];
             if (member.binaryType == BinaryType::PRIMITIVE) {
                 // Nothing nested: read straight into the table.
-                if (!Primitive(member.primitive, doc_.values[first + i])) {
+                if (!Primitive(member.primitive, member.plainWidth, doc_.values[first + i])) {
                     return false;
                 }
                 continue;
             }
             openSlots_ = openBefore + (count - i - 1);  // the slots still to come
-            Value v;
-            if (!Slot(member, depth, out, first + i, v, nullptr)) {
+            if (!Slot(member, depth, out, first + i, nullptr, nullptr)) {
                 return false;
             }
-            doc_.values[first + i] = v;
         }
         openSlots_ = openBefore;
         return true;
@@ -780,13 +800,11 @@ class StreamReader {
         if (!CheckType(info.name, info.library, at) || !UniqueMemberNames(info, at)) {
             return false;
         }
-        if (s_.planOf.empty()) {
-            s_.planOf.push_back(0);
-        }
+        s_.layouts.push_back(
+            {static_cast<uint32_t>(s_.plans.size()), static_cast<uint32_t>(info.members.size())});
         for (const MemberInfo& m : info.members) {
-            s_.plans.push_back({m.type.binaryType, m.type.primitive});
+            s_.plans.push_back(PlanOf(m.type));
         }
-        s_.planOf.push_back(static_cast<uint32_t>(s_.plans.size()));
         out = doc_.AddClassInfo(std::move(info));
         return true;
     }
@@ -822,12 +840,20 @@ class StreamReader {
         return true;
     }
 
+    // Where Slot puts a value: an array element, or (`element` null) the class member value
+    // doc_.values[slot], found only then as nested records grow the table and may move it. The
+    // value is stored where it goes: a copy through a local would be written field by field and
+    // read back whole, which the processor cannot forward and waits for.
+    Value& Place(Value* element, uint32_t slot) {
+        return element != nullptr ? *element : doc_.values[slot];
+    }
+
     // One member or element, other than a primitive of a class member. `nullRun` is non-null
     // in arrays, where a null record may stand for several elements; it receives the count.
-    bool Slot(MemberPlan type, int depth, NodeId owner, uint32_t slot, Value& out,
+    bool Slot(MemberPlan type, int depth, NodeId owner, uint32_t slot, Value* element,
               size_t* nullRun) {
         if (type.binaryType == BinaryType::PRIMITIVE) {
-            return Primitive(type.primitive, out);
+            return Primitive(type.primitive, Place(element, slot));
         }
         while (true) {
             size_t at = pos_;
@@ -842,7 +868,7 @@ class StreamReader {
                     }
                     continue;  // a library record is not a value
                 case OBJECT_NULL:
-                    out = Value();
+                    Place(element, slot) = Value();
                     return true;
                 case OBJECT_NULL_MULTIPLE_256:
                 case OBJECT_NULL_MULTIPLE: {
@@ -864,7 +890,7 @@ class StreamReader {
                     if (count < 1) {
                         return Fail(at, "empty run of nulls");
                     }
-                    out = Value();
+                    Place(element, slot) = Value();
                     *nullRun = static_cast<size_t>(count);
                     return true;
                 }
@@ -874,7 +900,7 @@ class StreamReader {
                         return false;
                     }
                     s_.fixups.push_back(Fixup{owner, slot, id, at});
-                    out = Value();
+                    Place(element, slot) = Value();
                     return true;
                 }
                 case MEMBER_PRIMITIVE_TYPED: {
@@ -883,7 +909,7 @@ class StreamReader {
                                     "a boxed primitive where an object of a declared type belongs");
                     }
                     PrimitiveType p{};
-                    return PrimitiveCode(p) && Primitive(p, out);
+                    return PrimitiveCode(p) && Primitive(p, Place(element, slot));
                 }
                 default: {
                     bool isString = record == BINARY_OBJECT_STRING;
@@ -894,7 +920,7 @@ class StreamReader {
                     if (!Object(record, at, depth + 1, node)) {
                         return false;
                     }
-                    out = Value::Node(node);
+                    Place(element, slot) = Value::Node(node);
                     return true;
                 }
             }
@@ -985,12 +1011,12 @@ class StreamReader {
         if (!DefineObject(id, out, at)) {
             return false;
         }
-        MemberPlan item{array.itemType.binaryType, array.itemType.primitive};
+        MemberPlan item = PlanOf(array.itemType);
         array.elements.resize(count);
         for (size_t i = 0; i < count;) {
             size_t run = 1;
             size_t slotAt = pos_;
-            if (!Slot(item, depth, out, static_cast<uint32_t>(i), array.elements[i], &run)) {
+            if (!Slot(item, depth, out, static_cast<uint32_t>(i), &array.elements[i], &run)) {
                 return false;
             }
             if (run > count - i) {

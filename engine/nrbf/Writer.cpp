@@ -184,9 +184,18 @@ class StreamWriter {
         return true;
     }
 
+    // The id of a library already written. Records name the game library again and again.
+    int32_t LibraryId(std::string_view library) {
+        if (library != lastLibrary_) {
+            lastLibrary_ = library;
+            lastLibraryId_ = libraries_.find(library)->second;
+        }
+        return lastLibraryId_;
+    }
+
     // Library ids come from the object id counter, the first time a library is needed.
     void EnsureLibrary(std::string_view library) {
-        if (library.empty() || libraries_.contains(library)) {
+        if (library.empty() || library == lastLibrary_ || libraries_.contains(library)) {
             return;
         }
         int32_t id = nextId_++;
@@ -214,7 +223,7 @@ class StreamWriter {
                 return;
             case BinaryType::CLASS:
                 String(type.className);
-                Int32(libraries_.find(type.library)->second);
+                Int32(LibraryId(type.library));
                 return;
             default:
                 return;
@@ -298,7 +307,7 @@ class StreamWriter {
                 BinaryTypeExtra(m.type);
             }
             if (!info.library.empty()) {
-                Int32(libraries_.find(info.library)->second);
+                Int32(LibraryId(info.library));
             }
         }
         // By index: a nested record met for the first time adds to plans_.
@@ -306,10 +315,15 @@ class StreamWriter {
         const Value* values = doc_.values.data() + object.first;
         for (uint32_t i = 0; i < object.count && ok_; ++i) {
             MemberPlan member = plans_[planAt + i];
+            const Value& v = values[i];
             if (member.binaryType == BinaryType::PRIMITIVE) {
-                Primitive(member.primitive, values[i]);
+                Primitive(member.primitive, v);
+            } else if (NodeId child = NestedValueType(member, v); child != NO_NODE) {
+                // The usual nested record (a struct or boxed enum): straight here, as in Slot.
+                lastLookup_ = NO_NODE;
+                ClassRecord(child, -(nextId_++), depth + 1);
             } else {
-                Slot(member, values[i], depth);
+                Slot(member, v, depth);
             }
         }
         return ok_;
@@ -347,6 +361,17 @@ class StreamWriter {
             state = ALWAYS_FULL;
         }
         return true;
+    }
+
+    // The value-type object that Slot would write inline for `v` in a non-string slot, or
+    // NO_NODE.
+    NodeId NestedValueType(MemberPlan type, const Value& v) const {
+        if (!v.IsNode() || v.GetNode() >= doc_.nodes.size() ||
+            type.binaryType == BinaryType::STRING) {
+            return NO_NODE;
+        }
+        const ClassObject* c = doc_.nodes[v.GetNode()].AsClass();
+        return c != nullptr && c->valueType && v.GetNode() != doc_.root ? v.GetNode() : NO_NODE;
     }
 
     // A member or element of a declared type; nulls here are single (arrays handle runs).
@@ -541,6 +566,8 @@ class StreamWriter {
     NodeId lastLookup_ = NO_NODE;
     // Names are those of the document, which outlives the writer.
     OrderedMap<std::string_view, int32_t> libraries_;
+    std::string_view lastLibrary_;  // "" until a library is looked up
+    int32_t lastLibraryId_ = 0;
     OrderedMap<std::string_view, FirstRecord> firstOfType_;
     std::vector<int32_t> classState_;  // per class info: 0 unseen, else metadata id or ALWAYS_FULL
     static constexpr uint32_t NO_PLAN = ~uint32_t{0};
