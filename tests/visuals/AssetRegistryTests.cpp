@@ -1,0 +1,218 @@
+// The asset registry and the start-up loading: what the boot scene registers from a bundle
+// folder, in how many steps, and what stops it; look-ups that find nothing; the popup factory.
+
+#include <zip.h>
+
+#include <fstream>
+
+#include "engine/ui/Popup.h"
+#include "engine/ui/UIAssets.h"
+#include "game/assets/AssetBundleBootstrap.h"
+#include "tests/visuals/VisualsFixture.h"
+
+namespace pigmora::test {
+namespace {
+
+using State = AssetBundleBootstrap::LoadingSceneState;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A bundle file of `sprites` images and `sounds` sounds, made from built assets.
+void WriteBundle(const std::string& path, const std::string& name, int sprites, int sounds) {
+    std::string png = ReadAll(std::string(PIGMORA_BUILT_BUNDLES) + "/SplashLogo.png");
+    auto cube = engine::AssetBundle::LoadFromFile(std::string(PIGMORA_BUILT_BUNDLES) + "/cube");
+    auto wavBytes = (*cube)->LoadBytes("DM-CGS-01");
+    std::string wav(wavBytes->begin(), wavBytes->end());
+    nlohmann::json manifest = {{"name", name}, {"format", 1}, {"assets", nlohmann::json::array()}};
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < sprites; ++i) {
+        std::string n = name + "_image" + std::to_string(i);
+        manifest["assets"].push_back({{"name", n}, {"type", "sprite"}, {"file", n + ".png"}});
+        files.emplace_back(n + ".png", png);
+    }
+    for (int i = 0; i < sounds; ++i) {
+        std::string n = name + "_sound" + std::to_string(i);
+        manifest["assets"].push_back({{"name", n}, {"type", "sound"}, {"file", n + ".wav"}});
+        files.emplace_back(n + ".wav", wav);
+    }
+    files.emplace_back("manifest.json", manifest.dump());
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [file, bytes] : files) {
+        zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+        zip_file_add(z, file.c_str(), src, ZIP_FL_OVERWRITE);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+class Registry : public VisualsTest {
+  protected:
+    // A boot scene over a bundle folder of the test's own; the next scene is "Next".
+    void Boot(const std::filesystem::path& folder) {
+        engine::BundleFolder::Set(folder.string());
+        engine::SceneManager::RegisterScene(0, "Boot", [](engine::Scene&) {
+            engine::GameObject* o = engine::GameObject::Create("GameAssetManager");
+            o->AddComponent<GameAssetManager>().UseStreamingFolder();
+            engine::SceneManager::DontDestroyOnLoad(o);
+            engine::GameObject::Create("Bootstrap")->AddComponent<GameBootstrap>().nextScene =
+                "Next";
+        });
+        engine::SceneManager::RegisterScene(1, "Next", [](engine::Scene&) {});
+        engine_->LoadSceneNow(0);
+    }
+    const AssetBundleBootstrap* Bootstrap() {
+        GameBootstrap* b = GameBootstrap::Find();
+        return b != nullptr ? b->Bootstrap() : nullptr;
+    }
+    std::filesystem::path Folder() {
+        auto f = data_ / "bundles";
+        std::filesystem::create_directories(f);
+        return f;
+    }
+};
+
+TEST_F(Registry, BundlesAndDiscreteImagesLoadInOrderThenTheNextScene) {
+    auto folder = Folder();
+    WriteBundle((folder / "alpha").string(), "alpha", 7, 3);  // 10 assets
+    WriteBundle((folder / "beta").string(), "beta", 0, 0);
+    WriteBundle((folder / "gamma").string(), "gamma", 5, 0);
+    std::filesystem::copy_file(std::string(PIGMORA_BUILT_BUNDLES) + "/SplashLogo.png",
+                               folder / "One.png");
+    std::filesystem::copy_file(std::string(PIGMORA_BUILT_BUNDLES) + "/SplashLogo.png",
+                               folder / "Two.png");
+    Boot(folder);
+    Frames(1);
+    ASSERT_NE(Bootstrap(), nullptr);
+    EXPECT_EQ(Bootstrap()->State(), State::LOADING_ASSETBUNDLES);
+    EXPECT_EQ(Bootstrap()->TotalItemsToLoad(), 3);
+    int frames = 0;
+    while (Bootstrap()->State() == State::LOADING_ASSETBUNDLES && frames < 20) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 3);  // one bundle a frame
+    EXPECT_EQ(Bootstrap()->State(), State::LOADING_ASSETS);
+    EXPECT_EQ(Bootstrap()->TotalItemsToLoad(), 17);    // 10 + 0 + 5 assets and 2 images
+    EXPECT_EQ(Bootstrap()->CurrentItemsLoaded(), 16);  // the first frame's share
+    Frames(1);
+    EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Next");
+    GameAssetManager* registry = GameAssetManager::GetInstance();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->AssetBundles().size(), 3u);
+    EXPECT_EQ(registry->SpriteAssets().size(), 17u);
+    EXPECT_NE(registry->FindSprite("One.png"), nullptr);
+    EXPECT_NE(registry->FindSprite("gamma_image4"), nullptr);
+    // A sound registers as no image.
+    EXPECT_TRUE(registry->SpriteAssets().count("alpha_sound0"));
+    EXPECT_EQ(registry->FindSprite("alpha_sound0"), nullptr);
+}
+
+TEST_F(Registry, ABundleThatCannotBeReadStopsTheLoading) {
+    auto folder = Folder();
+    WriteBundle((folder / "alpha").string(), "alpha", 2, 0);
+    std::ofstream(folder / "broken") << "not a bundle at all";
+    WriteBundle((folder / "gamma").string(), "gamma", 2, 0);
+    engine::LogCapture log;
+    Boot(folder);
+    Frames(30);
+    ASSERT_NE(Bootstrap(), nullptr);
+    EXPECT_EQ(Bootstrap()->State(), State::LOADING_ERROR);
+    EXPECT_NE(Bootstrap()->Problem().find("broken"), std::string::npos);
+    EXPECT_TRUE(log.Contains("Couldn't load bundle broken : ", engine::LogLevel::ERROR));
+    EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Boot");
+    // What follows the bad one is read but not registered.
+    EXPECT_EQ(GameAssetManager::GetInstance()->AssetBundles().size(), 1u);
+}
+
+TEST_F(Registry, AnEmptyFolderGoesStraightOn) {
+    Boot(Folder());
+    Frames(3);
+    EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Next");
+}
+
+TEST_F(Registry, TheFirstRegistrationOfANameIsKept) {
+    GameAssetManager& registry = LoadBundles();
+    auto other = engine::AssetBundle::LoadFromFile(std::string(PIGMORA_BUILT_BUNDLES) + "/ui");
+    engine::LogCapture log;
+    auto first = registry.GetAssetBundleForName("cube");
+    registry.AddAssetBundle("cube", *other);
+    EXPECT_EQ(registry.GetAssetBundleForName("cube"), first);
+    int heard = 0;
+    registry.AddNewSpriteListener([&] { ++heard; });
+    registry.AddSpriteAsset("Logo", CubeAssets::blueCubeSprite);
+    registry.AddSpriteAsset("Logo", CubeAssets::redCubeSprite);
+    EXPECT_EQ(registry.FindSprite("Logo"), CubeAssets::blueCubeSprite);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::WARNING), 2u);
+    EXPECT_TRUE(log.Contains("Asset bundle cube is registered already"));
+    EXPECT_TRUE(log.Contains("Image Logo is registered already"));
+}
+
+TEST_F(Registry, LookUpsOfWhatIsNotThereAnswerNone) {
+    // No registry at all.
+    EXPECT_FALSE(AssetLoadHelper::IsBundleReady("cube"));
+    EXPECT_EQ(AssetLoadHelper::LoadSpriteFromBundle("cube", "Blue_block"), nullptr);
+    engine::LogCapture log;
+    EXPECT_EQ(AssetLoadHelper::LoadAndInstantiateUIPopup("templates", "GenericPopup", "X"),
+              nullptr);
+    EXPECT_TRUE(log.Contains("the bundle templates is not loaded", engine::LogLevel::ERROR));
+
+    LoadBundles();
+    EXPECT_NE(AssetLoadHelper::LoadSpriteFromBundle("cube", "Blue_block"), nullptr);
+    EXPECT_EQ(AssetLoadHelper::LoadSpriteFromBundle("cube", "Nothing"), nullptr);
+    EXPECT_EQ(AssetLoadHelper::LoadSpriteFromBundle("elsewhere", "Blue_block"), nullptr);
+    EXPECT_NE(AssetLoadHelper::LoadAudioClipFromBundle("cube", "DM-CGS-48"), nullptr);
+    EXPECT_EQ(AssetLoadHelper::LoadTemplateFromBundle("templates", "Nothing"), nullptr);
+    log.Clear();
+    // The popup factory gives nothing for a missing template or one that is no popup.
+    EXPECT_EQ(AssetLoadHelper::LoadAndInstantiateUIPopup("templates", "Nothing", "A"), nullptr);
+    EXPECT_EQ(AssetLoadHelper::LoadAndInstantiateUIPopup("templates", "GoldIcon", "B"), nullptr);
+    EXPECT_TRUE(log.Contains("no template 'Nothing'", engine::LogLevel::ERROR));
+    EXPECT_TRUE(log.Contains("is not a popup", engine::LogLevel::ERROR));
+    engine::ui::Popup* p =
+        AssetLoadHelper::LoadAndInstantiateUIPopup("templates", "ConfirmHomePopup", "ConfirmHome");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->PopupName(), "ConfirmHome");
+    EXPECT_FALSE(p->IsShowing());  // the caller shows it
+}
+
+// Every asset the game names by name is in the built content.
+TEST_F(Registry, TheContentHoldsEveryNamedAsset) {
+    engine::LogCapture log;
+    LoadBundles();
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::ERROR), 0u);  // every table slot was found
+    for (SpritePtr s :
+         {CubeAssets::requiredForWinSprite, CubeAssets::greyPowerSprite,
+          CubeAssets::whiteCubeSprite, SuckerAssets::emptySucker, SuckerAssets::blackSucker}) {
+        EXPECT_NE(s, nullptr);
+    }
+    EXPECT_NE(CubeAssets::implodePowerUpSound.clip, nullptr);
+    const char* popups[] = {"UnlockPopup",        "AnnouncementPopup", "ChallengeProgressPopup",
+                            "GenericPopup",       "UpdateUnsupported", "NewLevels",
+                            "ServicesLoginPopup", "ConfirmHomePopup"};
+    for (const char* name : popups) {
+        engine::ui::Popup* p = AssetLoadHelper::LoadAndInstantiateUIPopup("templates", name, name);
+        EXPECT_NE(p, nullptr) << name;
+    }
+    for (const char* name : {"GoldIcon", "PowerupDisplay", "UICube"}) {
+        EXPECT_NE(AssetLoadHelper::LoadTemplateFromBundle("templates", name), nullptr) << name;
+    }
+    for (const char* name : {"Stars_0", "Stars_1", "Stars_2", "Stars_3"}) {
+        EXPECT_NE(AssetLoadHelper::LoadSpriteFromBundle("ui", name), nullptr) << name;
+    }
+    for (const char* name : {"MenuLoop", "GameLoop"}) {
+        EXPECT_NE(AssetLoadHelper::LoadAudioClipFromBundle("music", name), nullptr) << name;
+    }
+    engine::ui::LayoutFolder::Set(PIGMORA_SOURCE_LAYOUTS);
+    engine::EventLog::SetCapture(true);
+    EXPECT_TRUE(engine::ui::SoundManager::Play("Menus", "MECHANICS_Cog_Spin_01_mono"));
+    EXPECT_EQ(engine::EventLog::Captured().back()["clip"], "MECHANICS_Cog_Spin_01_mono");
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::ERROR), 0u);
+}
+
+}  // namespace
+}  // namespace pigmora::test
