@@ -237,14 +237,15 @@ void RenderTarget::DrawSprite(const DrawCommand& c) {
         int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
         int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
         int h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
-        if (software_ && (w != src.w || h != src.h) && w > 0 && h > 0 && w <= 2048 && h <= 2048) {
-            if (SDL_Texture* scaled = ScaledCopy(c.texture, c.source, w, h)) {
-                SDL_SetTextureColorMod(scaled, col.r, col.g, col.b);
-                SDL_SetTextureAlphaMod(scaled, col.a);
-                SDL_SetTextureBlendMode(scaled,
-                                        c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        if (software_ && w > 0 && h > 0 && w <= 2048 && h <= 2048) {
+            // Unscaled pieces are drawn at the same rounded edges as scaled ones.
+            bool unscaled = w == src.w && h == src.h;
+            if (SDL_Texture* tex = unscaled ? t : ScaledCopy(c.texture, c.source, w, h)) {
+                SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+                SDL_SetTextureAlphaMod(tex, col.a);
+                SDL_SetTextureBlendMode(tex, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
                 SDL_Rect at{x0, y0, w, h};
-                SDL_RenderCopy(renderer_, scaled, nullptr, &at);
+                SDL_RenderCopy(renderer_, tex, unscaled ? &src : nullptr, &at);
                 return;
             }
         }
