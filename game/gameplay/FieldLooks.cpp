@@ -113,7 +113,7 @@ void FieldLooks::DressController(engine::GameObject& controller) {
     if (auto* ps = controller.GetComponent<ParticleEmitter>()) {
         // Bursts and sparkles: bright, adding light, shrinking as they go.
         ps->startLifetime = 0.8f;
-        ps->startSize = 0.42f;
+        ps->startSize = 0.5f;
         ps->rateOverTime = 0.0f;
         ps->sprite = FieldArt::spark;
         ps->additive = true;
