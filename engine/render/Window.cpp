@@ -64,6 +64,9 @@ void DesktopInput::Poll(InputFrame& frame, double) {
         f.phase = TouchPhase::STATIONARY;  // until it moves again
         ++it;
     }
+    if (focused_) {
+        frame.focused = *focused_;
+    }
     frame.backPressed = frame.backPressed || back_;
     frame.quitRequested = frame.quitRequested || quit_;
     back_ = false;
@@ -142,6 +145,9 @@ void Window::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 input_->OnQuit();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                       e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                input_->OnFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             }
             break;
         case SDL_KEYDOWN:

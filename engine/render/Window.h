@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ class DesktopInput : public IInputSource {
     void OnFinger(int64_t finger, int phase, Vector2 logical);  // phase: 0 down, 1 move, 2 up
     void OnBack() { back_ = true; }
     void OnQuit() { quit_ = true; }
+    void OnFocus(bool focused) { focused_ = focused; }
     void Poll(InputFrame& frame, double realtime) override;
 
   private:
@@ -59,6 +61,7 @@ class DesktopInput : public IInputSource {
     int nextFingerId_ = 0;
     bool back_ = false;
     bool quit_ = false;
+    std::optional<bool> focused_;  // none until the window says
 };
 
 class Window : public IPresenter {

@@ -85,6 +85,7 @@ void Engine::RunFrame(double realDeltaSeconds) {
     }
     InputFrame next;
     next.mousePosition = input.mousePosition;
+    next.focused = input.focused;
     for (auto& source : inputSources) {
         source->Poll(next, unscaledTime);
     }

@@ -38,6 +38,9 @@ const std::vector<Touch>& Input::Touches() {
 bool Input::BackPressed() {
     return Engine::Get().input.backPressed;
 }
+bool Input::HasFocus() {
+    return Engine::Get().input.focused;
+}
 const InputFrame& Input::Frame() {
     return Engine::Get().input;
 }

@@ -26,6 +26,9 @@ struct InputFrame {
     Vector3 mousePosition{};
     std::vector<Touch> touches;
     bool backPressed = false;  // the device back button (Escape on the desktop)
+    // The application has input focus; kept from frame to frame until a source changes it
+    // (the window when it loses or gains the focus).
+    bool focused = true;
     bool quitRequested = false;
 };
 
@@ -48,6 +51,7 @@ class Input {
     static Touch GetTouch(int index);
     static const std::vector<Touch>& Touches();
     static bool BackPressed();
+    static bool HasFocus();
 
     static void AddSource(std::shared_ptr<IInputSource> source);
     static void RemoveSource(const std::shared_ptr<IInputSource>& source);

@@ -47,6 +47,25 @@ void AnalyticsLogger::LogLevelStart(std::string_view levelName) {
           "level start " + std::string(levelName));
 }
 
+void AnalyticsLogger::LogLevelComplete(std::string_view levelName, int32_t stars, int32_t points,
+                                       float timeUsed, float timeRemaining,
+                                       std::string_view suckerLayout) {
+    Event(sdk::EVENT_LEVEL_END,
+          {Text(sdk::PARAMETER_LEVEL_NAME, levelName),
+           Number(sdk::PARAMETER_SUCCESS, stars > 0 ? 1 : 0), Number("stars_earned", stars),
+           Number("points_earned", points), {"time_used", static_cast<double>(timeUsed)},
+           {"time_remaining", static_cast<double>(timeRemaining)},
+           Text("sucker_layout", suckerLayout)},
+          "level end " + std::string(levelName) + " stars " + std::to_string(stars) +
+              " points " + std::to_string(points));
+}
+
+void AnalyticsLogger::LogShareEvent(std::string_view contentType, std::string_view levelId) {
+    Event(sdk::EVENT_SHARE,
+          {Text(sdk::PARAMETER_CONTENT_TYPE, contentType), Text(sdk::PARAMETER_ITEM_ID, levelId)},
+          "share " + std::string(contentType) + " " + std::string(levelId));
+}
+
 void AnalyticsLogger::LogGoldEarned(int32_t goldEarned) {
     Event(sdk::EVENT_EARN_VIRTUAL_CURRENCY,
           {Text(sdk::PARAMETER_VIRTUAL_CURRENCY_NAME, "gold"),

@@ -12,6 +12,13 @@ class AnalyticsLogger {
     static void SetScreen(std::string_view screen, std::string_view screenClass);
     // The level-start event; the level name is the level's string id (Story0, SurvivorSIX).
     static void LogLevelStart(std::string_view levelName);
+    // The level-end event of a result screen: the level's string id, then the result (success
+    // is whether stars were earned; the layout by its enumeration name).
+    static void LogLevelComplete(std::string_view levelName, int32_t stars, int32_t points,
+                                 float timeUsed, float timeRemaining,
+                                 std::string_view suckerLayout);
+    // A shared result: what was shared and the level's display text.
+    static void LogShareEvent(std::string_view contentType, std::string_view levelId);
     // The economy's flows of gold and power-ups.
     static void LogGoldEarned(int32_t goldEarned);
     static void LogGoldSpent(int32_t goldSpent, std::string_view itemId);

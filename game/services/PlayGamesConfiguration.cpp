@@ -18,6 +18,20 @@ void PlayGamesConfiguration::UnlockAchievement(std::string_view id) {
     }
 }
 
+bool PlayGamesConfiguration::Authenticated() {
+    sdk::GameServices* services = ServicesManager::GameServicesService();
+    return services != nullptr && services->IsSignedIn();
+}
+
+void PlayGamesConfiguration::ReportLeaderboardScore(int64_t value,
+                                                    std::string_view leaderboardId) {
+    engine::Debug::Log("Leaderboard score " + std::to_string(value) + " to " +
+                       std::string(leaderboardId));
+    if (Authenticated()) {
+        ServicesManager::GameServicesService()->ReportScore(leaderboardId, value);
+    }
+}
+
 void PlayGamesConfiguration::IncrementMatch(CubeColor color, bool isPowered) {
     engine::Debug::Log("Achievement match " + GetNameForColor(color) +
                        (isPowered ? " powered" : ""));

@@ -2,6 +2,7 @@
 // Achievements. Until the game-services platform joins, each call is only written to the
 // debug log.
 
+#include <cstdint>
 #include <string_view>
 
 #include "game/core/CubeColor.h"
@@ -15,6 +16,10 @@ class PlayGamesConfiguration {
     static constexpr std::string_view ACH_MATCH_6 = "ACH_MATCH_6";
 
     static void UnlockAchievement(std::string_view id);
+    // The player is signed in to the game services.
+    static bool Authenticated();
+    // Posts a score to a leaderboard while signed in; the answer is not waited for.
+    static void ReportLeaderboardScore(int64_t value, std::string_view leaderboardId);
     // Counts one cleared block towards the per-colour match achievements.
     static void IncrementMatch(CubeColor color, bool isPowered);
 };

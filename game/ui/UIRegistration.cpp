@@ -4,6 +4,7 @@
 #include "game/assets/BootProgress.h"
 #include "game/gameplay/UICubeRenderer.h"
 #include "game/ui/LevelLauncher.h"
+#include "game/ui/LevelScreens.h"
 
 namespace pigmora {
 
@@ -14,6 +15,7 @@ void RegisterUIComponents() {
         .Method("PlayStory", &LevelLauncher::PlayStory)
         .Method("PlayStoryLevel", &LevelLauncher::PlayStoryLevel)
         .Method("PlayNext", &LevelLauncher::PlayNext);
+    RegisterLevelScreens();
 }
 
 }  // namespace pigmora

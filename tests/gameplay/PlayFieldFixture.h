@@ -27,6 +27,7 @@
 #include "game/levels/LevelJson.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/Globals.h"
+#include "game/ui/UIRegistration.h"
 #include "tests/progress/TestDataFolder.h"
 
 namespace pigmora::test {
@@ -35,8 +36,10 @@ constexpr double FRAME = 1.0 / 60.0;
 
 class PlayFieldTest : public ::testing::Test {
   protected:
-    // A new game in memory, as the menu makes it when the game starts.
+    // A new game in memory, as the menu makes it when the game starts; the screen components
+    // the level's layout names are registered, as the game registers them.
     void SetUp() override {
+        RegisterUIComponents();
         MyEventSystem::ClearAll();
         Globals::Reset();
         Globals::Load();

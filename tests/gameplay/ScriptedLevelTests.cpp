@@ -53,6 +53,7 @@ class ScriptedLevel : public ::testing::Test {
 
     static std::vector<nlohmann::json> Run(uint32_t seed, const std::string& dir) {
         MyEventSystem::ClearAll();
+        RegisterUIComponents();
         engine::Engine engine({.waitForWorkers = true, .seed = seed});
         engine::Guid::Seed(seed);
         engine::EventLog::SetCapture(true);

@@ -398,6 +398,8 @@ TEST_F(RulesTest, AfterTheEndCountersRunButNothingIsReported) {
     controller->AddPlayerScore(9);
     ASSERT_EQ(EndEvents().size(), 1u);
     float played = checker->countup;
+    // The result screen pauses the game; the checker's clocks go on whenever time runs.
+    engine::Time::SetTimeScale(1.0f);
     BlockAt(0, 0)->SetUsedAndCountCleared();
     Frames(2);
     MyEventSystem::TriggerLoseHeight();

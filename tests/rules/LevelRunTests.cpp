@@ -58,7 +58,10 @@ TEST_P(StoryLevelRun, PlaysThirtySecondsWithoutError) {
     EXPECT_EQ(Globals::curLevelNum, number);
     // The attempt reached the progress record under the level's number.
     ASSERT_TRUE(Globals::GameState()->levelStats.contains(number) || !r.endEvents.empty());
-    EXPECT_GE(checker->countup, 29.0f);
+    // A level that ended shows its result screen, which pauses the game.
+    if (r.endEvents.empty()) {
+        EXPECT_GE(checker->countup, 29.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, StoryLevelRun, ::testing::Range(0, 82));
