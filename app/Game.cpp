@@ -24,6 +24,7 @@
 #include "game/progress/Globals.h"
 #include "game/services/ServicesManager.h"
 #include "game/ui/MainMenuStartup.h"
+#include "game/ui/MenuScreens.h"
 #include "game/ui/UIRegistration.h"
 #include "sdk/Sdk.h"
 
@@ -124,6 +125,7 @@ engine::Status RegisterGame(const Options& options) {
     }
     AssetLoadHelper::InstallUIProviders();
     RegisterUIComponents();
+    MenuScreens::Install();
 
     // Boot (the bundles are loaded) → splash → menu; with a level named, boot goes straight to
     // the level.

@@ -88,7 +88,7 @@ bool BackButton::IsEnabled() {
 void BackButton::Press() {
     if (!g_backEnabled) {
         if (EventLog::Enabled()) {
-            EventLog::Write("ui", "back", {{"handled", false}, {"disabled", true}});
+            EventLog::Write("back", "back", {{"handled", false}, {"disabled", true}});
         }
         return;
     }
@@ -102,7 +102,7 @@ void BackButton::Press() {
         handled = layout->HandleBack();
     }
     if (EventLog::Enabled()) {
-        EventLog::Write("ui", "back", {{"handled", handled}});
+        EventLog::Write("back", "back", {{"handled", handled}});
     }
 }
 

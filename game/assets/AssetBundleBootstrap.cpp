@@ -88,6 +88,7 @@ void AssetBundleBootstrap::StartLoadingAssetBundlesFromStreaming() {
     totalItemsToLoad = static_cast<int32_t>(names.size());
     currentItemsLoaded = 0;
     if (names.empty()) {
+        engine::Debug::LogWarning("There are no asset bundles in " + engine::BundleFolder::Path());
         // Nothing to wait for: on with the discrete images.
         SetLoadingSceneState(State::LOADING_DISCRETE);
         return;

@@ -10,6 +10,8 @@
 #include "game/progress/RewardData.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/ServicesManager.h"
+#include "game/services/VersionChecker.h"
+#include "game/ui/UpdatePopup.h"
 
 namespace pigmora {
 
@@ -43,7 +45,9 @@ void MainMenuStartup::OnDestroy() {
 }
 
 void MainMenuStartup::HandleConfigLoaded() {
-    // The version check comes first here once the service start-up brings it.
+    if (inMenu) {
+        UpdatePopup::ShowFor(VersionChecker::CheckAppVersion());
+    }
     const GameState* gameState = Globals::GameState();
     if (gameState == nullptr) {
         return;

@@ -5,6 +5,7 @@
 #include "game/gameplay/UICubeRenderer.h"
 #include "game/ui/LevelLauncher.h"
 #include "game/ui/LevelScreens.h"
+#include "game/ui/MenuScreens.h"
 
 namespace pigmora {
 
@@ -15,6 +16,7 @@ void RegisterUIComponents() {
         .Method("PlayStory", &LevelLauncher::PlayStory)
         .Method("PlayStoryLevel", &LevelLauncher::PlayStoryLevel)
         .Method("PlayNext", &LevelLauncher::PlayNext);
+    MenuScreens::RegisterComponents();
     RegisterLevelScreens();
 }
 

@@ -1,0 +1,154 @@
+#include "game/ui/LeaderboardLevelSelectComponent.h"
+
+#include <algorithm>
+
+#include "engine/io/Log.h"
+#include "engine/scene/GameObject.h"
+#include "game/core/ActionHelpers.h"
+#include "game/core/ObjectHelpers.h"
+#include "game/levels/LevelGroup.h"
+#include "game/levels/LevelImpl.h"
+#include "game/levels/LevelSelectManager.h"
+#include "game/progress/Globals.h"
+#include "game/progress/IEconomy.h"
+#include "game/services/AnalyticsLogger.h"
+#include "game/services/ServicesManager.h"
+#include "game/ui/BuyPopup.h"
+#include "game/ui/LevelButtonGrid.h"
+#include "game/ui/LoginPopup.h"
+#include "game/ui/TopBar.h"
+#include "sdk/GameServices.h"
+
+namespace pigmora {
+namespace {
+
+std::string LayoutText(LevelInterface::SuckerLayout layout) {
+    using L = LevelInterface::SuckerLayout;
+    switch (layout) {
+        case L::EIGHT:
+            return "8";
+        case L::SIX:
+            return "6";
+        case L::FOUR:
+            return "4";
+        case L::THREE_L:
+            return "3L";
+        case L::THREE_R:
+            return "3R";
+        case L::TWO:
+            return "2";
+    }
+    return {};
+}
+
+}  // namespace
+
+void LeaderboardLevelSelectComponent::Start() {
+    curIndex = 0;
+    pageList = LevelFactory::GetSpecialModeLevels();
+    SetUpPanel();
+}
+
+void LeaderboardLevelSelectComponent::OnViewShown() {
+    AnalyticsLogger::SetScreen("MainMenu", "LeaderboardLevels");
+    Globals::SetPowerUpToUse(PowerUps::ID::NONE);
+    SetUpPanel();
+    if (TopBar* topBar = TopBar::FindFor(Owner())) {
+        topBar->Initialize();
+    }
+}
+
+void LeaderboardLevelSelectComponent::SetUpPanel() {
+    if (!pageList) {
+        return;
+    }
+    ObjectHelpers::ClearAllChildrenFromObject(levelButtonPanel.Get());
+    const int count = PageCount();
+    SetArrows(leftArrow.Get(), rightArrow.Get(), curIndex, count);
+    curIndex = std::clamp(curIndex, 0, std::max(0, count - 1));
+    if (count == 0 || !(*pageList)[curIndex]) {
+        if (engine::UIText* header = headerText.Get()) {
+            header->text.clear();
+        }
+        return;
+    }
+    const auto& group = (*pageList)[curIndex];
+    if (engine::UIText* header = headerText.Get()) {
+        header->text = group->GroupName();
+    }
+    for (const auto& level : group->GetLevels()) {
+        if (level) {
+            AddChallengeLevel(level);
+        }
+    }
+}
+
+std::string LeaderboardLevelSelectComponent::GetLevelDisplayName(const LevelImpl& level) {
+    std::string text = LayoutText(level.Layout());
+    return text.empty() ? "?" : text;
+}
+
+std::string LeaderboardLevelSelectComponent::UnlockIdOf(const LevelImpl& level) {
+    return std::string(LevelTypeName(level.LevelType())) + GetLevelDisplayName(level);
+}
+
+std::string LeaderboardLevelSelectComponent::ToUnlockName(const LevelImpl& level) {
+    return std::string(LevelTypeName(level.LevelType())) + " with " + LayoutText(level.Layout()) +
+           " suckers";
+}
+
+void LeaderboardLevelSelectComponent::AddChallengeLevel(const std::shared_ptr<LevelImpl>& level) {
+    const std::string unlockId = UnlockIdOf(*level);
+    engine::ui::Button* button = CreateButton(
+        GetLevelDisplayName(*level), ActionHelpers::Curry(&LevelSelectManager::GoToLevel, level));
+    if (button == nullptr || Globals::Economy().IsUnlockedForAccount(unlockId)) {
+        return;
+    }
+    button->SetInteractable(false);
+    engine::GameObject* object = button->Owner();
+    if (object->ChildCount() < 2) {
+        return;
+    }
+    engine::GameObject* lock = object->GetChild(1);
+    lock->SetActive(true);
+    if (auto* lockButton = lock->GetComponent<engine::ui::Button>()) {
+        lockButton->AddClickListener(
+            [self = engine::Handle<LeaderboardLevelSelectComponent>(this), level] {
+                if (LeaderboardLevelSelectComponent* s = self.Get()) {
+                    s->OpenChallengeBuyScreen(level);
+                }
+            });
+    }
+}
+
+void LeaderboardLevelSelectComponent::OpenChallengeBuyScreen(
+    const std::shared_ptr<LevelImpl>& level) {
+    const std::string unlockId = UnlockIdOf(*level);
+    BuyPopup::Open(ToUnlockName(*level), unlockId, Globals::Economy().PurchaseCost(unlockId),
+                   BuyPopup::BuyType::UNLOCK,
+                   [self = engine::Handle<LeaderboardLevelSelectComponent>(this)] {
+                       if (LeaderboardLevelSelectComponent* s = self.Get()) {
+                           s->SetUpPanel();
+                       }
+                   });
+}
+
+void LeaderboardLevelSelectComponent::ShowLeaderboards() {
+    sdk::GameServices* services = ServicesManager::GameServicesService();
+    if (services != nullptr && services->IsSignedIn()) {
+        AnalyticsLogger::SetScreen("MainMenu", "Leaderboard");
+        // The leaderboard pages come with the game services' own screens.
+        engine::Debug::Log("Leaderboards asked for");
+        return;
+    }
+    AnalyticsLogger::SetScreen("MainMenu", "LogIn-Leaderboard");
+    LoginPopup::Show();
+}
+
+engine::ui::Button* LeaderboardLevelSelectComponent::CreateButton(const std::string& text,
+                                                                  std::function<void()> onClick) {
+    return LevelButtonGrid::Create(levelSelectButton, levelButtonPanel.Get(), text,
+                                   std::move(onClick));
+}
+
+}  // namespace pigmora
