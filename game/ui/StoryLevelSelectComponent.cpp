@@ -4,7 +4,6 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/UIEvents.h"
-#include "engine/ui/Components.h"
 #include "game/core/ActionHelpers.h"
 #include "game/core/ObjectHelpers.h"
 #include "game/levels/LevelGroup.h"
@@ -18,6 +17,7 @@
 #include "game/ui/ButtonHelper.h"
 #include "game/ui/BuyPopup.h"
 #include "game/ui/LevelButtonGrid.h"
+#include "game/ui/Stars.h"
 #include "game/ui/TopBar.h"
 
 namespace pigmora {
@@ -149,16 +149,8 @@ engine::ui::Button* StoryLevelSelectComponent::CreateButton(const std::string& t
     engine::ui::Button* button =
         LevelButtonGrid::Create(storyLevelButton, levelButtonPanel.Get(), text, std::move(onClick));
     if (button != nullptr && stars >= 0) {
-        // The star widget of the result screens, reached by its registered name.
-        const engine::ui::ComponentType* type = engine::ui::Components::Find("Stars");
-        const engine::ui::ComponentType::MethodEntry* set =
-            type != nullptr ? type->FindMethod("SetStars") : nullptr;
-        if (engine::Component* widget =
-                set != nullptr ? type->FindBelow(*button->Owner()) : nullptr) {
-            engine::ui::CallArg arg;
-            arg.type = engine::ui::ArgType::INT;
-            arg.number = stars;
-            set->call(*widget, arg);
+        if (Stars* widget = button->Owner()->GetComponentInChildren<Stars>(true)) {
+            widget->AnimateStars(stars, 0.3f);
         }
     }
     return button;
