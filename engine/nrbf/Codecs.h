@@ -274,9 +274,11 @@ class WriteContext {
     Value String(const std::string& s) { return Value::Node(doc.AddString(s)); }
 
     // An object of already computed values, stored one by one: copying them through a
-    // temporary list costs a stalled load per object.
+    // temporary list costs a stalled load per object. Inlined for the same reason: a Value
+    // passed by reference is stored from registers in two halves and would be read back whole,
+    // which the processor cannot forward and waits for.
     template <typename... V>
-    Value Object(uint32_t info, bool valueType, const V&... values) {
+    [[gnu::always_inline]] Value Object(uint32_t info, bool valueType, const V&... values) {
         uint32_t first = doc.ReserveValues(sizeof...(V));
         uint32_t i = first;
         ((doc.values[i++] = values), ...);
@@ -668,9 +670,11 @@ struct ArrayItems {
             a.lengths = {static_cast<int32_t>(in.size())};
         }
         a.itemType = item;
-        a.elements.reserve(in.size());
-        for (const T& e : in) {
-            a.elements.push_back(Codec<T>::Write(cx, e));
+        // Sized first and assigned, so that each value goes from registers to its place (see
+        // WriteContext::Object).
+        a.elements.resize(in.size());
+        for (size_t i = 0; i < in.size(); ++i) {
+            a.elements[i] = Codec<T>::Write(cx, in[i]);
         }
         return Value::Node(cx.doc.AddArray(std::move(a)));
     }
@@ -884,15 +888,21 @@ struct Codec<M> {
                 return cx.Fail("null map key");
             }
             K k{};
-            V val{};
             if (!Codec<K>::Read(cx, *key, k)) {
                 return cx.FailedIn("key");
             }
-            if (!Codec<V>::Read(cx, *value, val)) {
-                return cx.FailedIn("value");
-            }
-            if (!out.emplace(std::move(k), std::move(val)).second) {
+            // The value is read in place: a record read member by member and then copied whole
+            // would wait on its own stores.
+            auto [at, inserted] = out.emplace(std::move(k), V{});
+            if (!inserted) [[unlikely]] {
+                V val{};
+                if (!Codec<V>::Read(cx, *value, val)) {
+                    return cx.FailedIn("value");
+                }
                 return cx.Fail("repeated map key");
+            }
+            if (!Codec<V>::Read(cx, *value, at->second)) {
+                return cx.FailedIn("value");
             }
         }
         return true;
@@ -942,11 +952,12 @@ struct Codec<M> {
         ArrayObject a;
         a.itemType = TypeInfo::SystemClass(names.pair);
         a.lengths = {count};
-        a.elements.reserve(in.size());
+        a.elements.resize(in.size());
+        size_t i = 0;
         for (const auto& [k, val] : in) {
             Value kv = Codec<K>::Write(cx, k);
             Value vv = Codec<V>::Write(cx, val);
-            a.elements.push_back(cx.Object(pairInfo, true, kv, vv));
+            a.elements[i++] = cx.Object(pairInfo, true, kv, vv);
         }
         Value pairs = Value::Node(cx.doc.AddArray(std::move(a)));
         return cx.Object(info, false, Value::Of(count), comparer, hashSize, pairs);

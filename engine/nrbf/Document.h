@@ -3,7 +3,6 @@
 // strings) that values point at by index. Shared objects are one node referred to several times;
 // the flat table keeps destruction and traversal free of recursion.
 
-#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -165,14 +164,9 @@ struct Document {
     // For values computed one by one, each of which may add nodes and values: reserve the run,
     // fill it by index, then add the object over it.
     // Inline, as reading and building call them once per object.
-    uint32_t ReserveValues(uint32_t count) {
+    [[gnu::always_inline]] uint32_t ReserveValues(uint32_t count) {
         auto first = static_cast<uint32_t>(values.size());
-        if (values.capacity() - values.size() < count) {
-            values.reserve(std::max(values.size() + count, values.capacity() * 2));
-        }
-        for (uint32_t i = 0; i < count; ++i) {
-            values.emplace_back();  // a few at a time: cheaper than resize's general path
-        }
+        values.resize(values.size() + count);  // one call, whatever the count
         return first;
     }
     NodeId AddClassOver(uint32_t classInfo, uint32_t first, uint32_t count, bool valueType) {

@@ -229,6 +229,11 @@ struct Scratch {
     std::vector<uint8_t> graphState;
     std::vector<int> graphDepth;
     TypeVerdicts verdicts;
+    // Class layouts of the document read before, whose strings keep their memory: a file read
+    // again and again (a save) names the same types in the same order, so a layout taken from
+    // here in turn is filled without allocating.
+    std::vector<ClassInfo> spareClasses;
+    size_t nextSpare = 0;
     bool inUse = false;
 
     void Reset(size_t denseIds) {
@@ -271,6 +276,7 @@ class StreamReader {
           s_(scratch),
           objects_(scratch.objects) {
         s_.Reset(bytes.size() + 16);
+        KeepClasses();
         doc_.Clear();
         doc_.nodes.reserve(std::min(size_ / 16, options.limits.maxRecords));
     }
@@ -283,6 +289,39 @@ class StreamReader {
     }
 
   private:
+    // ---- class layouts kept for reuse ---------------------------------------------------------
+
+    void KeepClasses() {
+        constexpr size_t KEEP = 1024;
+        std::vector<ClassInfo>& spare = s_.spareClasses;
+        if (!doc_.classes.empty()) {
+            spare.clear();
+            for (size_t i = 0; i < doc_.classes.size() && i < KEEP; ++i) {
+                spare.push_back(std::move(doc_.classes[i]));
+            }
+        }
+        s_.nextSpare = 0;
+    }
+
+    // An empty layout, with the memory of a kept one when there is one left.
+    ClassInfo TakeClass() {
+        std::vector<ClassInfo>& spare = s_.spareClasses;
+        if (s_.nextSpare >= spare.size()) {
+            return ClassInfo{};
+        }
+        ClassInfo info = std::move(spare[s_.nextSpare++]);
+        info.name.clear();
+        info.library.clear();
+        for (MemberInfo& m : info.members) {
+            m.name.clear();
+            m.type.binaryType = BinaryType::OBJECT;
+            m.type.primitive = PrimitiveType::INT32;
+            m.type.className.clear();
+            m.type.library.clear();
+        }
+        return info;
+    }
+
     // ---- primitives of the byte stream -------------------------------------------------------
 
     // Failures are rare, and their messages are built out of the way of the reading code.
@@ -631,6 +670,7 @@ class StreamReader {
         if (depth > options_.limits.maxDepth) [[unlikely]] {
             return Fail(at, "nesting deeper than ", options_.limits.maxDepth);
         }
+        deepestNesting_ = std::max(deepestNesting_, depth);
         switch (type) {
             case CLASS_WITH_ID:
             case SYSTEM_CLASS_WITH_MEMBERS:
@@ -755,7 +795,7 @@ class StreamReader {
 
     bool ClassMetadata(uint8_t type, uint32_t& out) {
         size_t at = pos_;
-        ClassInfo info;
+        ClassInfo info = TakeClass();
         int32_t count;
         if (!String(info.name, "class name") || !Count(count, "member count")) {
             return false;
@@ -1045,9 +1085,12 @@ class StreamReader {
                 return Fail(f.offset, "reference to value type object ", f.id);
             }
             // See CheckGraph: only a reference to an earlier node that can hold others can
-            // close a cycle.
-            if (*target <= f.owner && targetNode.AsString() == nullptr) {
-                backwardReferences_ = true;
+            // close a cycle, and only references to such nodes lengthen paths past one step.
+            if (targetNode.AsString() == nullptr) {
+                ++holderReferences_;
+                if (*target <= f.owner) {
+                    backwardReferences_ = true;
+                }
             }
             Node& owner = doc_.nodes[f.owner];
             if (owner.AsClass() != nullptr) {
@@ -1082,8 +1125,18 @@ class StreamReader {
     // nothing), the graph has no cycle and each node's depth follows from those after it, in
     // one backward pass. BinaryFormatter's files are like that: it writes an object after the
     // one that first refers to it, and refers back only to strings it wrote before.
+    //
+    // The depth has a bound that often makes the pass needless: a path runs through nested
+    // records (at most `deepestNesting_` nodes in a row) and references, each used once on a
+    // path without cycles, and a reference to a string can only end it.
     bool CheckGraph() {
         const size_t n = doc_.nodes.size();
+        if (!backwardReferences_) {
+            uint64_t bound = (uint64_t{holderReferences_} + 1) * uint64_t(deepestNesting_) + 1;
+            if (bound <= static_cast<uint64_t>(std::max(options_.limits.maxDepth, 0))) {
+                return true;
+            }
+        }
         std::vector<int>& depth = s_.graphDepth;
         depth.assign(n, 1);
         if (!backwardReferences_) {
@@ -1173,6 +1226,8 @@ class StreamReader {
     std::string gameLibrary_;
     size_t openSlots_ = 0;  // member slots of records still being read
     bool backwardReferences_ = false;
+    uint32_t holderReferences_ = 0;  // references to objects other than strings
+    int deepestNesting_ = 0;         // the greatest `depth` of Object
 };
 
 Result<void, ReadError> ReadWithScratch(std::span<const uint8_t> bytes, const ReadOptions& options,

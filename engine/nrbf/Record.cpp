@@ -34,10 +34,15 @@ constexpr size_t KEEP_CLASSES = 1 << 12;
 }  // namespace
 
 void ReleaseScratch(Document& doc) {
-    if (doc.nodes.capacity() > KEEP_NODES || doc.values.capacity() > KEEP_VALUES) {
+    if (doc.nodes.capacity() > KEEP_NODES || doc.values.capacity() > KEEP_VALUES ||
+        doc.classes.size() > KEEP_CLASSES) {
         doc = Document{};
     } else {
-        doc.Clear();
+        // The class layouts stay: the next read fills them again without allocating.
+        doc.nodes.clear();
+        doc.values.clear();
+        doc.decimals.clear();
+        doc.root = 0;
     }
 }
 

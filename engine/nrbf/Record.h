@@ -359,7 +359,8 @@ Result<T, ReadError> FromDocument(const Document& doc) {
 namespace detail {
 // Per-thread documents reused by ReadRecord and WriteRecord, so that reading or writing many
 // files in a row does not allocate the tables again each time. A document grown by a large
-// file gives its memory back afterwards.
+// file gives its memory back afterwards; ReadRecord's keeps its class layouts, which the reader
+// fills again.
 Document& ScratchDocument(int which);
 void ReleaseScratch(Document& doc);
 
