@@ -99,6 +99,9 @@ void Describe(GameObject* o, ojson& out) {
         if (const auto* v = o->GetComponent<View>()) {
             e["state"] = StateName(v->GetState());
         }
+        if (const auto* img = o->GetComponent<UIImage>(); img != nullptr && img->sprite) {
+            e["sprite"] = img->sprite->Name();
+        }
         ScreenRect r = el->GetScreenRect();
         e["rect"] = {Round1(r.x), Round1(r.y), Round1(r.w), Round1(r.h)};
         out.push_back(std::move(e));

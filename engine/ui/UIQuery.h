@@ -3,7 +3,7 @@
 // ("MainMenu/BigPlayButton": a view or popup by name, then element names; or the names from
 // a scene layout's top), and the visible UI tree as JSON: every element of the shown views,
 // the open popups and the other visible parts of the layout, each with its path, kind, text,
-// visible and interactable states and screen rectangle.
+// visible and interactable states, screen rectangle and the picture an image shows.
 
 #include <string>
 #include <string_view>
