@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/render/AlphaGroup.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/SoundManager.h"
@@ -57,14 +59,22 @@ class PageableContainer : public engine::Component {
 
   protected:
     // The arrows follow the page: left usable past the first page, right before the last.
+    // An arrow that cannot turn the page fades, its icon with it.
     static void SetArrows(engine::ui::Button* left, engine::ui::Button* right, int index,
                           int count) {
-        if (left != nullptr) {
-            left->SetInteractable(index != 0 && count > 0);
+        SetArrow(left, index != 0 && count > 0);
+        SetArrow(right, index < count - 1);
+    }
+    static void SetArrow(engine::ui::Button* arrow, bool usable) {
+        if (arrow == nullptr) {
+            return;
         }
-        if (right != nullptr) {
-            right->SetInteractable(index < count - 1);
+        arrow->SetInteractable(usable);
+        engine::AlphaGroup* group = arrow->Owner()->GetComponent<engine::AlphaGroup>();
+        if (group == nullptr) {
+            group = &arrow->Owner()->AddComponent<engine::AlphaGroup>();
         }
+        group->alpha = usable ? 1.0f : 0.35f;
     }
 
   private:

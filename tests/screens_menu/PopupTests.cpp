@@ -83,6 +83,10 @@ struct VersionCase {
     std::string popup;  // empty: none
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.config;
+}
+
 class VersionPopups : public MenuTest, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(VersionPopups, TheVersionCheckShowsTheUpdatePopups) {
