@@ -1,6 +1,7 @@
 #include "game/ui/BuyPopup.h"
 
 #include "engine/io/Log.h"
+#include "engine/render/AlphaGroup.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Popup.h"
 #include "game/assets/AssetLoadHelper.h"
@@ -22,6 +23,16 @@ engine::ui::Button* ButtonOf(engine::GameObject* object) {
     return object != nullptr ? object->GetComponent<engine::ui::Button>() : nullptr;
 }
 
+// A button that cannot be pressed fades, label and all, so that it does not invite a press.
+void SetUsable(engine::ui::Button* button, bool usable) {
+    button->SetInteractable(usable);
+    engine::AlphaGroup* group = button->Owner()->GetComponent<engine::AlphaGroup>();
+    if (group == nullptr) {
+        group = &button->Owner()->AddComponent<engine::AlphaGroup>();
+    }
+    group->alpha = usable ? 1.0f : 0.45f;
+}
+
 }  // namespace
 
 void BuyPopup::Awake() {
@@ -35,7 +46,7 @@ void BuyPopup::Awake() {
 void BuyPopup::Initialzie(const std::string& newItemName, const std::string& newUnlockId,
                           int32_t newGoldCost, BuyType newBuyType) {
     if (engine::ui::Button* video = watchVideoButton.Get()) {
-        video->SetInteractable(RewardVideoLoaded());
+        SetUsable(video, RewardVideoLoaded());
     }
     itemName = newItemName;
     unlockId = newUnlockId;
@@ -63,7 +74,7 @@ void BuyPopup::Initialzie(const std::string& newItemName, const std::string& new
                                                " gold to unlock \"" + itemName + "\".");
         }
         if (buy != nullptr) {
-            buy->SetInteractable(false);
+            SetUsable(buy, false);
             ButtonHelper::DisablePulseAnimation(buy);
         }
         return;
@@ -77,7 +88,7 @@ void BuyPopup::Initialzie(const std::string& newItemName, const std::string& new
         popup_text::Set(textBox.Get(), "Do you want to unlock \"" + itemName + "\"?");
     }
     if (buy != nullptr) {
-        buy->SetInteractable(true);
+        SetUsable(buy, true);
         ButtonHelper::EnablePulseAnimation(buy);
     }
 }
