@@ -70,6 +70,31 @@ struct AllowSeen {
     std::unordered_set<std::string> names;
 };
 
+// One step of reading a record of a declared type from objects of one class layout of a file,
+// worked out once per pair (see Codec<R>::Read).
+struct MemberOp {
+    enum Kind : uint8_t {
+        DEFAULT,  // a member the file lacks, or one read over its default: the default first
+        PLAIN,    // a plain member: its value's bits go straight to the field
+        ENUM,     // a boxed enum: its value__ goes straight to the field
+        OTHER,    // read by the member's codec
+    };
+    Kind kind;
+    PrimitiveType type;  // PLAIN: the stream type the field takes
+    uint8_t size;        // PLAIN: the field's width
+    uint32_t member;     // the member's index in the declared list
+    uint32_t value;      // its value's index among the object's values
+    uint32_t offset;     // PLAIN and ENUM: the field's place in the record
+};
+
+// The steps for one pair of class layout and declared type, for objects with at least
+// `needCount` values (others, built by hand, take the step-by-step way).
+struct ReadPlan {
+    uint32_t needCount = 0;
+    std::vector<MemberOp> ops;
+    std::vector<int> index;  // per declared member: its value's index, or -1
+};
+
 class ReadContext {
   public:
     explicit ReadContext(const Document& d)
@@ -157,6 +182,30 @@ class ReadContext {
         return &doc.values[c.first + static_cast<uint32_t>(index)];
     }
 
+    // Reads a boxed enum's value the way Codec<Enum>::Read does, with the same effects on the
+    // context, when it can; false leaves the value (and its fault) to Codec<Enum>::Read.
+    [[gnu::always_inline]] bool PlainEnum(const Value& v, const void* tag, std::string_view name,
+                                          int32_t& out) {
+        if (!v.IsNode() || v.GetNode() >= doc.nodes.size()) {
+            return false;
+        }
+        const Node& node = doc.nodes[v.GetNode()];
+        const ClassObject* c = node.AsClass();
+        if (c == nullptr) {
+            return false;
+        }
+        offset = node.offset;
+        if (!IsType(*c, tag, name)) {
+            return false;
+        }
+        const Value* raw = Member(*c, "value__", 0);
+        if (raw == nullptr || !raw->IsPrimitive() || raw->Type() != PrimitiveType::INT32) {
+            return false;
+        }
+        out = static_cast<int32_t>(raw->Bits());
+        return true;
+    }
+
     // Guards documents built in memory (documents from Read are already depth-checked), and
     // bounds the work: a record held by value is read once per reference, so a graph sharing
     // objects at every level could otherwise take exponential time.
@@ -176,11 +225,10 @@ class ReadContext {
     }
     void Leave() { --depth; }
 
-    // Member index map from a file's class layout to a declared layout, built once per pair.
+    // The read plan from a file's class layout to a declared layout, built once per pair.
     // The first declared layout to read a class layout keeps its map beside it; another one
     // (two C++ types of one stream name) looks its map up by the pair.
-    [[gnu::always_inline]] std::vector<int>& MemberMap(uint32_t classInfo, uint32_t layoutId,
-                                                       bool& fresh) {
+    [[gnu::always_inline]] ReadPlan& MemberMap(uint32_t classInfo, uint32_t layoutId, bool& fresh) {
         fresh = false;
         if (classInfo < byClass.size()) [[likely]] {
             PerClass& known = byClass[classInfo];
@@ -215,7 +263,7 @@ class ReadContext {
         const void* matched = nullptr;                   // the type it last matched (IsType)
         std::array<int, 4> memberIndex{-2, -2, -2, -2};  // per name kind (Member); -2 unknown
         uint32_t layout = NO_LAYOUT;                     // the declared layout `map` is for
-        std::vector<int> map;                            // (MemberMap)
+        ReadPlan map;                                    // (MemberMap)
     };
 
     [[gnu::cold, gnu::noinline]] const ClassObject* NotANode(const Value& v,
@@ -230,7 +278,7 @@ class ReadContext {
     }
 
     std::vector<PerClass> byClass;
-    std::unordered_map<uint64_t, std::vector<int>> memberMaps;
+    std::unordered_map<uint64_t, ReadPlan> memberMaps;
 };
 
 // The class layouts built into a document, by what they were built for. WriteRecord keeps one
@@ -488,6 +536,7 @@ struct Codec<Decimal> {
 template <Enum T>
 struct Codec<T> {
     static_assert(sizeof(T) == 4, "the game's enums are 32-bit");
+    static constexpr char TAG = 0;  // its address is this type's tag for ReadContext::IsType
     static std::string Name(const std::string&) { return std::string(EnumTraits<T>::NAME); }
     static std::string Library(const std::string& lib) { return lib; }
     static TypeInfo Declared(const std::string& lib) { return TypeInfo::Class(Name(lib), lib); }
@@ -504,8 +553,7 @@ struct Codec<T> {
         if (c == nullptr) {
             return false;
         }
-        static const char tag = 0;
-        if (!cx.IsType(*c, &tag, EnumTraits<T>::NAME)) {
+        if (!cx.IsType(*c, &TAG, EnumTraits<T>::NAME)) {
             return cx.Fail("expected " + Name({}) + ", found " + cx.NameOf(*c));
         }
         const Value* raw = cx.Member(*c, "value__", 0);

@@ -120,10 +120,10 @@ class IdTable {
   private:
     static constexpr NodeId NONE = ~NodeId{0};
 
-    // 1, -1, 2, -2, ... to 2, 3, 4, 5, ...
+    // 1, -1, 2, -2, ... to 2, 1, 4, 3, ... (id 0, never defined, to 0).
     static uint64_t Index(int32_t id) {
-        return id > 0 ? 2 * static_cast<uint64_t>(id)
-                      : 2 * static_cast<uint64_t>(-static_cast<int64_t>(id)) + 1;
+        auto wide = static_cast<int64_t>(id);
+        return (static_cast<uint64_t>(wide) << 1) ^ static_cast<uint64_t>(wide >> 63);
     }
 
     bool InsertOutside(int32_t id, uint64_t index, NodeId node) {
@@ -215,6 +215,99 @@ class TypeVerdicts {
     std::unordered_map<std::string, std::vector<Verdict>, Hash, Equal> byName_;
 };
 
+// The metadata of class records read before (per thread), to replay when the same bytes come
+// again: files of one kind repeat the same layouts with the same long names, and a save read
+// again and again would otherwise validate, check and copy them on every load. A layout is
+// found by its class name and taken only when every byte of its metadata is the same, under
+// the same allow-list; what depends on the rest of the file (the names of the libraries it
+// refers to, the one game library, the member limit) is checked again on every replay.
+struct KnownLayout {
+    uint8_t recordType = 0;
+    uint64_t list = 0;                                       // the allow-list's version
+    std::string bytes;                                       // from the class name to the end
+    std::vector<std::pair<int32_t, std::string>> libraries;  // library ids named, and names
+    std::string gameLibrary;                                 // its game types' library, or ""
+    ClassInfo info;
+};
+
+class KnownLayouts {
+  public:
+    // A layout whose metadata starts at `data` (with `left` bytes of input), or nullptr.
+    const KnownLayout* Find(uint8_t recordType, uint64_t list, const uint8_t* data,
+                            size_t left) const {
+        std::string_view name;
+        if (byName_.empty() || !NameAt(data, left, name)) {
+            return nullptr;
+        }
+        auto it = byName_.find(Key(recordType, name));
+        if (it == byName_.end()) {
+            return nullptr;
+        }
+        for (const KnownLayout& known : it->second) {
+            if (known.recordType == recordType && known.list == list &&
+                known.bytes.size() <= left &&
+                std::memcmp(known.bytes.data(), data, known.bytes.size()) == 0) {
+                return &known;
+            }
+        }
+        return nullptr;
+    }
+
+    void Remember(KnownLayout known) {
+        constexpr size_t MAX_LAYOUTS = 256;
+        constexpr size_t MAX_BYTES = 4096;  // larger metadata is rare enough to parse each time
+        constexpr size_t MAX_PER_NAME = 4;
+        std::string_view name;
+        if (known.bytes.size() > MAX_BYTES ||
+            !NameAt(reinterpret_cast<const uint8_t*>(known.bytes.data()), known.bytes.size(),
+                    name)) {
+            return;
+        }
+        if (count_ >= MAX_LAYOUTS) {
+            byName_.clear();
+            count_ = 0;
+        }
+        std::vector<KnownLayout>& same = byName_[Key(known.recordType, name)];
+        if (same.size() >= MAX_PER_NAME) {
+            return;
+        }
+        same.push_back(std::move(known));
+        ++count_;
+    }
+
+  private:
+    // The length-prefixed class name the metadata starts with (not yet validated).
+    static bool NameAt(const uint8_t* data, size_t left, std::string_view& name) {
+        uint32_t length = 0;
+        size_t i = 0;
+        for (;; ++i) {
+            if (i >= left || i == 5) {
+                return false;
+            }
+            length |= static_cast<uint32_t>(data[i] & 0x7F) << (7 * i);
+            if ((data[i] & 0x80) == 0) {
+                break;
+            }
+        }
+        if (length > left - i - 1) {
+            return false;
+        }
+        name = std::string_view(reinterpret_cast<const char*>(data + i + 1), length);
+        return true;
+    }
+    // The record type, the name's length and its two ends: names of one family (generic
+    // collections) share long beginnings.
+    static uint64_t Key(uint8_t recordType, std::string_view name) {
+        size_t n = std::min<size_t>(name.size(), 24);
+        uint64_t h = std::hash<std::string_view>{}(name.substr(0, n)) * 31 +
+                     std::hash<std::string_view>{}(name.substr(name.size() - n));
+        return h ^ (uint64_t{recordType} << 56) ^ (uint64_t{name.size()} << 32);
+    }
+
+    std::unordered_map<uint64_t, std::vector<KnownLayout>> byName_;
+    size_t count_ = 0;
+};
+
 // The reader's working tables, kept per thread between reads so that reading many files in a
 // row does not allocate them again each time.
 struct Scratch {
@@ -229,6 +322,7 @@ struct Scratch {
     std::vector<uint8_t> graphState;
     std::vector<int> graphDepth;
     TypeVerdicts verdicts;
+    KnownLayouts known;
     // Class layouts of the document read before, whose strings keep their memory: a file read
     // again and again (a save) names the same types in the same order, so a layout taken from
     // here in turn is filled without allocating.
@@ -522,7 +616,7 @@ class StreamReader {
     // ---- bookkeeping ----------------------------------------------------------------------
 
     bool CountRecord(size_t at) {
-        if (++records_ > options_.limits.maxRecords) [[unlikely]] {
+        if (++records_ > maxRecords_) [[unlikely]] {
             return Fail(at, "more than ", options_.limits.maxRecords, " records");
         }
         return true;
@@ -557,6 +651,9 @@ class StreamReader {
             if (used->empty()) {
                 return true;
             }
+            if (recording_ != nullptr) {
+                recording_->gameLibrary = *used;
+            }
             if (gameLibrary_.empty()) {
                 gameLibrary_ = *used;
             } else if (gameLibrary_ != *used) {
@@ -579,6 +676,9 @@ class StreamReader {
             used = gameLibrary_;
         }
         s_.verdicts.Remember(list, name, library, used);
+        if (recording_ != nullptr && !used.empty()) {
+            recording_->gameLibrary = used;
+        }
         return true;
     }
 
@@ -596,6 +696,9 @@ class StreamReader {
             return Fail(at, "library id ", id, " is not defined");
         }
         out = it->second;
+        if (recording_ != nullptr) {
+            recording_->libraries.emplace_back(id, it->second);
+        }
         return true;
     }
 
@@ -667,8 +770,8 @@ class StreamReader {
 
     // An object record (class, string or array) whose type byte was read at `at`.
     [[gnu::always_inline]] bool Object(uint8_t type, size_t at, int depth, NodeId& out) {
-        if (depth > options_.limits.maxDepth) [[unlikely]] {
-            return Fail(at, "nesting deeper than ", options_.limits.maxDepth);
+        if (depth > maxDepth_) [[unlikely]] {
+            return Fail(at, "nesting deeper than ", maxDepth_);
         }
         deepestNesting_ = std::max(deepestNesting_, depth);
         switch (type) {
@@ -775,8 +878,9 @@ class StreamReader {
             s_.metadataOf[out] = info + 1;
         }
         // Values are stored by index, as nested records grow the value table and may move it.
+        const MemberPlan* plan = s_.plans.data() + planAt;
         for (uint32_t i = 0; i < count; ++i) {
-            MemberPlan member = s_.plans[planAt + i];
+            MemberPlan member = plan[i];
             if (member.binaryType == BinaryType::PRIMITIVE) {
                 // Nothing nested: read straight into the table.
                 if (!Primitive(member.primitive, member.plainWidth, doc_.values[first + i])) {
@@ -785,15 +889,90 @@ class StreamReader {
                 continue;
             }
             openSlots_ = openBefore + (count - i - 1);  // the slots still to come
-            if (!Slot(member, depth, out, first + i, nullptr, nullptr)) {
+            if (!MemberSlot(member, depth, out, first + i)) {
                 return false;
             }
+            plan = s_.plans.data() + planAt;  // a nested full record adds plans, and may move them
         }
         openSlots_ = openBefore;
         return true;
     }
 
+    // A class member that is not a primitive. Most are structs and boxed enums that reuse a
+    // layout: those go straight to Class, as Slot would send them.
+    [[gnu::always_inline]] bool MemberSlot(MemberPlan member, int depth, NodeId owner,
+                                           uint32_t slot) {
+        if (Left() >= 1 && data_[pos_] == CLASS_WITH_ID && member.binaryType != BinaryType::STRING)
+            [[likely]] {
+            size_t at = pos_++;
+            NodeId node;
+            if (!CountRecord(at) || !Object(CLASS_WITH_ID, at, depth + 1, node)) {
+                return false;
+            }
+            doc_.values[slot] = Value::Node(node);
+            return true;
+        }
+        return Slot(member, depth, owner, slot, nullptr, nullptr);
+    }
+
     bool ClassMetadata(uint8_t type, uint32_t& out) {
+        uint64_t list = options_.allowList.Version();
+        if (const KnownLayout* known = s_.known.Find(type, list, data_ + pos_, Left())) {
+            if (Replay(*known, out)) {
+                return true;
+            }
+        }
+        KnownLayout record;
+        record.recordType = type;
+        record.list = list;
+        size_t start = pos_;
+        recording_ = &record;
+        bool read = ParseClassMetadata(type, out);
+        recording_ = nullptr;
+        if (read) {
+            record.bytes.assign(reinterpret_cast<const char*>(data_ + start), pos_ - start);
+            record.info = doc_.classes[out];
+            s_.known.Remember(std::move(record));
+        }
+        return read;
+    }
+
+    // A layout read before, if what it depends on outside its bytes is the same here; false
+    // (with nothing changed) leaves it to be read, and any fault found, the usual way.
+    bool Replay(const KnownLayout& known, uint32_t& out) {
+        for (const auto& [id, name] : known.libraries) {
+            auto it = s_.libraries.find(id);
+            if (it == s_.libraries.end() || it->second != name) {
+                return false;
+            }
+        }
+        if (known.info.members.size() > options_.limits.maxMembers) {
+            return false;
+        }
+        if (!known.gameLibrary.empty()) {
+            if (gameLibrary_.empty()) {
+                gameLibrary_ = known.gameLibrary;
+            } else if (gameLibrary_ != known.gameLibrary) {
+                return false;
+            }
+        }
+        ClassInfo info = TakeClass();
+        info = known.info;  // into the kept strings, without allocating
+        pos_ += known.bytes.size();
+        AddLayout(std::move(info), out);
+        return true;
+    }
+
+    void AddLayout(ClassInfo info, uint32_t& out) {
+        s_.layouts.push_back(
+            {static_cast<uint32_t>(s_.plans.size()), static_cast<uint32_t>(info.members.size())});
+        for (const MemberInfo& m : info.members) {
+            s_.plans.push_back(PlanOf(m.type));
+        }
+        out = doc_.AddClassInfo(std::move(info));
+    }
+
+    bool ParseClassMetadata(uint8_t type, uint32_t& out) {
         size_t at = pos_;
         ClassInfo info = TakeClass();
         int32_t count;
@@ -840,12 +1019,7 @@ class StreamReader {
         if (!CheckType(info.name, info.library, at) || !UniqueMemberNames(info, at)) {
             return false;
         }
-        s_.layouts.push_back(
-            {static_cast<uint32_t>(s_.plans.size()), static_cast<uint32_t>(info.members.size())});
-        for (const MemberInfo& m : info.members) {
-            s_.plans.push_back(PlanOf(m.type));
-        }
-        out = doc_.AddClassInfo(std::move(info));
+        AddLayout(std::move(info), out);
         return true;
     }
 
@@ -1225,6 +1399,9 @@ class StreamReader {
     size_t elements_ = 0;
     std::string gameLibrary_;
     size_t openSlots_ = 0;  // member slots of records still being read
+    const size_t maxRecords_ = options_.limits.maxRecords;  // the limits checked per record
+    const int maxDepth_ = options_.limits.maxDepth;
+    KnownLayout* recording_ = nullptr;  // while class metadata is parsed: what it depends on
     bool backwardReferences_ = false;
     uint32_t holderReferences_ = 0;  // references to objects other than strings
     int deepestNesting_ = 0;         // the greatest `depth` of Object

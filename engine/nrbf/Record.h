@@ -91,6 +91,9 @@ class MemberBase {
     PrimitiveType plainType{};
     uint8_t plainSize = 0;
     uint32_t plainOffset = 0;
+    // For an enum member, its type's tag and stream name: read the same way, at plainOffset.
+    const void* enumTag = nullptr;
+    std::string_view enumName;
 };
 
 template <typename R, typename M>
@@ -112,12 +115,16 @@ class Member final : public MemberBase<R> {
         return Codec<M>::Write(cx, record.*field_);
     }
     void Locate(const R& record) override {
+        auto offset = static_cast<uint32_t>(reinterpret_cast<const char*>(&(record.*field_)) -
+                                            reinterpret_cast<const char*>(&record));
         if constexpr (PrimitiveLike<M> && std::is_trivially_copyable_v<M> && sizeof(M) <= 8) {
             this->plainType = PrimitiveOf<M>::TYPE;
             this->plainSize = static_cast<uint8_t>(sizeof(M));
-            this->plainOffset =
-                static_cast<uint32_t>(reinterpret_cast<const char*>(&(record.*field_)) -
-                                      reinterpret_cast<const char*>(&record));
+            this->plainOffset = offset;
+        } else if constexpr (Enum<M>) {
+            this->enumTag = &Codec<M>::TAG;
+            this->enumName = EnumTraits<M>::NAME;
+            this->plainOffset = offset;
         }
     }
 
@@ -204,8 +211,8 @@ struct Codec<R> {
 
     // Plain members hold the value's bits, little-endian as the stream's: the low bytes of
     // the raw value are the field's bytes (a Boolean is 0 or 1).
-    static void StorePlain(char* field, const MemberBase<R>& member, uint64_t bits) {
-        switch (member.plainSize) {
+    static void StorePlain(char* field, uint8_t size, PrimitiveType type, uint64_t bits) {
+        switch (size) {
             case 8:
                 std::memcpy(field, &bits, 8);
                 return;
@@ -216,11 +223,66 @@ struct Codec<R> {
                 std::memcpy(field, &bits, 2);
                 return;
             default: {
-                uint8_t byte = member.plainType == PrimitiveType::BOOLEAN ? bits != 0 : bits & 0xFF;
+                uint8_t byte = type == PrimitiveType::BOOLEAN ? bits != 0 : bits & 0xFF;
                 std::memcpy(field, &byte, 1);
                 return;
             }
         }
+    }
+
+    using MemberList = std::vector<std::unique_ptr<MemberBase<R>>>;
+
+    // The steps that read R from objects of `info`, in the declared order: a member the file
+    // lacks takes its default; a plain or enum member present goes straight to its field (its
+    // default would be overwritten); any other takes its default, then its codec reads over it.
+    static void Plan(const ClassInfo& info, const MemberList& members, ReadPlan& plan) {
+        plan.ops.clear();
+        plan.index.clear();
+        plan.needCount = 0;
+        for (uint32_t i = 0; i < members.size(); ++i) {
+            const MemberBase<R>& m = *members[i];
+            int at = info.FindMember(m.name);
+            plan.index.push_back(at);
+            if (at < 0) {
+                if (m.hasDefault) {
+                    plan.ops.push_back({MemberOp::DEFAULT, {}, 0, i, 0, 0});
+                }
+                continue;
+            }
+            auto value = static_cast<uint32_t>(at);
+            plan.needCount = std::max(plan.needCount, value + 1);
+            if (m.plainType != PrimitiveType{}) {
+                plan.ops.push_back(
+                    {MemberOp::PLAIN, m.plainType, m.plainSize, i, value, m.plainOffset});
+            } else if (m.enumTag != nullptr) {
+                plan.ops.push_back({MemberOp::ENUM, {}, 4, i, value, m.plainOffset});
+            } else {
+                if (m.hasDefault) {
+                    plan.ops.push_back({MemberOp::DEFAULT, {}, 0, i, 0, 0});
+                }
+                plan.ops.push_back({MemberOp::OTHER, {}, 0, i, value, 0});
+            }
+        }
+    }
+
+    // Member by member, for an object with fewer values than its layout has members (only a
+    // document built by hand has one): a member whose value it lacks takes its default.
+    static bool ReadEachMember(ReadContext& cx, const ClassObject& c, const MemberList& members,
+                               const ReadPlan& plan, size_t offset, R& out) {
+        const Value* values = cx.doc.values.data() + c.first;
+        for (size_t i = 0; i < members.size(); ++i) {
+            const MemberBase<R>& m = *members[i];
+            m.ApplyDefault(out);
+            int at = plan.index[i];
+            if (at < 0 || static_cast<uint32_t>(at) >= c.count) {
+                continue;
+            }
+            cx.offset = offset;
+            if (!m.Read(cx, values[at], out)) {
+                return cx.FailedIn(m.name);
+            }
+        }
+        return true;
     }
 
     // The raw value of a plain member, zero-extended as Value::Of makes it.
@@ -263,34 +325,51 @@ struct Codec<R> {
         }
         const auto& members = layout.members.List();
         bool fresh;
-        std::vector<int>& map = cx.MemberMap(c->classInfo, layout.id, fresh);
+        ReadPlan& plan = cx.MemberMap(c->classInfo, layout.id, fresh);
         if (fresh) [[unlikely]] {
-            const ClassInfo& info = cx.doc.classes[c->classInfo];
-            map.reserve(members.size());
-            for (const auto& m : members) {
-                map.push_back(info.FindMember(m->name));
-            }
+            Plan(cx.doc.classes[c->classInfo], members, plan);
         }
         size_t offset = cx.offset;
         const Value* values = cx.doc.values.data() + c->first;
-        for (size_t i = 0; i < members.size(); ++i) {
-            const MemberBase<R>& member = *members[i];
-            if (member.hasDefault) {
-                member.ApplyDefault(out);
+        if (c->count < plan.needCount) [[unlikely]] {
+            if (!ReadEachMember(cx, *c, members, plan, offset, out)) {
+                return false;
             }
-            int at = map[i];
-            if (at < 0 || static_cast<uint32_t>(at) >= c->count) {
-                continue;
+            cx.Leave();
+            return true;
+        }
+        char* record = reinterpret_cast<char*>(&out);
+        for (const MemberOp& op : plan.ops) {
+            switch (op.kind) {
+                case MemberOp::DEFAULT:
+                    members[op.member]->ApplyDefault(out);
+                    continue;
+                case MemberOp::PLAIN: {
+                    const Value& value = values[op.value];
+                    cx.offset = offset;
+                    if (value.IsPrimitive() && value.Type() == op.type) [[likely]] {
+                        StorePlain(record + op.offset, op.size, op.type, value.Bits());
+                        continue;
+                    }
+                    break;
+                }
+                case MemberOp::ENUM: {
+                    const MemberBase<R>& member = *members[op.member];
+                    cx.offset = offset;
+                    if (int32_t e; cx.PlainEnum(values[op.value], member.enumTag, member.enumName,
+                                                e)) [[likely]] {
+                        std::memcpy(record + op.offset, &e, 4);
+                        continue;
+                    }
+                    break;
+                }
+                case MemberOp::OTHER:
+                    cx.offset = offset;
+                    break;
             }
-            const Value& value = values[at];
-            if (member.plainType != PrimitiveType{} && value.IsPrimitive() &&
-                value.Type() == member.plainType) {
-                StorePlain(reinterpret_cast<char*>(&out) + member.plainOffset, member,
-                           value.Bits());
-                continue;
-            }
-            cx.offset = offset;
-            if (!member.Read(cx, value, out)) [[unlikely]] {
+            // The member's codec, which also reports what the quick ways found wrong.
+            const MemberBase<R>& member = *members[op.member];
+            if (!member.Read(cx, values[op.value], out)) [[unlikely]] {
                 return cx.FailedIn(member.name);
             }
         }
