@@ -147,7 +147,7 @@ void LeaderboardLevelSelectComponent::ShowLeaderboards() {
 
 engine::ui::Button* LeaderboardLevelSelectComponent::CreateButton(const std::string& text,
                                                                   std::function<void()> onClick) {
-    return LevelButtonGrid::Create(levelSelectButton, levelButtonPanel.Get(), text,
+    return LevelButtonGrid::Create(levelSelectButton, levelButtonPanel.Get(), "Layout" + text, text,
                                    std::move(onClick));
 }
 

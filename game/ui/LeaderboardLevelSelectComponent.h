@@ -2,7 +2,7 @@
 // The special-mode selection: one page per mode (Survivor, Time Attack, Time Challenge) with
 // one button per sucker layout. A layout not yet unlocked shows its lock, which offers it for
 // gold. The leaderboard button opens the game services' leaderboards, or asks the player to
-// sign in first.
+// sign in first. Layout buttons are named "Layout" and the layout's text ("Layout3L").
 
 #include <memory>
 #include <string>

@@ -26,7 +26,8 @@ void LevelButtonGrid::Place(engine::GameObject* object, engine::Vector3 position
 }
 
 engine::ui::Button* LevelButtonGrid::Create(const engine::Template* buttonTemplate,
-                                            engine::GameObject* panel, const std::string& text,
+                                            engine::GameObject* panel, const std::string& name,
+                                            const std::string& text,
                                             std::function<void()> onClick) {
     if (buttonTemplate == nullptr || panel == nullptr) {
         return nullptr;
@@ -36,6 +37,7 @@ engine::ui::Button* LevelButtonGrid::Create(const engine::Template* buttonTempla
     if (object == nullptr) {
         return nullptr;
     }
+    object->SetName(name);
     Place(object, PositionOf(n));
     if (engine::UIText* label = object->GetComponentInChildren<engine::UIText>(true)) {
         label->text = text;

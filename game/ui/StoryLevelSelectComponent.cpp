@@ -146,8 +146,8 @@ std::string StoryLevelSelectComponent::GetLevelDisplayName(const LevelImpl& leve
 
 engine::ui::Button* StoryLevelSelectComponent::CreateButton(const std::string& text, int stars,
                                                             std::function<void()> onClick) {
-    engine::ui::Button* button =
-        LevelButtonGrid::Create(storyLevelButton, levelButtonPanel.Get(), text, std::move(onClick));
+    engine::ui::Button* button = LevelButtonGrid::Create(storyLevelButton, levelButtonPanel.Get(),
+                                                         "Level" + text, text, std::move(onClick));
     if (button != nullptr && stars >= 0) {
         if (Stars* widget = button->Owner()->GetComponentInChildren<Stars>(true)) {
             widget->AnimateStars(stars, 0.3f);

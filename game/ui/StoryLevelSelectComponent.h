@@ -2,7 +2,8 @@
 // The story level selection: one page per story level group, a grid of numbered level
 // buttons with the stars of the player's best results. Levels not yet reached cannot be
 // pressed; the player's next level pulses; a locked group shows a single button that offers
-// it for gold. It opens on the page of the player's next level.
+// it for gold. It opens on the page of the player's next level. Level buttons are named
+// "Level" and the level's number as shown ("Level10"), so that scripts can press one.
 
 #include <memory>
 #include <string>

@@ -112,10 +112,13 @@ class PlayThrough : public ::testing::Test {
     };
     static std::vector<LevelButton> LevelButtons(const json& tree) {
         std::vector<LevelButton> out;
-        const std::string button = "StoryLevelSelect/Page/LevelButtonPanel/StoryLevelButton";
+        const std::string panel = "StoryLevelSelect/Page/LevelButtonPanel/";
+        std::string button;
         for (const auto& e : tree.value("elements", json::array())) {
             const std::string path = e.value("path", "");
-            if (path == button) {
+            if (path.rfind(panel + "Level", 0) == 0 &&
+                path.find('/', panel.size()) == std::string::npos) {
+                button = path;
                 out.push_back({e.value("text", ""), e.value("interactable", false),
                                e.value("pulsing", false), ""});
             } else if (path == button + "/Stars/Image" && !out.empty() &&
