@@ -22,6 +22,7 @@
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelJson.h"
 #include "game/progress/Globals.h"
+#include "game/services/PlayGamesConfiguration.h"
 #include "game/services/ServicesManager.h"
 #include "game/ui/MainMenuStartup.h"
 #include "game/ui/MenuScreens.h"
@@ -96,6 +97,7 @@ void InstallServices(const Options& options) {
     if (const auto* bucket = options.Extra("--bucket")) {
         config.bucket = bucket->at(0);
     }
+    config.leaderboards = PlayGamesConfiguration::LeaderboardDefinitions();
     engine::Engine::Get().GetModule<ServicesModule>().Install(sdk::CreateLocalSdk(config));
 }
 

@@ -23,13 +23,26 @@ bool PlayGamesConfiguration::Authenticated() {
     return services != nullptr && services->IsSignedIn();
 }
 
-void PlayGamesConfiguration::ReportLeaderboardScore(int64_t value,
-                                                    std::string_view leaderboardId) {
+void PlayGamesConfiguration::ReportLeaderboardScore(int64_t value, std::string_view leaderboardId) {
     engine::Debug::Log("Leaderboard score " + std::to_string(value) + " to " +
                        std::string(leaderboardId));
     if (Authenticated()) {
         ServicesManager::GameServicesService()->ReportScore(leaderboardId, value);
     }
+}
+
+std::vector<sdk::LeaderboardDefinition> PlayGamesConfiguration::LeaderboardDefinitions() {
+    std::vector<sdk::LeaderboardDefinition> out;
+    for (const char* type : {"Survivor", "TimeChallenge", "TimeAttack"}) {
+        for (const char* layout : {"EIGHT", "SIX", "FOUR", "THREE_L", "THREE_R", "TWO"}) {
+            const std::string key = std::string("LB_") + type + "_" + layout;
+            out.push_back({key, std::string(type) + " " + layout,
+                           std::string_view(type) == "TimeChallenge"
+                               ? sdk::ScoreOrder::SMALLER_IS_BETTER
+                               : sdk::ScoreOrder::LARGER_IS_BETTER});
+        }
+    }
+    return out;
 }
 
 void PlayGamesConfiguration::IncrementMatch(CubeColor color, bool isPowered) {

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "game/core/CubeColor.h"
+#include "sdk/GameServices.h"
 
 namespace pigmora {
 
@@ -20,6 +22,10 @@ class PlayGamesConfiguration {
     static bool Authenticated();
     // Posts a score to a leaderboard while signed in; the answer is not waited for.
     static void ReportLeaderboardScore(int64_t value, std::string_view leaderboardId);
+    // The special modes' leaderboards, one per mode and layout (LB_Survivor_SIX ...), as the
+    // platform is told of them: the platform id is the key. Survivor and Time Attack keep the
+    // larger score (time survived, points), Time Challenge the smaller (time to the target).
+    static std::vector<sdk::LeaderboardDefinition> LeaderboardDefinitions();
     // Counts one cleared block towards the per-colour match achievements.
     static void IncrementMatch(CubeColor color, bool isPowered);
 };

@@ -2,6 +2,8 @@
 // "Next" loads the next level once; the lose reasons; the special-mode screen's title, time
 // and leaderboard score; the pause view; the star widget.
 
+#include <set>
+
 #include "engine/assets/AssetBundle.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Popup.h"
@@ -11,6 +13,7 @@
 #include "game/assets/GameAssetManager.h"
 #include "game/core/MyEventSystem.h"
 #include "game/levels/LevelFactory.h"
+#include "game/services/PlayGamesConfiguration.h"
 #include "game/ui/LeaderboardLevelComplete.h"
 #include "game/ui/Stars.h"
 #include "sdk/Sdk.h"
@@ -183,14 +186,15 @@ void PrintTo(const ModeCase& c, std::ostream* out) {
 class ModeResult : public LevelScreensTest, public ::testing::WithParamInterface<ModeCase> {
   protected:
     void TearDown() override {
+        ServicesManager::SetSdk(nullptr);
         sdk.reset();
         LevelScreensTest::TearDown();
     }
-    // Game services with the player signed in, and the mode's leaderboard defined.
+    // Game services with the player signed in, and the game's leaderboards defined.
     void SignIn() {
         sdk::SdkConfig config;
         config.dataFolder = dataFolder_.Path();
-        config.leaderboards = {{GetParam().board, GetParam().header}};
+        config.leaderboards = PlayGamesConfiguration::LeaderboardDefinitions();
         sdk = sdk::CreateLocalSdk(config);
         ServicesManager::SetSdk(sdk.get());
         bool signedIn = false;
@@ -255,11 +259,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{Type::TimeAttack, Layout::TWO, 120.0f, 614, "Time Attack", nullptr,
                                "LB_TimeAttack_TWO", 614}));
 
-TEST(Leaderboards, StoryLevelsAndUnknownLayoutsHaveNone) {
+TEST(Leaderboards, EveryModeAndLayoutHasABoardAndStoryLevelsNone) {
+    std::set<std::string> defined;
+    for (const auto& board : PlayGamesConfiguration::LeaderboardDefinitions()) {
+        defined.insert(board.id);
+    }
+    for (Type type : {Type::Survivor, Type::TimeChallenge, Type::TimeAttack}) {
+        for (int layout = 0; layout < 6; ++layout) {
+            auto board =
+                LeaderboardLevelComplete::LeaderboardFor(type, static_cast<Layout>(layout));
+            ASSERT_TRUE(board);
+            EXPECT_TRUE(defined.contains(*board)) << *board;
+        }
+    }
+    EXPECT_EQ(defined.size(), 18u);
     EXPECT_FALSE(LeaderboardLevelComplete::LeaderboardFor(Type::Story, Layout::SIX));
     EXPECT_FALSE(LeaderboardLevelComplete::LeaderboardFor(Type::Survivor, static_cast<Layout>(9)));
-    EXPECT_EQ(LeaderboardLevelComplete::LeaderboardFor(Type::TimeAttack, Layout::EIGHT),
-              "LB_TimeAttack_EIGHT");
 }
 
 // With the game's bundles: the pause view's popup and the star pictures.
