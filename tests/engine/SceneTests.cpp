@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/scene/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Input.h"
 #include "engine/scene/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Templates.h"
@@ -269,6 +272,32 @@ TEST_F(SceneTest, CameraMapsTheLogicalScreenToTheWorldAndBack) {
     Vector3 screen = cam.WorldToScreenPoint({1.3f, 2.0f, 0});
     EXPECT_NEAR(screen.x, 640.0f, 1e-3f);
     EXPECT_NEAR(screen.y, 1160.0f, 1e-3f);
+}
+
+// A source that says the focus changed once.
+class FocusSource : public IInputSource {
+  public:
+    void Poll(InputFrame& frame, double) override {
+        if (change) {
+            frame.focused = *change;
+            change.reset();
+        }
+    }
+    std::optional<bool> change;
+};
+
+TEST_F(SceneTest, TheFocusHoldsFromFrameToFrameUntilASourceChangesIt) {
+    auto source = std::make_shared<FocusSource>();
+    engine.inputSources.push_back(source);
+    engine.RunFrame(1.0 / 60);
+    EXPECT_TRUE(Input::HasFocus());
+    source->change = false;
+    engine.RunFrame(1.0 / 60);
+    engine.RunFrame(1.0 / 60);
+    EXPECT_FALSE(Input::HasFocus());
+    source->change = true;
+    engine.RunFrame(1.0 / 60);
+    EXPECT_TRUE(Input::HasFocus());
 }
 
 }  // namespace
