@@ -164,12 +164,13 @@ struct Document {
     // For values computed one by one, each of which may add nodes and values: reserve the run,
     // fill it by index, then add the object over it.
     // Inline, as reading and building call them once per object.
-    [[gnu::always_inline]] uint32_t ReserveValues(uint32_t count) {
+    [[gnu::flatten]] uint32_t ReserveValues(uint32_t count) {
         auto first = static_cast<uint32_t>(values.size());
-        values.resize(values.size() + count);  // one call, whatever the count
+        values.resize(values.size() + count);
         return first;
     }
-    NodeId AddClassOver(uint32_t classInfo, uint32_t first, uint32_t count, bool valueType) {
+    [[gnu::flatten]] NodeId AddClassOver(uint32_t classInfo, uint32_t first, uint32_t count,
+                                         bool valueType) {
         nodes.emplace_back(std::in_place_type<ClassObject>, classInfo, first, count, valueType);
         return static_cast<NodeId>(nodes.size() - 1);
     }

@@ -24,7 +24,9 @@ class StreamWriter {
           options_(options),
           ids_(doc.nodes.size(), 0),
           classState_(doc.classes.size(), 0),
-          planOf_(doc.classes.size(), NO_PLAN) {
+          planOf_(doc.classes.size(), NO_PLAN),
+          memberCount_(doc.classes.size(), 0),
+          valueCount_(doc.values.size()) {
         // About what a file of small records takes, so that it seldom grows.
         out_.resize(64 + doc.nodes.size() * 16 + doc.values.size() * 4);
         cursor_ = out_.data();
@@ -273,15 +275,17 @@ class StreamWriter {
             return Fail("value types nested deeper than " + std::to_string(options_.maxDepth));
         }
         const ClassObject& object = *doc_.nodes[node].AsClass();
-        if (object.classInfo >= doc_.classes.size()) {
+        if (object.classInfo >= classState_.size()) [[unlikely]] {
             return Fail("an object with no class");
         }
         const ClassInfo& info = doc_.classes[object.classInfo];
-        if (object.count != info.members.size() ||
-            uint64_t{object.first} + object.count > doc_.values.size()) [[unlikely]] {
+        int32_t& state = classState_[object.classInfo];
+        // The member count of a layout met before is kept with its plan.
+        size_t members = state != 0 ? memberCount_[object.classInfo] : info.members.size();
+        if (object.count != members || uint64_t{object.first} + object.count > valueCount_)
+            [[unlikely]] {
             return WrongValueCount(info, object);
         }
-        int32_t& state = classState_[object.classInfo];
         if (state == 0 && !FirstUseOf(object.classInfo, id, state)) {
             return false;
         }
@@ -348,6 +352,7 @@ class StreamWriter {
             TypeLibraries(m.type);
         }
         planOf_[classInfo] = static_cast<uint32_t>(plans_.size());
+        memberCount_[classInfo] = static_cast<uint32_t>(info.members.size());
         for (const MemberInfo& m : info.members) {
             plans_.push_back({m.type.binaryType, m.type.primitive});
         }
@@ -571,7 +576,9 @@ class StreamWriter {
     OrderedMap<std::string_view, FirstRecord> firstOfType_;
     std::vector<int32_t> classState_;  // per class info: 0 unseen, else metadata id or ALWAYS_FULL
     static constexpr uint32_t NO_PLAN = ~uint32_t{0};
-    std::vector<uint32_t> planOf_;  // per class info: its first entry in plans_, once written
+    std::vector<uint32_t> planOf_;       // per class info: its first entry in plans_, once written
+    std::vector<uint32_t> memberCount_;  // per class info: its members, once written
+    size_t valueCount_;                  // of the document, which stays as it is
     std::vector<MemberPlan> plans_;
     bool ok_ = true;
     WriteError error_;
