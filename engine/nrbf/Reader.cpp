@@ -1230,6 +1230,19 @@ class StreamReader {
         for (size_t i = 0; i < count;) {
             size_t run = 1;
             size_t slotAt = pos_;
+            if (Left() >= 1 && data_[pos_] == CLASS_WITH_ID &&
+                (item.binaryType == BinaryType::OBJECT ||
+                 item.binaryType == BinaryType::SYSTEM_CLASS ||
+                 item.binaryType == BinaryType::CLASS)) {
+                // Arrays of structs (a map's pairs): straight to Class, as Slot would go.
+                ++pos_;
+                NodeId node;
+                if (!CountRecord(slotAt) || !Object(CLASS_WITH_ID, slotAt, depth + 1, node)) {
+                    return false;
+                }
+                array.elements[i++] = Value::Node(node);
+                continue;
+            }
             if (!Slot(item, depth, out, static_cast<uint32_t>(i), &array.elements[i], &run)) {
                 return false;
             }
