@@ -877,13 +877,15 @@ class StreamReader {
             s_.metadataOf.resize(out + 1, 0);
             s_.metadataOf[out] = info + 1;
         }
-        // Values are stored by index, as nested records grow the value table and may move it.
+        // The plans and values in locals: the compiler would otherwise load them again after
+        // each value stored. Nested records add plans and values, which may move them.
         const MemberPlan* plan = s_.plans.data() + planAt;
+        Value* values = doc_.values.data() + first;
         for (uint32_t i = 0; i < count; ++i) {
             MemberPlan member = plan[i];
             if (member.binaryType == BinaryType::PRIMITIVE) {
                 // Nothing nested: read straight into the table.
-                if (!Primitive(member.primitive, member.plainWidth, doc_.values[first + i])) {
+                if (!Primitive(member.primitive, member.plainWidth, values[i])) {
                     return false;
                 }
                 continue;
@@ -892,7 +894,8 @@ class StreamReader {
             if (!MemberSlot(member, depth, out, first + i)) {
                 return false;
             }
-            plan = s_.plans.data() + planAt;  // a nested full record adds plans, and may move them
+            plan = s_.plans.data() + planAt;
+            values = doc_.values.data() + first;
         }
         openSlots_ = openBefore;
         return true;

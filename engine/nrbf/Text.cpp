@@ -9,7 +9,15 @@ bool IsValidUtf8(std::string_view text) {
     size_t n = text.size();
     size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time: names and most texts are plain ASCII.
+        // ASCII 32 and then 8 bytes at a time: names and most texts are plain ASCII.
+        while (n - i >= 32) {
+            uint64_t w[4];
+            std::memcpy(w, s + i, 32);
+            if (((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) != 0) {
+                break;
+            }
+            i += 32;
+        }
         while (n - i >= 8) {
             uint64_t word;
             std::memcpy(&word, s + i, 8);

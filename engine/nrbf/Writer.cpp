@@ -15,7 +15,12 @@ using namespace detail;
 struct MemberPlan {
     BinaryType binaryType;
     PrimitiveType primitive;
+    uint8_t plainWidth = 0;  // for a primitive any bits of which are a value: its width
 };
+
+// Widths of the primitives written as their raw bits, by type code; 0 for those with rules of
+// their own (Boolean, Char, Decimal, DateTime) and for codes that are no type.
+constexpr uint8_t PLAIN_WIDTH[17] = {0, 0, 1, 0, 0, 0, 8, 2, 4, 8, 1, 4, 8, 0, 2, 4, 8};
 
 class StreamWriter {
   public:
@@ -314,20 +319,34 @@ class StreamWriter {
                 Int32(LibraryId(info.library));
             }
         }
-        // By index: a nested record met for the first time adds to plans_.
+        // Kept in locals: the bytes written could be anything to the compiler, which would
+        // otherwise load the tables again after each. A nested record met for the first time
+        // adds to plans_, which may move it.
         uint32_t planAt = planOf_[object.classInfo];
+        const MemberPlan* plan = plans_.data() + planAt;
         const Value* values = doc_.values.data() + object.first;
-        for (uint32_t i = 0; i < object.count && ok_; ++i) {
-            MemberPlan member = plans_[planAt + i];
+        const uint32_t count = object.count;
+        for (uint32_t i = 0; i < count && ok_; ++i) {
+            MemberPlan member = plan[i];
             const Value& v = values[i];
             if (member.binaryType == BinaryType::PRIMITIVE) {
-                Primitive(member.primitive, v);
+                if (member.plainWidth != 0 && v.IsPrimitive() && v.Type() == member.primitive) {
+                    // The raw bits, little-endian: eight bytes stored (the buffer has room), the
+                    // width kept.
+                    uint64_t bits = v.Bits();
+                    std::memcpy(Room(8), &bits, 8);
+                    cursor_ += member.plainWidth;
+                } else {
+                    Primitive(member.primitive, v);
+                }
             } else if (NodeId child = NestedValueType(member, v); child != NO_NODE) {
                 // The usual nested record (a struct or boxed enum): straight here, as in Slot.
                 lastLookup_ = NO_NODE;
                 ClassRecord(child, -(nextId_++), depth + 1);
+                plan = plans_.data() + planAt;
             } else {
                 Slot(member, v, depth);
+                plan = plans_.data() + planAt;
             }
         }
         return ok_;
@@ -354,7 +373,10 @@ class StreamWriter {
         planOf_[classInfo] = static_cast<uint32_t>(plans_.size());
         memberCount_[classInfo] = static_cast<uint32_t>(info.members.size());
         for (const MemberInfo& m : info.members) {
-            plans_.push_back({m.type.binaryType, m.type.primitive});
+            bool primitive = m.type.binaryType == BinaryType::PRIMITIVE;
+            plans_.push_back(
+                {m.type.binaryType, m.type.primitive,
+                 primitive ? PLAIN_WIDTH[static_cast<uint8_t>(m.type.primitive)] : uint8_t{0}});
         }
         auto [first, inserted] =
             firstOfType_.emplace(std::string_view(info.name), FirstRecord{id, classInfo});
