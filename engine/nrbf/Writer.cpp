@@ -1,5 +1,6 @@
 #include "engine/nrbf/Writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -34,6 +35,9 @@ class StreamWriter {
           valueCount_(doc.values.size()) {
         // About what a file of small records takes, so that it seldom grows.
         out_.resize(64 + doc.nodes.size() * 16 + doc.values.size() * 4);
+        // Names are hashed once each, not again as the tables grow.
+        firstOfType_.reserve(std::min<size_t>(doc.classes.size(), 1 << 12));
+        libraries_.reserve(4);
         cursor_ = out_.data();
         end_ = out_.data() + out_.size();
     }
