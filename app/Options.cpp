@@ -33,8 +33,8 @@ engine::Status Number(const std::string& text, double& out, const char* what) {
             }};
 }
 
-const std::vector<OptionSpec>& Specs() {
-    static const std::vector<OptionSpec> specs = {
+const std::vector<OptionSpec>& Descs() {
+    static const std::vector<OptionSpec> descs = {
         {"General", "--help", "", 0, "show this help and exit",
          [](Options& o, auto&) {
              o.help = true;
@@ -114,7 +114,7 @@ const std::vector<OptionSpec>& Specs() {
         Extra("Testing", "--level-file", "FILE", 1,
               "start the level described in the JSON file FILE (waits for \"LevelStart\")"),
     };
-    return specs;
+    return descs;
 }
 
 }  // namespace
@@ -132,22 +132,22 @@ engine::Result<Options> ParseOptions(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        const OptionSpec* spec = nullptr;
-        for (const auto& s : Specs()) {
+        const OptionSpec* desc = nullptr;
+        for (const auto& s : Descs()) {
             if (arg == s.name) {
-                spec = &s;
+                desc = &s;
                 break;
             }
         }
-        if (spec == nullptr) {
+        if (desc == nullptr) {
             return engine::Error{"unknown option '" + arg + "' (see --help)"};
         }
-        if (i + spec->argCount >= argc) {
-            return engine::Error{arg + " needs " + spec->args};
+        if (i + desc->argCount >= argc) {
+            return engine::Error{arg + " needs " + desc->args};
         }
-        std::vector<std::string> values(argv + i + 1, argv + i + 1 + spec->argCount);
-        i += spec->argCount;
-        if (auto st = spec->apply(o, values); !st) {
+        std::vector<std::string> values(argv + i + 1, argv + i + 1 + desc->argCount);
+        i += desc->argCount;
+        if (auto st = desc->apply(o, values); !st) {
             return st.GetError();
         }
     }
@@ -158,7 +158,7 @@ std::string UsageText() {
     std::ostringstream out;
     out << "Usage: pigmora [OPTIONS]\n\nPigmora, a colour-block puzzle game.\n";
     std::string group;
-    for (const auto& s : Specs()) {
+    for (const auto& s : Descs()) {
         if (group != s.group) {
             group = s.group;
             out << "\n" << group << ":\n";

@@ -19,7 +19,7 @@ namespace {
 
 struct PendingFields {
     Component* component;
-    const ComponentSpec* spec;
+    const ComponentSpec* desc;
     GameObject* element;
 };
 
@@ -47,17 +47,17 @@ class Resolver : public FieldResolver {
     GameObject* top_;
 };
 
-void MakeImage(GameObject& o, const ImageSpec& spec, Color fallbackColor) {
+void MakeImage(GameObject& o, const ImageSpec& desc, Color fallbackColor) {
     auto& img = o.AddComponent<UIImage>();
-    img.type = spec.type;
-    img.preserveAspect = spec.preserveAspect;
-    img.borderScale = spec.borderScale;
-    img.fillMethod = spec.fillMethod;
-    img.fillAmount = spec.fillAmount;
-    img.additive = spec.additive;
-    img.color = spec.color.value_or(fallbackColor);
-    if (!spec.sprite.empty()) {
-        img.sprite = UIAssets::LoadSprite(spec.sprite);
+    img.type = desc.type;
+    img.preserveAspect = desc.preserveAspect;
+    img.borderScale = desc.borderScale;
+    img.fillMethod = desc.fillMethod;
+    img.fillAmount = desc.fillAmount;
+    img.additive = desc.additive;
+    img.color = desc.color.value_or(fallbackColor);
+    if (!desc.sprite.empty()) {
+        img.sprite = UIAssets::LoadSprite(desc.sprite);
         // A picture that is not there draws nothing rather than a plain rectangle.
         if (!img.sprite) {
             img.SetEnabled(false);
@@ -77,29 +77,29 @@ GameObject* MakePart(GameObject& parent, const char* name, const ImageSpec& imag
     return o;
 }
 
-void BuildElement(GameObject& o, const ElementSpec& spec, BuildState& state) {
-    o.SetName(spec.name);
+void BuildElement(GameObject& o, const ElementSpec& desc, BuildState& state) {
+    o.SetName(desc.name);
     auto& el = o.AddComponent<UIElement>();
-    el.kind = spec.kind;
-    el.anchorMin = spec.anchorMin;
-    el.anchorMax = spec.anchorMax;
-    el.pivot = spec.pivot;
-    el.anchoredPosition = spec.position;
-    el.sizeDelta = spec.size.value_or(Vector2{100, 100});
+    el.kind = desc.kind;
+    el.anchorMin = desc.anchorMin;
+    el.anchorMax = desc.anchorMax;
+    el.pivot = desc.pivot;
+    el.anchoredPosition = desc.position;
+    el.sizeDelta = desc.size.value_or(Vector2{100, 100});
     el.layout = state.layout;
-    el.spec = &spec;
-    el.raycastTarget = spec.raycastTarget.value_or(spec.kind == ElementKind::BUTTON ||
-                                                   spec.kind == ElementKind::SLIDER);
-    o.SetLocalScale({spec.scale.x, spec.scale.y, 1.0f});
-    o.SetLocalRotation(spec.rotation);
-    if (spec.alpha) {
-        o.AddComponent<AlphaGroup>().alpha = *spec.alpha;
+    el.desc = &desc;
+    el.raycastTarget = desc.raycastTarget.value_or(desc.kind == ElementKind::BUTTON ||
+                                                   desc.kind == ElementKind::SLIDER);
+    o.SetLocalScale({desc.scale.x, desc.scale.y, 1.0f});
+    o.SetLocalRotation(desc.rotation);
+    if (desc.alpha) {
+        o.AddComponent<AlphaGroup>().alpha = *desc.alpha;
     }
-    switch (spec.kind) {
+    switch (desc.kind) {
         case ElementKind::CANVAS: {
             auto& canvas = o.AddComponent<UICanvas>();
-            canvas.sortingOrder = spec.sortingOrder;
-            canvas.sortingLayer = spec.sortingLayer;
+            canvas.sortingOrder = desc.sortingOrder;
+            canvas.sortingLayer = desc.sortingLayer;
             break;
         }
         case ElementKind::MASK:
@@ -107,65 +107,65 @@ void BuildElement(GameObject& o, const ElementSpec& spec, BuildState& state) {
             break;
         case ElementKind::TEXT: {
             auto& t = o.AddComponent<UIText>();
-            t.text = spec.text.text;
-            t.style = spec.text.style;
-            t.color = spec.text.color;
-            t.shadowColor = spec.text.shadow;
-            t.shadowOffset = spec.text.shadowOffset;
+            t.text = desc.text.text;
+            t.style = desc.text.style;
+            t.color = desc.text.color;
+            t.shadowColor = desc.text.shadow;
+            t.shadowOffset = desc.text.shadowOffset;
             break;
         }
         default:
             break;
     }
-    if (spec.image.present) {
-        MakeImage(o, spec.image, Color::White());
+    if (desc.image.present) {
+        MakeImage(o, desc.image, Color::White());
     }
-    if (spec.kind == ElementKind::BUTTON) {
+    if (desc.kind == ElementKind::BUTTON) {
         auto& b = o.AddComponent<Button>();
-        b.SetInteractable(spec.interactable);
-        if (!spec.pulse.empty()) {
-            size_t slash = spec.pulse.find('/');
-            std::string category = spec.pulse.substr(0, slash);
-            std::string name = spec.pulse.substr(slash + 1);
+        b.SetInteractable(desc.interactable);
+        if (!desc.pulse.empty()) {
+            size_t slash = desc.pulse.find('/');
+            std::string category = desc.pulse.substr(0, slash);
+            std::string name = desc.pulse.substr(slash + 1);
             if (b.SetIdlePreset(category, name)) {
                 b.LoadIdlePreset();
                 b.SetIdleLoop(true);
             } else {
-                Debug::LogWarning(state.layout->origin + ": element '" + spec.path +
-                                  "': no idle animation preset '" + spec.pulse + "'");
+                Debug::LogWarning(state.layout->origin + ": element '" + desc.path +
+                                  "': no idle animation preset '" + desc.pulse + "'");
             }
         }
-        if (!spec.onClick.empty()) {
+        if (!desc.onClick.empty()) {
             std::weak_ptr<const LayoutSpec> keep = state.layout;
             Handle<GameObject> self(&o);
-            const ActionList* list = &spec.onClick;
+            const ActionList* list = &desc.onClick;
             b.AddClickListener([keep, self, list] {
                 if (auto layout = keep.lock()) {
                     Actions::Run(layout, *list, {self, std::nullopt});
                 }
             });
         }
-    } else if (spec.kind == ElementKind::SLIDER) {
-        MakePart(o, "Background", spec.sliderBackground, {0, 0}, {1, 1}, {0, 0},
+    } else if (desc.kind == ElementKind::SLIDER) {
+        MakePart(o, "Background", desc.sliderBackground, {0, 0}, {1, 1}, {0, 0},
                  Color{0.15f, 0.17f, 0.25f, 1.0f});
-        auto* fill = MakePart(o, "Fill", spec.sliderFill, {0, 0}, {1, 1}, {0, 0},
+        auto* fill = MakePart(o, "Fill", desc.sliderFill, {0, 0}, {1, 1}, {0, 0},
                               Color{0.3f, 0.75f, 0.35f, 1.0f});
         if (auto* img = fill->GetComponent<UIImage>()) {
             img->type = ImageType::FILLED;
         }
-        float h = spec.size ? spec.size->y : 60.0f;
-        MakePart(o, "Handle", spec.sliderHandle, {0, 0.5f}, {0, 0.5f}, {h * 1.3f, h * 1.3f},
+        float h = desc.size ? desc.size->y : 60.0f;
+        MakePart(o, "Handle", desc.sliderHandle, {0, 0.5f}, {0, 0.5f}, {h * 1.3f, h * 1.3f},
                  Color::White());
         auto& s = o.AddComponent<Slider>();
-        s.minValue = spec.min;
-        s.maxValue = spec.max;
-        s.wholeNumbers = spec.wholeNumbers;
-        s.SetInteractable(spec.interactable);
-        s.SetValueWithoutNotify(spec.value);
-        if (!spec.onValueChanged.empty()) {
+        s.minValue = desc.min;
+        s.maxValue = desc.max;
+        s.wholeNumbers = desc.wholeNumbers;
+        s.SetInteractable(desc.interactable);
+        s.SetValueWithoutNotify(desc.value);
+        if (!desc.onValueChanged.empty()) {
             std::weak_ptr<const LayoutSpec> keep = state.layout;
             Handle<GameObject> self(&o);
-            const ActionList* list = &spec.onValueChanged;
+            const ActionList* list = &desc.onValueChanged;
             s.AddValueChangedListener([keep, self, list](float v) {
                 if (auto layout = keep.lock()) {
                     CallArg arg;
@@ -175,27 +175,27 @@ void BuildElement(GameObject& o, const ElementSpec& spec, BuildState& state) {
                 }
             });
         }
-    } else if (spec.kind == ElementKind::VIEW) {
+    } else if (desc.kind == ElementKind::VIEW) {
         o.AddComponent<View>();
     }
-    if (!spec.triggers.empty()) {
+    if (!desc.triggers.empty()) {
         auto& animator = o.AddComponent<Animator>();
         auto& ui = o.AddComponent<UIAnimator>();
-        for (const TriggerSpec& t : spec.triggers) {
+        for (const TriggerSpec& t : desc.triggers) {
             animator.AddTrigger(t.trigger);
             if (!t.onDone.empty()) {
                 ui.SetDoneActions(t.trigger.name, state.layout, &t.onDone);
             }
         }
     }
-    for (const ElementSpec& child : spec.children) {
+    for (const ElementSpec& child : desc.children) {
         GameObject* c = GameObject::Create(child.name, &o);
         BuildElement(*c, child, state);
     }
-    for (const ComponentSpec& cs : spec.components) {
+    for (const ComponentSpec& cs : desc.components) {
         const ComponentType* type = Components::Find(cs.type);
         if (type == nullptr) {
-            Debug::LogError(state.layout->origin + ": element '" + spec.path + "': no component '" +
+            Debug::LogError(state.layout->origin + ": element '" + desc.path + "': no component '" +
                             cs.type + "' is registered");
             continue;
         }
@@ -205,22 +205,22 @@ void BuildElement(GameObject& o, const ElementSpec& spec, BuildState& state) {
         }
     }
     // Views, popups and other elements start hidden unless the layout says otherwise.
-    bool active = spec.active && (spec.kind != ElementKind::VIEW || spec.shown);
+    bool active = desc.active && (desc.kind != ElementKind::VIEW || desc.shown);
     o.SetActive(active);
 }
 
 void ResolveFields(BuildState& state) {
     for (const PendingFields& p : state.fields) {
         Resolver resolver(p.element, state.top);
-        const ComponentType* type = Components::Find(p.spec->type);
+        const ComponentType* type = Components::Find(p.desc->type);
         if (type == nullptr) {
             continue;
         }
-        for (const auto& [field, value] : p.spec->fields.items()) {
+        for (const auto& [field, value] : p.desc->fields.items()) {
             if (auto st = type->SetField(*p.component, field, value, resolver); !st) {
                 const auto* el = UIElement::Of(p.element);
                 Debug::LogError(state.layout->origin + ": element '" +
-                                (el && el->spec ? el->spec->path : p.element->Name()) +
+                                (el && el->desc ? el->desc->path : p.element->Name()) +
                                 "': " + st.GetError().message);
             }
         }

@@ -233,10 +233,10 @@ class Parser {
             return;
         }
         for (const auto& a : v) {
-            ActionSpec spec;
-            if (Action(a, where, spec)) {
-                spec.where = std::string(where);
-                out.push_back(std::move(spec));
+            ActionSpec desc;
+            if (Action(a, where, desc)) {
+                desc.where = std::string(where);
+                out.push_back(std::move(desc));
             }
         }
     }
@@ -599,17 +599,17 @@ class Parser {
             return;
         }
         for (const auto& c : v) {
-            ComponentSpec spec;
+            ComponentSpec desc;
             if (c.is_string()) {
-                spec.type = c.get<std::string>();
+                desc.type = c.get<std::string>();
             } else if (c.is_object() && c.contains("type") && c["type"].is_string()) {
-                spec.type = c["type"].get<std::string>();
+                desc.type = c["type"].get<std::string>();
                 for (const auto& [k, val] : c.items()) {
                     if (k == "fields") {
                         if (!val.is_object()) {
-                            Problem(where, "'fields' of " + Quote(spec.type) + " needs an object");
+                            Problem(where, "'fields' of " + Quote(desc.type) + " needs an object");
                         } else {
-                            spec.fields = val;
+                            desc.fields = val;
                         }
                     } else if (k != "type") {
                         Problem(where, "a component has a type and fields, not " + Quote(k));
@@ -619,17 +619,17 @@ class Parser {
                 Problem(where, "a component is a name or {\"type\": NAME, \"fields\": {...}}");
                 continue;
             }
-            const ComponentType* type = Components::Find(spec.type);
+            const ComponentType* type = Components::Find(desc.type);
             if (type == nullptr) {
-                Problem(where, "no component " + Quote(spec.type) + " is registered");
+                Problem(where, "no component " + Quote(desc.type) + " is registered");
                 continue;
             }
-            for (const auto& [field, val] : spec.fields.items()) {
+            for (const auto& [field, val] : desc.fields.items()) {
                 if (!type->HasField(field)) {
-                    Problem(where, Quote(spec.type) + " has no field " + Quote(field));
+                    Problem(where, Quote(desc.type) + " has no field " + Quote(field));
                 }
             }
-            out.components.push_back(std::move(spec));
+            out.components.push_back(std::move(desc));
         }
     }
 
@@ -639,8 +639,8 @@ class Parser {
             return;
         }
         for (const auto& [name, t] : v.items()) {
-            TriggerSpec spec;
-            spec.trigger.name = name;
+            TriggerSpec desc;
+            desc.trigger.name = name;
             if (!t.is_object()) {
                 Problem(where, "trigger " + Quote(name) + " needs {\"tracks\": [...]}");
                 continue;
@@ -654,18 +654,18 @@ class Parser {
                     for (const auto& track : val) {
                         Tween tw;
                         if (Track(track, where, tw)) {
-                            spec.trigger.tracks.push_back(tw);
+                            desc.trigger.tracks.push_back(tw);
                         }
                     }
                 } else if (k == "unscaled") {
-                    Bool(val, where, k, spec.trigger.unscaledTime);
+                    Bool(val, where, k, desc.trigger.unscaledTime);
                 } else if (k == "onDone") {
-                    Actions(val, where, k, spec.onDone);
+                    Actions(val, where, k, desc.onDone);
                 } else {
                     Problem(where, "trigger " + Quote(name) + " has no " + Quote(k));
                 }
             }
-            out.triggers.push_back(std::move(spec));
+            out.triggers.push_back(std::move(desc));
         }
     }
 
@@ -931,13 +931,13 @@ class Parser {
             } else {
                 std::set<std::string, std::less<>> names;
                 for (const auto& child : c) {
-                    ElementSpec spec;
-                    if (Element(child, out.path, depth + 1, spec)) {
-                        if (!names.insert(spec.name).second) {
-                            Problem(spec.path,
+                    ElementSpec desc;
+                    if (Element(child, out.path, depth + 1, desc)) {
+                        if (!names.insert(desc.name).second) {
+                            Problem(desc.path,
                                     "two elements below " + Quote(out.path) + " have this name");
                         }
-                        out.children.push_back(std::move(spec));
+                        out.children.push_back(std::move(desc));
                     }
                 }
             }
@@ -953,15 +953,15 @@ class Parser {
                 if (!label.contains("anchor")) {
                     label["anchor"] = "stretch";
                 }
-                ElementSpec spec;
-                if (Element(label, out.path, depth + 1, spec)) {
+                ElementSpec desc;
+                if (Element(label, out.path, depth + 1, desc)) {
                     for (const auto& other : out.children) {
                         if (other.name == "Label") {
-                            Problem(spec.path,
+                            Problem(desc.path,
                                     "a button with a 'label' has no other child named 'Label'");
                         }
                     }
-                    out.children.push_back(std::move(spec));
+                    out.children.push_back(std::move(desc));
                 }
             }
         }
@@ -984,32 +984,32 @@ class Parser {
     }
 
     std::shared_ptr<LayoutSpec> Document(const json& d) {
-        auto spec = std::make_shared<LayoutSpec>();
-        spec->origin = origin_;
+        auto desc = std::make_shared<LayoutSpec>();
+        desc->origin = origin_;
         if (!d.is_object()) {
             DocProblem("a layout is a JSON object");
             return nullptr;
         }
         if (d.contains("template")) {
-            Template(d, *spec);
+            Template(d, *desc);
         } else {
-            Scene(d, *spec);
+            Scene(d, *desc);
         }
-        return problems.empty() ? spec : nullptr;
+        return problems.empty() ? desc : nullptr;
     }
 
-    void Template(const json& d, LayoutSpec& spec) {
-        spec.isTemplate = true;
+    void Template(const json& d, LayoutSpec& desc) {
+        desc.isTemplate = true;
         for (const auto& [k, v] : d.items()) {
             if (k == "template") {
-                String(v, "", "template", spec.name) && NotEmpty(spec.name, "", "template");
+                String(v, "", "template", desc.name) && NotEmpty(desc.name, "", "template");
             } else if (k == "root") {
                 ElementSpec root;
                 if (Element(v, "", 0, root)) {
-                    spec.elements.push_back(std::move(root));
+                    desc.elements.push_back(std::move(root));
                 }
             } else if (k == "popup") {
-                PopupSettings(v, spec);
+                PopupSettings(v, desc);
             } else if (k != "about") {
                 DocProblem("a template has no " + Quote(k) + " (template, root, popup, about)");
             }
@@ -1017,13 +1017,13 @@ class Parser {
         if (!d.contains("root")) {
             DocProblem("a template needs a \"root\" element");
         }
-        if (spec.popup && !spec.elements.empty() &&
-            spec.elements.front().kind == ElementKind::CANVAS) {
+        if (desc.popup && !desc.elements.empty() &&
+            desc.elements.front().kind == ElementKind::CANVAS) {
             DocProblem("a popup's root is not a canvas: it goes onto its target canvas");
         }
     }
 
-    void PopupSettings(const json& v, LayoutSpec& spec) {
+    void PopupSettings(const json& v, LayoutSpec& desc) {
         PopupSpec p;
         if (!v.is_object()) {
             DocProblem("'popup' needs {\"target\": CANVAS, ...}");
@@ -1045,16 +1045,16 @@ class Parser {
                            " (target, closeOnBack, show, hide, onClose)");
             }
         }
-        spec.popup = std::move(p);
+        desc.popup = std::move(p);
     }
 
-    void Scene(const json& d, LayoutSpec& spec) {
+    void Scene(const json& d, LayoutSpec& desc) {
         for (const auto& [k, v] : d.items()) {
             if (k == "layout") {
-                String(v, "", "layout", spec.name);
+                String(v, "", "layout", desc.name);
             } else if (k == "timeScale") {
-                if (Number(v, "", k, spec.timeScale) &&
-                    (spec.timeScale < 0 || spec.timeScale > 100)) {
+                if (Number(v, "", k, desc.timeScale) &&
+                    (desc.timeScale < 0 || desc.timeScale > 100)) {
                     DocProblem("a time scale is 0 to 100");
                 }
             } else if (k == "elements") {
@@ -1069,7 +1069,7 @@ class Parser {
                         if (!names.insert(el.name).second) {
                             Problem(el.path, "two top-level elements have this name");
                         }
-                        spec.elements.push_back(std::move(el));
+                        desc.elements.push_back(std::move(el));
                     }
                 }
             } else if (k == "templates") {
@@ -1086,7 +1086,7 @@ class Parser {
                             Problem(el.path, "template " + Quote(name) +
                                                  " needs its root element named the same");
                         }
-                        spec.templates.emplace(name, std::move(el));
+                        desc.templates.emplace(name, std::move(el));
                     }
                     viewNames_ = std::move(views);
                 }
@@ -1098,12 +1098,12 @@ class Parser {
                 for (const auto& [name, list] : v.items()) {
                     ActionList actions;
                     Actions(list, "events/" + name, "events", actions);
-                    spec.events.emplace_back(name, std::move(actions));
+                    desc.events.emplace_back(name, std::move(actions));
                 }
             } else if (k == "onStart") {
-                Actions(v, "", k, spec.onStart);
+                Actions(v, "", k, desc.onStart);
             } else if (k == "onBack") {
-                Actions(v, "", k, spec.onBack);
+                Actions(v, "", k, desc.onBack);
             } else if (k != "about") {
                 DocProblem("a scene layout has no " + Quote(k) +
                            " (layout, timeScale, elements, templates, events, onStart, onBack, "
@@ -1175,11 +1175,11 @@ std::optional<Color> ParseColor(const nlohmann::json& v) {
 Result<std::shared_ptr<const LayoutSpec>> Layouts::Parse(const nlohmann::json& document,
                                                          std::string origin) {
     Parser p(origin);
-    std::shared_ptr<LayoutSpec> spec = p.Document(document);
-    if (!p.problems.empty() || !spec) {
+    std::shared_ptr<LayoutSpec> desc = p.Document(document);
+    if (!p.problems.empty() || !desc) {
         return MakeError(Joined(p.problems));
     }
-    return std::shared_ptr<const LayoutSpec>(std::move(spec));
+    return std::shared_ptr<const LayoutSpec>(std::move(desc));
 }
 
 Result<std::shared_ptr<const LayoutSpec>> Layouts::ParseText(std::string_view text,

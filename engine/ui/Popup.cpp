@@ -78,20 +78,20 @@ GameObject* TargetCanvas(std::string_view name) {
 
 }  // namespace
 
-Popup* Popup::Create(std::shared_ptr<const LayoutSpec> spec, std::string popupName) {
-    if (!spec || !spec->isTemplate || spec->elements.empty()) {
+Popup* Popup::Create(std::shared_ptr<const LayoutSpec> desc, std::string popupName) {
+    if (!desc || !desc->isTemplate || desc->elements.empty()) {
         Debug::LogError("Popup '" + popupName + "': no template to make it from");
         return nullptr;
     }
-    if (!spec->popup) {
-        Debug::LogError(spec->origin + ": template '" + spec->name +
+    if (!desc->popup) {
+        Debug::LogError(desc->origin + ": template '" + desc->name +
                         "' is not a popup (it has no \"popup\" settings)");
         return nullptr;
     }
     UISystem::Ensure();
     Engine& e = Engine::Get();
     e.BeginConstruction();
-    GameObject* canvas = TargetCanvas(spec->popup->target);
+    GameObject* canvas = TargetCanvas(desc->popup->target);
     GameObject* root = GameObject::Create(popupName, canvas);
     auto& el = root->AddComponent<UIElement>();
     el.kind = ElementKind::CONTAINER;
@@ -103,12 +103,12 @@ Popup* Popup::Create(std::shared_ptr<const LayoutSpec> spec, std::string popupNa
     backdrop.color = Color{0.0f, 0.0f, 0.04f, 0.6f};
     auto& popup = root->AddComponent<Popup>();
     popup.popupName_ = std::move(popupName);
-    popup.templateName_ = spec->name;
-    popup.spec_ = spec;
-    popup.closeOnBack = spec->popup->closeOnBack;
-    GameObject* content = GameObject::Create(spec->Root().name, root);
+    popup.templateName_ = desc->name;
+    popup.spec_ = desc;
+    popup.closeOnBack = desc->popup->closeOnBack;
+    GameObject* content = GameObject::Create(desc->Root().name, root);
     el.ApplyLayout();
-    LayoutBuilder::BuildInto(*content, spec, spec->Root(), content);
+    LayoutBuilder::BuildInto(*content, desc, desc->Root(), content);
     State().all.emplace_back(&popup);
     e.EndConstruction();
     // Its components have woken (the opener sets them up next); Show() or the queue puts it up.
@@ -117,12 +117,12 @@ Popup* Popup::Create(std::shared_ptr<const LayoutSpec> spec, std::string popupNa
 }
 
 Popup* Popup::Create(std::string_view templateName, std::string popupName) {
-    auto spec = UIAssets::TemplateSpec(templateName);
-    if (!spec) {
-        Debug::LogError("Popup '" + popupName + "': " + spec.GetError().message);
+    auto desc = UIAssets::TemplateSpec(templateName);
+    if (!desc) {
+        Debug::LogError("Popup '" + popupName + "': " + desc.GetError().message);
         return nullptr;
     }
-    return Create(*spec, std::move(popupName));
+    return Create(*desc, std::move(popupName));
 }
 
 GameObject* Popup::Content() const {

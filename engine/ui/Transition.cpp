@@ -22,11 +22,11 @@ void SetAlpha(GameObject* o, float alpha) {
 
 }  // namespace
 
-void Transition::Start(GameObject* object, const TransitionSpec& spec, bool in,
+void Transition::Start(GameObject* object, const TransitionSpec& desc, bool in,
                        Vector3 restPosition, Vector3 restScale, float restAlpha,
                        std::function<void()> done) {
     object_ = object;
-    spec_ = spec;
+    spec_ = desc;
     in_ = in;
     rest_ = restPosition;
     restScale_ = restScale;

@@ -18,7 +18,7 @@ namespace engine::ui {
 class Transition {
   public:
     // Starts moving `object` in (towards its rest pose) or out (away from it).
-    void Start(GameObject* object, const TransitionSpec& spec, bool in, Vector3 restPosition,
+    void Start(GameObject* object, const TransitionSpec& desc, bool in, Vector3 restPosition,
                Vector3 restScale, float restAlpha, std::function<void()> done);
     bool Running() const { return running_; }
     // Advances by real seconds; calls `done` once at the end.

@@ -14,7 +14,7 @@ struct State {
     UIAssets::ClipProvider clips;
     UIAssets::TemplateProvider templates;
     // Checked templates by name, and the names whose documents were bad (logged once).
-    std::map<std::string, std::shared_ptr<const LayoutSpec>, std::less<>> specs;
+    std::map<std::string, std::shared_ptr<const LayoutSpec>, std::less<>> descs;
     std::map<std::string, std::string, std::less<>> bad;
 };
 
@@ -64,23 +64,23 @@ std::shared_ptr<const AudioClip> UIAssets::LoadClip(std::string_view reference) 
     return S().clips(bundle, name);
 }
 
-const Template* UIAssets::RegisterTemplate(std::string name, std::shared_ptr<const LayoutSpec> spec,
+const Template* UIAssets::RegisterTemplate(std::string name, std::shared_ptr<const LayoutSpec> desc,
                                            const ElementSpec* root) {
-    std::weak_ptr<const LayoutSpec> keep = spec;
+    std::weak_ptr<const LayoutSpec> keep = desc;
     Templates::Register(name, [keep, root](GameObject& object) {
         if (auto layout = keep.lock()) {
             LayoutBuilder::BuildInto(object, layout, *root);
         }
     });
-    if (spec->isTemplate) {
-        S().specs[name] = std::move(spec);
+    if (desc->isTemplate) {
+        S().descs[name] = std::move(desc);
     }
     return Templates::Find(name);
 }
 
 Result<std::shared_ptr<const LayoutSpec>> UIAssets::TemplateSpec(std::string_view name) {
-    auto it = S().specs.find(name);
-    if (it != S().specs.end()) {
+    auto it = S().descs.find(name);
+    if (it != S().descs.end()) {
         return it->second;
     }
     if (auto bad = S().bad.find(name); bad != S().bad.end()) {
@@ -93,36 +93,36 @@ Result<std::shared_ptr<const LayoutSpec>> UIAssets::TemplateSpec(std::string_vie
     if (!doc) {
         return MakeError("no template '" + std::string(name) + "'");
     }
-    auto spec = Layouts::Parse(doc->document, doc->origin);
-    if (!spec) {
-        Debug::LogError(spec.GetError().message);
-        S().bad[std::string(name)] = spec.GetError().message;
-        return spec.GetError();
+    auto desc = Layouts::Parse(doc->document, doc->origin);
+    if (!desc) {
+        Debug::LogError(desc.GetError().message);
+        S().bad[std::string(name)] = desc.GetError().message;
+        return desc.GetError();
     }
-    if (!(*spec)->isTemplate) {
+    if (!(*desc)->isTemplate) {
         std::string why = doc->origin + ": a template document needs \"template\" and \"root\"";
         Debug::LogError(why);
         S().bad[std::string(name)] = why;
         return MakeError(why);
     }
-    std::shared_ptr<const LayoutSpec> s = *spec;
+    std::shared_ptr<const LayoutSpec> s = *desc;
     RegisterTemplate(std::string(name), s, &s->Root());
     return s;
 }
 
 const Template* UIAssets::FindTemplate(std::string_view name) {
-    if (auto it = S().specs.find(name); it != S().specs.end()) {
+    if (auto it = S().descs.find(name); it != S().descs.end()) {
         return Templates::Find(name);
     }
     if (const Template* t = Templates::Find(name)) {
         return t;
     }
-    auto spec = TemplateSpec(name);
-    return spec ? Templates::Find(name) : nullptr;
+    auto desc = TemplateSpec(name);
+    return desc ? Templates::Find(name) : nullptr;
 }
 
 void UIAssets::ClearTemplates() {
-    S().specs.clear();
+    S().descs.clear();
     S().bad.clear();
 }
 

@@ -49,7 +49,7 @@ class UIAssets {
     static const Template* FindTemplate(std::string_view name);
     // Registers a checked template under its name: as a layout template and an engine template.
     static const Template* RegisterTemplate(std::string name,
-                                            std::shared_ptr<const LayoutSpec> spec,
+                                            std::shared_ptr<const LayoutSpec> desc,
                                             const ElementSpec* root);
     // Forgets cached templates (a new run, tests).
     static void ClearTemplates();

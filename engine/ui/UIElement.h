@@ -43,7 +43,7 @@ class UIElement : public Component {
     // What the element was built from (none for elements made by code); the layout is kept
     // alive by every element built from it, so the actions it holds stay valid.
     std::shared_ptr<const LayoutSpec> layout;
-    const ElementSpec* spec = nullptr;
+    const ElementSpec* desc = nullptr;
 
     // The rectangle's size as last placed.
     Vector2 Size() const { return size_; }

@@ -32,36 +32,36 @@ void CollectViews(GameObject* o, std::vector<Handle<View>>& out) {
 
 UILayout* UILayout::BuildScene(std::string_view name, std::string_view fallback) {
     std::string file = LayoutFolder::FileOf(name);
-    auto spec = Layouts::LoadFile(file);
-    if (!spec) {
+    auto desc = Layouts::LoadFile(file);
+    if (!desc) {
         Debug::LogError("The layout of scene '" + std::string(name) +
-                        "' cannot be used: " + spec.GetError().message);
+                        "' cannot be used: " + desc.GetError().message);
         if (fallback.empty()) {
             return nullptr;
         }
-        spec = Layouts::ParseText(fallback, "built-in layout of scene '" + std::string(name) + "'");
-        if (!spec) {
-            Debug::LogError(spec.GetError().message);
+        desc = Layouts::ParseText(fallback, "built-in layout of scene '" + std::string(name) + "'");
+        if (!desc) {
+            Debug::LogError(desc.GetError().message);
             return nullptr;
         }
         Debug::LogWarning("Scene '" + std::string(name) + "' uses its built-in layout");
     }
-    return Build(*spec);
+    return Build(*desc);
 }
 
-UILayout* UILayout::Build(std::shared_ptr<const LayoutSpec> spec) {
+UILayout* UILayout::Build(std::shared_ptr<const LayoutSpec> desc) {
     UISystem::Ensure();
     Engine& e = Engine::Get();
     e.BeginConstruction();
     GameObject* root = GameObject::Create("UI");
     auto& layout = root->AddComponent<UILayout>();
-    layout.spec_ = spec;
-    for (const auto& [name, element] : spec->templates) {
-        UIAssets::RegisterTemplate(name, spec, &element);
+    layout.spec_ = desc;
+    for (const auto& [name, element] : desc->templates) {
+        UIAssets::RegisterTemplate(name, desc, &element);
     }
-    for (const ElementSpec& element : spec->elements) {
+    for (const ElementSpec& element : desc->elements) {
         GameObject* o = GameObject::Create(element.name, root);
-        LayoutBuilder::BuildInto(*o, spec, element, root);
+        LayoutBuilder::BuildInto(*o, desc, element, root);
     }
     CollectViews(root, layout.views_);
     CurrentHandle() = &layout;

@@ -25,11 +25,11 @@ class UILayout : public Component {
     // is logged and `fallback` (a layout document of the game's own) is built instead, so the
     // scene still works; with no fallback nothing is built and null is returned.
     static UILayout* BuildScene(std::string_view name, std::string_view fallback = {});
-    static UILayout* Build(std::shared_ptr<const LayoutSpec> spec);
+    static UILayout* Build(std::shared_ptr<const LayoutSpec> desc);
     // The layout of the active scene, or null.
     static UILayout* Current();
 
-    const LayoutSpec& Spec() const { return *spec_; }
+    const LayoutSpec& Description() const { return *spec_; }
     std::shared_ptr<const LayoutSpec> SpecPtr() const { return spec_; }
     View* FindView(std::string_view name) const;
     std::vector<View*> Views() const;

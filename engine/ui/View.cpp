@@ -34,7 +34,7 @@ const char* TransitionName(const TransitionSpec& t) {
 
 const ElementSpec* SpecOf(const GameObject* o) {
     const UIElement* el = UIElement::Of(o);
-    return el != nullptr ? el->spec : nullptr;
+    return el != nullptr ? el->desc : nullptr;
 }
 
 }  // namespace
@@ -65,10 +65,10 @@ void View::RemoveListener(ListenerId id) {
 
 void View::Fire(Callback when) {
     const auto* el = UIElement::Of(Owner());
-    if (el != nullptr && el->spec != nullptr && el->layout) {
-        const ActionList& list = when == Callback::SHOWN           ? el->spec->onShown
-                                 : when == Callback::SHOW_FINISHED ? el->spec->onShowFinished
-                                                                   : el->spec->onHidden;
+    if (el != nullptr && el->desc != nullptr && el->layout) {
+        const ActionList& list = when == Callback::SHOWN           ? el->desc->onShown
+                                 : when == Callback::SHOW_FINISHED ? el->desc->onShowFinished
+                                                                   : el->desc->onHidden;
         Actions::Run(el->layout, list, {Handle<GameObject>(Owner()), std::nullopt});
     }
     auto copy = listeners_;
@@ -84,9 +84,9 @@ void View::Show(const TransitionSpec* transition) {
         return;
     }
     GameObject* o = Owner();
-    const ElementSpec* spec = SpecOf(o);
+    const ElementSpec* desc = SpecOf(o);
     TransitionSpec t = transition != nullptr ? *transition
-                       : spec != nullptr     ? spec->showTransition
+                       : desc != nullptr     ? desc->showTransition
                                              : TransitionSpec{};
     bool wasHiding = state_ == State::HIDING;
     transition_.Cancel();
@@ -126,9 +126,9 @@ void View::Hide(const TransitionSpec* transition) {
         return;
     }
     GameObject* o = Owner();
-    const ElementSpec* spec = SpecOf(o);
+    const ElementSpec* desc = SpecOf(o);
     TransitionSpec t = transition != nullptr ? *transition
-                       : spec != nullptr     ? spec->hideTransition
+                       : desc != nullptr     ? desc->hideTransition
                                              : TransitionSpec{};
     transition_.Cancel();
     state_ = State::HIDING;
@@ -169,11 +169,11 @@ void View::AnnounceInitial() {
 }
 
 bool View::HandleBack() {
-    const ElementSpec* spec = SpecOf(Owner());
-    if (spec == nullptr || spec->onBack.empty() || !IsShown()) {
+    const ElementSpec* desc = SpecOf(Owner());
+    if (desc == nullptr || desc->onBack.empty() || !IsShown()) {
         return false;
     }
-    Actions::Run(UIElement::Of(Owner())->layout, spec->onBack,
+    Actions::Run(UIElement::Of(Owner())->layout, desc->onBack,
                  {Handle<GameObject>(Owner()), std::nullopt});
     return true;
 }

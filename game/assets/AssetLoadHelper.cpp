@@ -72,15 +72,15 @@ const engine::Template* AssetLoadHelper::LoadTemplateFromBundle(std::string_view
         MissingOnce(bundleName, asset, doc.GetError().message);
         return nullptr;
     }
-    auto spec = engine::ui::Layouts::Parse((*doc)->document,
+    auto desc = engine::ui::Layouts::Parse((*doc)->document,
                                            std::string(bundleName) + "/" + std::string(asset));
-    if (!spec || !(*spec)->isTemplate) {
+    if (!desc || !(*desc)->isTemplate) {
         MissingOnce(bundleName, asset,
-                    spec ? std::string(bundleName) + "/" + std::string(asset) + " is not a template"
-                         : spec.GetError().message);
+                    desc ? std::string(bundleName) + "/" + std::string(asset) + " is not a template"
+                         : desc.GetError().message);
         return nullptr;
     }
-    return engine::ui::UIAssets::RegisterTemplate(std::string(asset), *spec, &(*spec)->Root());
+    return engine::ui::UIAssets::RegisterTemplate(std::string(asset), *desc, &(*desc)->Root());
 }
 
 engine::ui::Popup* AssetLoadHelper::LoadAndInstantiateUIPopup(std::string_view bundleName,

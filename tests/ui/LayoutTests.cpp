@@ -82,22 +82,22 @@ TEST(LayoutErrors, EveryProblemNamesTheFileTheElementAndTheReason) {
             }
             doc = json{{"elements", json::array({e})}}.dump();
         }
-        auto spec = Layouts::ParseText(doc, "bad.json");
-        ASSERT_FALSE(spec) << c.what;
+        auto desc = Layouts::ParseText(doc, "bad.json");
+        ASSERT_FALSE(desc) << c.what;
         for (const auto& piece : c.expected) {
-            EXPECT_NE(spec.GetError().message.find(piece), std::string::npos)
-                << c.what << ": " << spec.GetError().message;
+            EXPECT_NE(desc.GetError().message.find(piece), std::string::npos)
+                << c.what << ": " << desc.GetError().message;
         }
     }
 }
 
 TEST(LayoutErrors, AllTheProblemsOfAFileAreReportedAtOnce) {
-    auto spec = Layouts::ParseText(
+    auto desc = Layouts::ParseText(
         R"({"elements": [{"name": "A", "kind": "image", "color": 3},
                          {"name": "B", "kind": "text", "fontSize": "big"}]})",
         "two.json");
-    ASSERT_FALSE(spec);
-    const std::string& m = spec.GetError().message;
+    ASSERT_FALSE(desc);
+    const std::string& m = desc.GetError().message;
     EXPECT_NE(m.find("two.json: element 'A'"), std::string::npos) << m;
     EXPECT_NE(m.find("two.json: element 'B'"), std::string::npos) << m;
 }

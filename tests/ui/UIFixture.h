@@ -87,12 +87,12 @@ class UITest : public ::testing::Test {
 
     // A scene whose layout is the given document.
     UILayout* Scene(const std::string& json) {
-        auto spec = Layouts::ParseText(json, "test.json");
-        EXPECT_TRUE(spec) << (spec ? "" : spec.GetError().message);
-        if (!spec) {
+        auto desc = Layouts::ParseText(json, "test.json");
+        EXPECT_TRUE(desc) << (desc ? "" : desc.GetError().message);
+        if (!desc) {
             return nullptr;
         }
-        auto keep = *spec;
+        auto keep = *desc;
         SceneManager::RegisterScene(1, "Test", [keep](engine::Scene&) { UILayout::Build(keep); });
         engine_->LoadSceneNow(1);
         return UILayout::Current();

@@ -115,8 +115,8 @@ TEST(ShippedLayouts, ReadWithoutAProblem) {
         if (entry.path().extension() != ".json" || entry.path().stem() == "SoundLibrary") {
             continue;
         }
-        auto spec = engine::ui::Layouts::LoadFile(entry.path().string());
-        EXPECT_TRUE(spec) << (spec ? "" : spec.GetError().message);
+        auto desc = engine::ui::Layouts::LoadFile(entry.path().string());
+        EXPECT_TRUE(desc) << (desc ? "" : desc.GetError().message);
         ++read;
     }
     EXPECT_GT(read, 10);
