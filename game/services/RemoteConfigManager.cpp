@@ -1,6 +1,8 @@
 #include "game/services/RemoteConfigManager.h"
 
 #include <cmath>
+#include <optional>
+#include <type_traits>
 
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
@@ -18,6 +20,24 @@ void NoDefault(std::string_view key) {
 
 void WrongKind(std::string_view key, const char* wanted) {
     engine::Debug::LogWarning("Configuration key '" + std::string(key) + "' is not " + wanted);
+}
+
+// The fetched value when the services are up and the service has one of the wanted kind. A value
+// that is there but cannot be read as that kind is reported, and the caller's default answers.
+template <typename Lookup>
+auto Fetched(sdk::RemoteConfigService* service, Lookup lookup)
+    -> std::optional<std::decay_t<decltype(*lookup(*service))>> {
+    if (!ServicesManager::Available() || service == nullptr) {
+        return std::nullopt;
+    }
+    auto value = lookup(*service);
+    if (value) {
+        return std::move(*value);
+    }
+    if (value.GetError().kind == sdk::ConfigErrorKind::FORMAT) {
+        ServicesManager::ReportError("FormatException", value.GetError().message);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -114,14 +134,8 @@ const RemoteConfigManager::Default* RemoteConfigManager::FindDefault(std::string
 }
 
 int64_t RemoteConfigManager::GetLong(std::string_view key) const {
-    if (ServicesManager::Available() && service != nullptr) {
-        auto value = service->GetLong(key);
-        if (value) {
-            return *value;
-        }
-        if (value.GetError().kind == sdk::ConfigErrorKind::FORMAT) {
-            ServicesManager::ReportError("FormatException", value.GetError().message);
-        }
+    if (auto value = Fetched(service, [&](auto& svc) { return svc.GetLong(key); })) {
+        return *value;
     }
     const Default* d = FindDefault(key);
     if (d == nullptr) {
@@ -139,14 +153,8 @@ int64_t RemoteConfigManager::GetLong(std::string_view key) const {
 }
 
 double RemoteConfigManager::GetDouble(std::string_view key) const {
-    if (ServicesManager::Available() && service != nullptr) {
-        auto value = service->GetDouble(key);
-        if (value) {
-            return *value;
-        }
-        if (value.GetError().kind == sdk::ConfigErrorKind::FORMAT) {
-            ServicesManager::ReportError("FormatException", value.GetError().message);
-        }
+    if (auto value = Fetched(service, [&](auto& svc) { return svc.GetDouble(key); })) {
+        return *value;
     }
     const Default* d = FindDefault(key);
     if (d == nullptr) {
@@ -168,11 +176,8 @@ double RemoteConfigManager::GetDouble(std::string_view key) const {
 }
 
 std::string RemoteConfigManager::GetString(std::string_view key) const {
-    if (ServicesManager::Available() && service != nullptr) {
-        auto value = service->GetString(key);
-        if (value) {
-            return std::move(*value);
-        }
+    if (auto value = Fetched(service, [&](auto& svc) { return svc.GetString(key); })) {
+        return std::move(*value);
     }
     const Default* d = FindDefault(key);
     if (d == nullptr) {
