@@ -23,6 +23,7 @@
 #include "game/progress/GameState.h"
 #include "tests/progress/ProgressSamples.h"
 #include "tests/progress/ServicesFixture.h"
+#include "tests/support/LocalServer.h"
 
 using namespace pigmora;
 
@@ -39,29 +40,7 @@ std::vector<std::string> GroupNames() {
     return names;
 }
 
-// An HTTP server on 127.0.0.1 at a port the system picks, for as long as it lives.
-class LocalServer {
-  public:
-    LocalServer() {
-        port_ = server.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~LocalServer() {
-        server.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    httplib::Server server;
-
-  private:
-    int port_ = 0;
-    std::thread thread_;
-};
+using LocalServer = testsupport::LocalServer;
 
 class DataFileTest : public test::ServicesTest {
   protected:

@@ -18,6 +18,7 @@
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/MainThread.h"
+#include "tests/support/LocalServer.h"
 
 namespace sdktest {
 
@@ -69,28 +70,6 @@ class SdkTest : public ::testing::Test {
     std::unique_ptr<engine::Engine> engine;
 };
 
-// An HTTP server on 127.0.0.1 at a port the system picks, for as long as it lives.
-class LocalServer {
-  public:
-    LocalServer() {
-        port_ = server.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~LocalServer() {
-        server.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path = "") const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    httplib::Server server;
-
-  private:
-    int port_ = 0;
-    std::thread thread_;
-};
+using LocalServer = testsupport::LocalServer;
 
 }  // namespace sdktest
