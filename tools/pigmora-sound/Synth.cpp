@@ -326,10 +326,17 @@ std::vector<uint8_t> EncodeWav(const Buffer& b, int channels) {
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
+    // Byte by byte: GCC 12 at -O3 misreads a braced insert into an empty vector as an overflow.
+    auto tag = [&](const char* text) {
+        for (; *text != '\0'; ++text) {
+            out.push_back(static_cast<uint8_t>(*text));
+        }
+    };
     uint32_t dataBytes = static_cast<uint32_t>(frames * channels * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    out.reserve(44 + dataBytes);
+    tag("RIFF");
     u32(36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    tag("WAVEfmt ");
     u32(16);
     u16(1);
     u16(static_cast<uint16_t>(channels));
@@ -337,7 +344,7 @@ std::vector<uint8_t> EncodeWav(const Buffer& b, int channels) {
     u32(SAMPLE_RATE * channels * 2);
     u16(static_cast<uint16_t>(channels * 2));
     u16(16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    tag("data");
     u32(dataBytes);
     for (size_t f = 0; f < frames; ++f) {
         float l = b.samples[f * 2], r = b.samples[f * 2 + 1];
