@@ -179,8 +179,12 @@ class TypeVerdicts {
     }
     void Remember(uint64_t list, std::string_view name, std::string_view library,
                   std::string_view gameLibrary) {
-        // One list at a time (a game reads with one or two), and a bounded number of names:
-        // hostile input could otherwise make an accepted name of every library text.
+        // A bounded number of names, and of bounded length: hostile input could otherwise make
+        // an accepted name of every library text, as long as it likes.
+        if (name.size() + library.size() > MAX_TEXT) {
+            return;
+        }
+        // One list at a time: a game reads with one or two.
         if (list != list_ || count_ >= MAX_NAMES) {
             byName_.clear();
             count_ = 0;
@@ -196,6 +200,7 @@ class TypeVerdicts {
 
   private:
     static constexpr size_t MAX_NAMES = 256;
+    static constexpr size_t MAX_TEXT = 2048;
     struct Verdict {
         std::string library;
         std::string gameLibrary;
@@ -258,7 +263,7 @@ class KnownLayouts {
         constexpr size_t MAX_BYTES = 4096;  // larger metadata is rare enough to parse each time
         constexpr size_t MAX_PER_NAME = 4;
         std::string_view name;
-        if (known.bytes.size() > MAX_BYTES ||
+        if (known.bytes.size() > MAX_BYTES || TextOf(known.info) > MAX_BYTES ||
             !NameAt(reinterpret_cast<const uint8_t*>(known.bytes.data()), known.bytes.size(),
                     name)) {
             return;
@@ -276,6 +281,16 @@ class KnownLayouts {
     }
 
   private:
+    // The text a layout holds: with the library names its members refer to, more than its
+    // bytes.
+    static size_t TextOf(const ClassInfo& info) {
+        size_t n = info.name.size() + info.library.size();
+        for (const MemberInfo& m : info.members) {
+            n += m.name.size() + m.type.className.size() + m.type.library.size();
+        }
+        return n;
+    }
+
     // The length-prefixed class name the metadata starts with (not yet validated).
     static bool NameAt(const uint8_t* data, size_t left, std::string_view& name) {
         uint32_t length = 0;
@@ -385,12 +400,20 @@ class StreamReader {
   private:
     // ---- class layouts kept for reuse ---------------------------------------------------------
 
+    // Up to a bounded number of layouts and members: a hostile file's many large layouts are
+    // not kept after it.
     void KeepClasses() {
         constexpr size_t KEEP = 1024;
+        constexpr size_t KEEP_MEMBERS = 1 << 14;
         std::vector<ClassInfo>& spare = s_.spareClasses;
         if (!doc_.classes.empty()) {
             spare.clear();
+            size_t members = 0;
             for (size_t i = 0; i < doc_.classes.size() && i < KEEP; ++i) {
+                members += doc_.classes[i].members.size();
+                if (members > KEEP_MEMBERS) {
+                    break;
+                }
                 spare.push_back(std::move(doc_.classes[i]));
             }
         }

@@ -31,11 +31,25 @@ namespace {
 constexpr size_t KEEP_NODES = 1 << 18;   // about 12 MB
 constexpr size_t KEEP_VALUES = 1 << 20;  // 16 MB
 constexpr size_t KEEP_CLASSES = 1 << 12;
+constexpr size_t KEEP_MEMBERS = 1 << 14;  // of all the class layouts kept
+
+// The members of all the document's class layouts, up to `limit` + 1.
+size_t MembersOf(const Document& doc, size_t limit) {
+    size_t members = 0;
+    for (const ClassInfo& info : doc.classes) {
+        members += info.members.size();
+        if (members > limit) {
+            break;
+        }
+    }
+    return members;
+}
+
 }  // namespace
 
 void ReleaseScratch(Document& doc) {
     if (doc.nodes.capacity() > KEEP_NODES || doc.values.capacity() > KEEP_VALUES ||
-        doc.classes.size() > KEEP_CLASSES) {
+        doc.classes.size() > KEEP_CLASSES || MembersOf(doc, KEEP_MEMBERS) > KEEP_MEMBERS) {
         doc = Document{};
     } else {
         // The class layouts stay: the next read fills them again without allocating.
