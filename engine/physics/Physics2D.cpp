@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -198,8 +199,6 @@ void PhysicsWorld::Deliver(const ContactEvent& e) {
     }
 }
 
-namespace {}  // namespace
-
 int PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                           std::span<RaycastHit2D> results) {
     hitOut_ = results;
@@ -214,7 +213,36 @@ int PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, int
         if (indexDirty_ || indexedLayerEpoch_ != GameObject::LayerEpoch()) {
             RebuildIndex();
         }
+        RayKey key{origin.x, origin.y, dir.x, dir.y, distance, layerMask};
+        // Float bits of nearby rays differ in few places: each word gets its own odd multiplier
+        // (independent multiplies, no serial chain), and the high half is folded down.
+        auto bits = [](float f) {
+            uint32_t b;
+            std::memcpy(&b, &f, sizeof b);
+            return static_cast<uint64_t>(b);
+        };
+        uint64_t h =
+            bits(key.ox) * 0x9E3779B97F4A7C15ull ^ bits(key.oy) * 0xC2B2AE3D27D4EB4Full ^
+            bits(key.dx) * 0x165667B19E3779F9ull ^ bits(key.dy) * 0x27D4EB2F165667C5ull ^
+            bits(key.distance) * 0x94D049BB133111EBull ^
+            static_cast<uint64_t>(static_cast<uint32_t>(layerMask)) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        h ^= h >> 32;
+        CachedRay& slot = rayCache_[h % RAY_CACHE_SIZE];
+        if (slot.generation == indexGeneration_ && slot.key == key) {
+            int n = std::min(slot.count, static_cast<int>(results.size()));
+            std::copy_n(slot.hits.begin(), n, results.begin());
+            return n;
+        }
         RaycastIndexed(origin, dir, distance, layerMask);
+        // Kept only when the caller's buffer held every hit and the slot can too.
+        if (hitCount_ < static_cast<int>(results.size()) &&
+            hitCount_ <= static_cast<int>(slot.hits.size())) {
+            slot.key = key;
+            slot.generation = indexGeneration_;
+            slot.count = hitCount_;
+            std::copy_n(results.begin(), hitCount_, slot.hits.begin());
+        }
     } else {
         // No ray to walk: only what contains the origin.
         std::array<Collider2D*, 64> inside{};
@@ -248,6 +276,7 @@ void PhysicsWorld::AddHit(const RaycastHit2D& hit) {
 
 void PhysicsWorld::RebuildIndex() {
     indexDirty_ = false;
+    ++indexGeneration_;  // every remembered ray is stale now
     indexedLayerEpoch_ = GameObject::LayerEpoch();
     shapes_.clear();
     irregular_.clear();

@@ -7,6 +7,7 @@
 //   OverlapBox / OverlapCircle  colliders overlapping the shape, in the broad-phase's order
 // Queries see trigger colliders too, and never colliders of inactive or destroyed objects.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -103,6 +104,24 @@ class PhysicsWorld : public EngineModule {
     std::vector<ContactEvent> events_;
     std::span<RaycastHit2D> hitOut_;  // the caller's buffer during a ray query
     int hitCount_ = 0;
+
+    // Answers of recent rays, valid while nothing has moved since they were cast (the index is
+    // unchanged). The match pass casts the same probes twice in a frame — the flood fill, then
+    // the search for the group's neighbours — and a still field is probed alike step after step.
+    struct RayKey {
+        float ox, oy, dx, dy, distance;
+        int32_t mask;
+        bool operator==(const RayKey&) const = default;
+    };
+    struct CachedRay {
+        RayKey key{};
+        uint64_t generation = 0;  // 0: empty
+        int count = 0;
+        std::array<RaycastHit2D, 4> hits{};
+    };
+    static constexpr size_t RAY_CACHE_SIZE = 2048;
+    std::vector<CachedRay> rayCache_ = std::vector<CachedRay>(RAY_CACHE_SIZE);
+    uint64_t indexGeneration_ = 1;
     void AddHit(const RaycastHit2D& hit);
     std::vector<Collider2D*> scratchColliders_;
     friend class ContactListener;

@@ -221,6 +221,19 @@ TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {
             auto want = reference(o, d, dist, mask);
             std::array<RaycastHit2D, 64> got{};
             int n = Physics2D::Raycast(o, d, dist, mask, got);
+            // Asked again in an unchanged world, the remembered answer is the same.
+            std::array<RaycastHit2D, 64> again{};
+            ASSERT_EQ(Physics2D::Raycast(o, d, dist, mask, again), n);
+            for (int k = 0; k < n; ++k) {
+                EXPECT_EQ(again[k].collider, got[k].collider);
+                EXPECT_EQ(again[k].fraction, got[k].fraction);
+            }
+            // A smaller buffer gets the nearest of the same answer.
+            std::array<RaycastHit2D, 1> one{};
+            ASSERT_EQ(Physics2D::Raycast(o, d, dist, mask, one), std::min(n, 1));
+            if (n > 0) {
+                EXPECT_EQ(one[0].fraction, got[0].fraction);
+            }
             ASSERT_EQ(static_cast<size_t>(n), want.size()) << "ray " << i << " round " << round;
             // Nearest first; hits at the same distance may come in either order.
             std::vector<std::pair<Collider2D*, float>> have;
