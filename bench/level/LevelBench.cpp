@@ -6,9 +6,14 @@
 #include <box2d/box2d.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/io/Files.h"
+#include "engine/io/Log.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -18,8 +23,10 @@
 #include "game/gameplay/PlayField.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/StartingBlock.h"
+#include "game/levels/WinLoseChecker.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/Globals.h"
+#include "game/ui/UIRegistration.h"
 
 using namespace pigmora;
 
@@ -35,6 +42,7 @@ std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency) {
         ColorArray{CubeColor::BLUE, CubeColor::RED, CubeColor::YELLOW, CubeColor::GREEN}));
     level->SetSpawnFrequency(spawnFrequency);
     auto conditions = std::make_shared<WinLoseConditions>();
+    conditions->score = 1000000;  // out of reach: the level plays on for the whole run
     for (int i = 0; i < blocks; ++i) {
         StartingBlock b;
         b.x = i % 9;
@@ -50,8 +58,22 @@ std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency) {
 struct Run {
     std::unique_ptr<engine::Engine> engine;
 
+    // As the game runs a level: its screens registered, a new game in memory (its saves in a
+    // folder of the benchmark's own).
     explicit Run(std::shared_ptr<LevelImpl> level) {
+        static const bool prepared = [] {
+            RegisterUIComponents();
+            auto dir = std::filesystem::temp_directory_path() /
+                       ("pigmora-level-bench-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(dir);
+            engine::DataFolder::SetPath(dir);
+            engine::Debug::SetPrintLevel(engine::LogLevel::WARNING);
+            return true;
+        }();
+        (void)prepared;
         MyEventSystem::ClearAll();
+        Globals::Reset();
+        Globals::Load();
         engine = std::make_unique<engine::Engine>(
             engine::EngineConfig{.waitForWorkers = true, .seed = 1});
         Globals::currentLevel = std::move(level);
@@ -67,8 +89,14 @@ struct Run {
     }
 };
 
-// Settled: every body of the field asleep, as it is between spawns.
+// Settled: every body of the field asleep, as it is between spawns. 120 blocks in nine columns
+// make a fourteenth row, above the lose height, where the rules would end the level at once; the
+// checker is kept from hearing the height so that the field plays on and is measured.
 void Settle(Run& run) {
+    if (auto* checker = PlayField::FindController()->Owner()->GetComponent<WinLoseChecker>()) {
+        MyEventSystem::OnLoseHeight.Unsubscribe(
+            LoseHeight::Of<&WinLoseChecker::OnLoseHeight>(checker));
+    }
     run.Seconds(20);
 }
 

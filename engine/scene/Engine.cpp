@@ -1,6 +1,7 @@
 #include "engine/scene/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "engine/io/Log.h"
@@ -48,15 +49,17 @@ Engine::~Engine() {
     }
     // Modules go in reverse order of creation, before the engine stops being current, so
     // their destructors may still use it.
-    for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) {
-        for (auto mit = modules_.begin(); mit != modules_.end(); ++mit) {
-            if (mit->second.get() == *it) {
-                modules_.erase(mit);
-                break;
-            }
-        }
+    while (!ownedModules_.empty()) {
+        ownedModules_.pop_back();
     }
+    moduleSlots_.clear();
+    moduleOrder_.clear();
     g_current = previous_;
+}
+
+size_t Engine::NextModuleSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 Engine& Engine::Get() {

@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -75,20 +74,24 @@ class Engine {
 
     template <typename T>
     T& GetModule() {
-        auto it = modules_.find(std::type_index(typeid(T)));
-        if (it != modules_.end()) {
-            return static_cast<T&>(*it->second);
+        size_t slot = ModuleSlot<T>();
+        if (slot < moduleSlots_.size() && moduleSlots_[slot] != nullptr) {
+            return static_cast<T&>(*moduleSlots_[slot]);
         }
         auto module = std::make_unique<T>();
         T& ref = *module;
+        if (slot >= moduleSlots_.size()) {
+            moduleSlots_.resize(slot + 1, nullptr);
+        }
+        moduleSlots_[slot] = module.get();
         moduleOrder_.push_back(module.get());
-        modules_.emplace(std::type_index(typeid(T)), std::move(module));
+        ownedModules_.push_back(std::move(module));
         return ref;
     }
     template <typename T>
     T* FindModule() {
-        auto it = modules_.find(std::type_index(typeid(T)));
-        return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+        size_t slot = ModuleSlot<T>();
+        return slot < moduleSlots_.size() ? static_cast<T*>(moduleSlots_[slot]) : nullptr;
     }
 
     // Hooks run at step 2 (before input is read) and step 8 of every frame.
@@ -182,7 +185,16 @@ class Engine {
 
     EngineConfig config_;
     Engine* previous_ = nullptr;
-    std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
+    // Module types are numbered the first time one is asked for, and the engine keeps its
+    // modules in a table by that number: a lookup (made many times per step) is one index.
+    static size_t NextModuleSlot();
+    template <typename T>
+    static size_t ModuleSlot() {
+        static const size_t slot = NextModuleSlot();
+        return slot;
+    }
+    std::vector<EngineModule*> moduleSlots_;
+    std::vector<std::unique_ptr<EngineModule>> ownedModules_;  // in order of creation
     std::vector<EngineModule*> moduleOrder_;
     std::vector<std::function<void()>> frameBeginHooks_;
     std::vector<std::function<void()>> endOfFrameHooks_;

@@ -85,19 +85,20 @@ void CubeRenderer::StartFadeIn() {
     colorLerpTime = 0.0f;
 }
 
-void CubeRenderer::Update() {
-    if (colorLerpTime != -1.0f) {
-        if (engine::SpriteRenderer* block = m_blockImage.Get()) {
-            block->sprite = CubeAssets::GetSpriteForColor(myColor);
-            colorLerpTime += engine::Time::DeltaTime();
-            // From the colour reached so far: an ease towards the target.
-            block->color = Lerp(block->color, targetColor, colorLerpTime / FADE_IN_TIME);
-        } else {
-            colorLerpTime += engine::Time::DeltaTime();
-        }
-        if (colorLerpTime >= FADE_IN_TIME) {
-            colorLerpTime = -1.0f;
-        }
+void CubeRenderer::StepFade(float dt) {
+    if (colorLerpTime == -1.0f) {
+        return;
+    }
+    if (engine::SpriteRenderer* block = m_blockImage.Get()) {
+        block->sprite = CubeAssets::GetSpriteForColor(myColor);
+        colorLerpTime += dt;
+        // From the colour reached so far: an ease towards the target.
+        block->color = Lerp(block->color, targetColor, colorLerpTime / FADE_IN_TIME);
+    } else {
+        colorLerpTime += dt;
+    }
+    if (colorLerpTime >= FADE_IN_TIME) {
+        colorLerpTime = -1.0f;
     }
 }
 

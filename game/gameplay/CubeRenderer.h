@@ -33,7 +33,10 @@ class CubeRenderer : public engine::Component {
     static void BuildChildren(engine::GameObject& rendererObject);
 
     void Awake() override;
-    void Update() override;
+    // Advances the fade-in by a frame's time. The block drives it from its own frame work
+    // while a fade runs, so that a field of resting blocks costs one frame call per block.
+    void StepFade(float dt);
+    bool Fading() const { return colorLerpTime != -1.0f; }
 
     CubeColor myColor = CubeColor::BLUE;
     engine::Color targetColor = engine::Color::White();

@@ -292,6 +292,9 @@ engine::Vector3 CubeScript::EmitPositionOffset() const {
 }
 
 void CubeScript::Update() {
+    if (cubeRenderer != nullptr && cubeRenderer->Fading()) {
+        cubeRenderer->StepFade(engine::Time::DeltaTime());
+    }
     if (waitingToDie && !used) {
         if (deathTimer > 0.0f) {
             deathTimer -= engine::Time::DeltaTime();

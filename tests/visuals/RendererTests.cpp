@@ -114,15 +114,18 @@ TEST_F(Renderers, ABlockFadesInOverThreeSecondsAndItsHaloFadesOut) {
     engine::SpriteRenderer* block = Part(r.Owner(), 2);
     EXPECT_EQ(block->sprite, CubeAssets::whiteCubeSprite);
     EXPECT_FLOAT_EQ(block->color.a, 0.0f);
+    // The block's frame work steps the fade, a frame's time at a time.
     float last = 0.0f;
     for (int i = 0; i < 90; ++i) {  // 1.5 s
-        Frames(1);
+        r.StepFade(static_cast<float>(FRAME));
         EXPECT_GE(block->color.a, last);
         last = block->color.a;
     }
     EXPECT_GT(last, 0.3f);
     EXPECT_LT(last, 1.0f);
-    Frames(92);
+    for (int i = 0; i < 92; ++i) {
+        r.StepFade(static_cast<float>(FRAME));
+    }
     EXPECT_EQ(r.colorLerpTime, -1.0f);
     EXPECT_NEAR(block->color.a, 1.0f, 0.02f);
     EXPECT_NEAR(block->color.r, 0.4f, 0.02f);
