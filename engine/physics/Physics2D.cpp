@@ -213,35 +213,49 @@ int PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, int
         if (indexDirty_ || indexedLayerEpoch_ != GameObject::LayerEpoch()) {
             RebuildIndex();
         }
-        RayKey key{origin.x, origin.y, dir.x, dir.y, distance, layerMask};
-        // Float bits of nearby rays differ in few places: each word gets its own odd multiplier
-        // (independent multiplies, no serial chain), and the high half is folded down.
         auto bits = [](float f) {
             uint32_t b;
             std::memcpy(&b, &f, sizeof b);
-            return static_cast<uint64_t>(b);
+            return b;
         };
-        uint64_t h =
-            bits(key.ox) * 0x9E3779B97F4A7C15ull ^ bits(key.oy) * 0xC2B2AE3D27D4EB4Full ^
-            bits(key.dx) * 0x165667B19E3779F9ull ^ bits(key.dy) * 0x27D4EB2F165667C5ull ^
-            bits(key.distance) * 0x94D049BB133111EBull ^
-            static_cast<uint64_t>(static_cast<uint32_t>(layerMask)) * 0xBF58476D1CE4E5B9ull;
+        RayKey key{bits(origin.x), bits(origin.y), bits(dir.x),
+                   bits(dir.y),    bits(distance), layerMask};
+        // Float bits of nearby rays differ in few places: each pair of words gets its own odd
+        // multiplier (independent multiplies, no serial chain), and the high half is folded down.
+        auto pair = [](uint32_t lo, uint32_t hi) { return lo | static_cast<uint64_t>(hi) << 32; };
+        uint64_t h = pair(key.ox, key.oy) * 0x9E3779B97F4A7C15ull ^
+                     pair(key.dx, key.dy) * 0xC2B2AE3D27D4EB4Full ^
+                     pair(key.distance, static_cast<uint32_t>(layerMask)) * 0x94D049BB133111EBull;
         h ^= h >> 29;
         h ^= h >> 32;
-        CachedRay& slot = rayCache_[h % RAY_CACHE_SIZE];
-        if (slot.generation == indexGeneration_ && slot.key == key) {
-            int n = std::min(slot.count, static_cast<int>(results.size()));
-            std::copy_n(slot.hits.begin(), n, results.begin());
-            return n;
+        // Two candidate slots per ray: a few hundred probes per step then almost never push
+        // each other out, as one slot each would (about a quarter of them, by the birthday
+        // bound).
+        CachedRay* first = &rayCache_[h % RAY_CACHE_SIZE];
+        CachedRay* second = &rayCache_[(h >> 24) % RAY_CACHE_SIZE];
+        for (CachedRay* slot : {first, second}) {
+            if (slot->generation == indexGeneration_ && slot->key == key) {
+                int n = std::min(static_cast<int>(slot->count), static_cast<int>(results.size()));
+                for (int k = 0; k < n; ++k) {
+                    results[k] = slot->hits[k];
+                }
+                return n;
+            }
         }
         RaycastIndexed(origin, dir, distance, layerMask);
-        // Kept only when the caller's buffer held every hit and the slot can too.
+        // Kept only when the caller's buffer held every hit and the slot can too; a slot left
+        // from before the last move is taken first.
         if (hitCount_ < static_cast<int>(results.size()) &&
-            hitCount_ <= static_cast<int>(slot.hits.size())) {
+            hitCount_ <= static_cast<int>(first->hits.size())) {
+            CachedRay& slot = first->generation != indexGeneration_    ? *first
+                              : second->generation != indexGeneration_ ? *second
+                                                                       : *first;
             slot.key = key;
             slot.generation = indexGeneration_;
-            slot.count = hitCount_;
-            std::copy_n(results.begin(), hitCount_, slot.hits.begin());
+            slot.count = static_cast<uint32_t>(hitCount_);
+            for (int k = 0; k < hitCount_; ++k) {
+                slot.hits[k] = results[k];
+            }
         }
     } else {
         // No ray to walk: only what contains the origin.
@@ -276,7 +290,11 @@ void PhysicsWorld::AddHit(const RaycastHit2D& hit) {
 
 void PhysicsWorld::RebuildIndex() {
     indexDirty_ = false;
-    ++indexGeneration_;  // every remembered ray is stale now
+    // Every remembered ray is stale now; when the count wraps, the slots are emptied instead.
+    if (++indexGeneration_ == 0) {
+        std::fill(rayCache_.begin(), rayCache_.end(), CachedRay{});
+        indexGeneration_ = 1;
+    }
     indexedLayerEpoch_ = GameObject::LayerEpoch();
     shapes_.clear();
     irregular_.clear();

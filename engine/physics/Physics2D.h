@@ -108,20 +108,23 @@ class PhysicsWorld : public EngineModule {
     // Answers of recent rays, valid while nothing has moved since they were cast (the index is
     // unchanged). The match pass casts the same probes twice in a frame — the flood fill, then
     // the search for the group's neighbours — and a still field is probed alike step after step.
+    // The ray's floats by their bits: a cache compares exactly, and NaN simply never matches.
     struct RayKey {
-        float ox, oy, dx, dy, distance;
+        uint32_t ox, oy, dx, dy, distance;
         int32_t mask;
         bool operator==(const RayKey&) const = default;
     };
-    struct CachedRay {
+    // One slot is two cache lines: the key and the first hit, then two more hits. A probe from
+    // a block's centre meets the block itself and at most its neighbour.
+    struct alignas(64) CachedRay {
         RayKey key{};
-        uint64_t generation = 0;  // 0: empty
-        int count = 0;
-        std::array<RaycastHit2D, 4> hits{};
+        uint32_t generation = 0;  // 0: empty
+        uint32_t count = 0;
+        std::array<RaycastHit2D, 3> hits{};
     };
     static constexpr size_t RAY_CACHE_SIZE = 2048;
     std::vector<CachedRay> rayCache_ = std::vector<CachedRay>(RAY_CACHE_SIZE);
-    uint64_t indexGeneration_ = 1;
+    uint32_t indexGeneration_ = 1;
     void AddHit(const RaycastHit2D& hit);
     std::vector<Collider2D*> scratchColliders_;
     friend class ContactListener;
