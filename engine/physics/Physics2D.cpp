@@ -119,24 +119,50 @@ void PhysicsWorld::Step(float dt) {
 }
 
 bool PhysicsWorld::WriteBack() {
-    bool anyAwake = false;
-    for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
-        if (body->GetType() == b2_staticBody || !body->IsEnabled() || !body->IsAwake()) {
-            continue;
-        }
-        anyAwake = true;
-        indexDirty_ = true;
+    auto writeBack = [](b2Body* body) {
         auto* rb = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer);
         if (rb == nullptr) {
-            continue;
+            return;
         }
         GameObject* go = rb->Owner();
         b2Vec2 p = body->GetPosition();
         go->SetPositionFromPhysics(
             Vector3{p.x, p.y, go->Position().z},
             rb->FixedRotation() ? go->Rotation() : body->GetAngle() * RAD_TO_DEG);
+    };
+    // Box2D puts a body to sleep at the end of the step that last moved it: that move reaches
+    // its object too, and the ray index can no longer hold the body where it did.
+    for (b2Body* body : awakeLastStep_) {
+        if (!body->IsAwake() || !body->IsEnabled()) {
+            indexDirty_ = true;
+            if (body->IsEnabled() && body->GetType() != b2_staticBody) {
+                writeBack(body);
+            }
+        }
     }
-    return anyAwake;
+    awakeLastStep_.clear();
+    size_t awakeMoving = 0;
+    for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (body->GetType() == b2_staticBody || !body->IsEnabled() || !body->IsAwake()) {
+            continue;
+        }
+        awakeLastStep_.push_back(body);
+        if (IsMoving(body)) {
+            ++awakeMoving;
+            movingDirty_ = true;
+        } else {
+            indexDirty_ = true;
+        }
+        writeBack(body);
+    }
+    if (awakeMoving != movingBodies_.size()) {
+        indexDirty_ = true;  // a moving body left the world's motion: it joins the buckets
+    }
+    return !awakeLastStep_.empty();
+}
+
+bool PhysicsWorld::IsMoving(const b2Body* body) const {
+    return std::find(movingBodies_.begin(), movingBodies_.end(), body) != movingBodies_.end();
 }
 
 void PhysicsWorld::Deliver(const ContactEvent& e) {
@@ -212,6 +238,8 @@ int PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, int
     if (dir.SqrMagnitude() > 0.0f && distance > 0.0f) {
         if (indexDirty_ || indexedLayerEpoch_ != GameObject::LayerEpoch()) {
             RebuildIndex();
+        } else if (movingDirty_) {
+            RefreshMoving();
         }
         auto bits = [](float f) {
             uint32_t b;
@@ -290,53 +318,43 @@ void PhysicsWorld::AddHit(const RaycastHit2D& hit) {
 
 void PhysicsWorld::RebuildIndex() {
     indexDirty_ = false;
-    // Every remembered ray is stale now; when the count wraps, the slots are emptied instead.
-    if (++indexGeneration_ == 0) {
-        std::fill(rayCache_.begin(), rayCache_.end(), CachedRay{});
-        indexGeneration_ = 1;
-    }
+    movingDirty_ = false;
+    ForgetRays();
     indexedLayerEpoch_ = GameObject::LayerEpoch();
     shapes_.clear();
     irregular_.clear();
+    moving_.clear();
+    movingBodies_.clear();
+    size_t awake = 0;
+    for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (body->IsEnabled() && body->IsAwake() && body->GetType() != b2_staticBody) {
+            if (++awake > MAX_MOVING_BODIES) {
+                break;
+            }
+        }
+    }
+    const bool split = awake <= MAX_MOVING_BODIES;
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (!body->IsEnabled()) {
             continue;
         }
-        const b2Transform& xf = body->GetTransform();
+        const bool moving = split && body->IsAwake() && body->GetType() != b2_staticBody;
+        if (moving) {
+            movingBodies_.push_back(body);
+        }
         for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
             Collider2D* c = ColliderOf(f);
             if (c == nullptr) {
                 continue;
             }
-            int layer = c->Layer();
-            IndexedShape shape{f,    c, 0, 0, 0, 0, layer >= 0 && layer < 32 ? 1u << layer : 0u,
-                               false};
-            if (f->GetType() == b2Shape::e_polygon && xf.q.s == 0.0f && xf.q.c > 0.0f) {
-                auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
-                if (poly->m_count == 4) {
-                    float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
-                    for (int i = 0; i < 4; ++i) {
-                        lx = std::min(lx, poly->m_vertices[i].x);
-                        ly = std::min(ly, poly->m_vertices[i].y);
-                        hx = std::max(hx, poly->m_vertices[i].x);
-                        hy = std::max(hy, poly->m_vertices[i].y);
-                    }
-                    // Four vertices on the corners of their bounds: an axis-aligned box.
-                    shape.box = true;
-                    for (int i = 0; i < 4; ++i) {
-                        const b2Vec2& v = poly->m_vertices[i];
-                        shape.box =
-                            shape.box && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
-                    }
-                    shape.minX = xf.p.x + lx;
-                    shape.minY = xf.p.y + ly;
-                    shape.maxX = xf.p.x + hx;
-                    shape.maxY = xf.p.y + hy;
-                }
-            }
-            if (!shape.box) {
-                irregular_.push_back(static_cast<uint32_t>(shapes_.size()));
+            IndexedShape shape = Describe(f, c);
+            shape.moving = moving;
+            auto index = static_cast<uint32_t>(shapes_.size());
+            if (moving) {
+                moving_.push_back(index);
+            } else if (!shape.box) {
+                irregular_.push_back(index);
             } else {
                 minX = std::min(minX, shape.minX);
                 minY = std::min(minY, shape.minY);
@@ -350,6 +368,55 @@ void PhysicsWorld::RebuildIndex() {
     BuildBuckets(rows_, false, minY, maxY);
 }
 
+// Every remembered ray is stale now; when the count wraps, the slots are emptied instead.
+void PhysicsWorld::ForgetRays() {
+    if (++indexGeneration_ == 0) {
+        std::fill(rayCache_.begin(), rayCache_.end(), CachedRay{});
+        indexGeneration_ = 1;
+    }
+}
+
+void PhysicsWorld::RefreshMoving() {
+    movingDirty_ = false;
+    ForgetRays();
+    for (uint32_t i : moving_) {
+        IndexedShape& sh = shapes_[i];
+        sh = Describe(sh.fixture, sh.collider);
+        sh.moving = true;
+    }
+}
+
+// A fixture as the ray tests see it: an axis-aligned box by its exact extents, or any other
+// shape, tested the Box2D way.
+PhysicsWorld::IndexedShape PhysicsWorld::Describe(b2Fixture* f, Collider2D* c) const {
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    int layer = c->Layer();
+    IndexedShape shape{f, c, 0, 0, 0, 0, layer >= 0 && layer < 32 ? 1u << layer : 0u, false};
+    if (f->GetType() == b2Shape::e_polygon && xf.q.s == 0.0f && xf.q.c > 0.0f) {
+        auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
+        if (poly->m_count == 4) {
+            float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
+            for (int i = 0; i < 4; ++i) {
+                lx = std::min(lx, poly->m_vertices[i].x);
+                ly = std::min(ly, poly->m_vertices[i].y);
+                hx = std::max(hx, poly->m_vertices[i].x);
+                hy = std::max(hy, poly->m_vertices[i].y);
+            }
+            // Four vertices on the corners of their bounds: an axis-aligned box.
+            shape.box = true;
+            for (int i = 0; i < 4; ++i) {
+                const b2Vec2& v = poly->m_vertices[i];
+                shape.box = shape.box && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
+            }
+            shape.minX = xf.p.x + lx;
+            shape.minY = xf.p.y + ly;
+            shape.maxX = xf.p.x + hx;
+            shape.maxY = xf.p.y + hy;
+        }
+    }
+    return shape;
+}
+
 // One-unit buckets across [lo, hi] (coarser for a very wide world); each lists the boxes that
 // overlap it, sorted by their lower edge along the bucket.
 void PhysicsWorld::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
@@ -357,7 +424,7 @@ void PhysicsWorld::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
     // field's columns) fall wholly inside one bucket instead of straddling two.
     int votes[20] = {};
     for (const IndexedShape& sh : shapes_) {
-        if (sh.box) {
+        if (sh.box && !sh.moving) {
             float centre = columns ? (sh.minX + sh.maxX) * 0.5f : (sh.minY + sh.maxY) * 0.5f;
             float frac = centre - std::floor(centre);
             ++votes[std::clamp(static_cast<int>(frac * 20.0f), 0, 19)];
@@ -379,7 +446,7 @@ void PhysicsWorld::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
         last = std::clamp(static_cast<int>(z - b.origin), 0, b.count - 1);
     };
     for (const IndexedShape& sh : shapes_) {
-        if (!sh.box) {
+        if (!sh.box || sh.moving) {
             continue;
         }
         int first, last;
@@ -392,10 +459,11 @@ void PhysicsWorld::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
         b.start[k] += b.start[k - 1];
     }
     b.entries.assign(b.start.back(), BucketEntry{});
-    std::vector<uint32_t> fill(b.start.begin(), b.start.end() - 1);
+    std::vector<uint32_t>& fill = fillScratch_;
+    fill.assign(b.start.begin(), b.start.end() - 1);
     for (uint32_t i = 0; i < shapes_.size(); ++i) {
         const IndexedShape& sh = shapes_[i];
-        if (!sh.box) {
+        if (!sh.box || sh.moving) {
             continue;
         }
         int first, last;
@@ -505,9 +573,11 @@ void PhysicsWorld::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, i
                 }
             }
         }
-        for (uint32_t i : irregular_) {
-            if ((shapes_[i].layerBit & bits) != 0) {
-                TestShape(shapes_[i], origin, dir, distance);
+        for (const std::vector<uint32_t>* list : {&irregular_, &moving_}) {
+            for (uint32_t i : *list) {
+                if ((shapes_[i].layerBit & bits) != 0) {
+                    TestShape(shapes_[i], origin, dir, distance);
+                }
             }
         }
         return;
@@ -625,6 +695,9 @@ void PhysicsWorld::DestroyBody(b2Body* body) {
     }
     WakeTouching(body);
     indexDirty_ = true;
+    // Box2D may give the next body the same address: no list may still name this one.
+    std::erase(awakeLastStep_, body);
+    std::erase(movingBodies_, body);
     world_->DestroyBody(body);
 }
 

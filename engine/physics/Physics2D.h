@@ -140,6 +140,7 @@ class PhysicsWorld : public EngineModule {
         float minX, minY, maxX, maxY;  // the box without Box2D's skin, as ray tests see it
         uint32_t layerBit;
         bool box;
+        bool moving = false;  // tested by every ray instead of bucketed
     };
     // One shape in a bucket, with its extents along and across the bucket kept inline so a
     // ray scans contiguous memory.
@@ -157,13 +158,28 @@ class PhysicsWorld : public EngineModule {
         std::vector<float> reach;          // per bucket: the longest extent along it
     };
     void RebuildIndex();
+    // The moving shapes' extents read again after a step; the buckets stay as they are.
+    void RefreshMoving();
+    void ForgetRays();
+    IndexedShape Describe(b2Fixture* f, Collider2D* c) const;
+    bool IsMoving(const b2Body* body) const;
     void BuildBuckets(Buckets& b, bool columns, float lo, float hi);
     void RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32_t mask);
     bool TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir, float distance);
     bool indexDirty_ = true;
+    bool movingDirty_ = false;  // only bodies of `movingBodies_` have moved
     uint64_t indexedLayerEpoch_ = 0;
     std::vector<IndexedShape> shapes_;
     std::vector<uint32_t> irregular_;  // shapes that are not axis-aligned boxes
+    // While only a few bodies are awake (a block falling onto a resting field), their shapes
+    // stay out of the buckets and every ray tests them: a step then refreshes their extents
+    // instead of rebuilding the whole index. The set is fixed when the index is built; a body
+    // waking or falling asleep rebuilds it.
+    static constexpr size_t MAX_MOVING_BODIES = 8;
+    std::vector<const b2Body*> movingBodies_;
+    std::vector<b2Body*> awakeLastStep_;
+    std::vector<uint32_t> moving_;  // their shapes
+    std::vector<uint32_t> fillScratch_;
     Buckets columns_, rows_;
 };
 

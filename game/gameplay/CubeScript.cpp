@@ -96,6 +96,7 @@ void CubeScript::InitializeAndFadeIn(CubeColor color, GameControlScript* control
     UpdateColor();
     if (CubeRenderer* r = Renderer()) {
         r->StartFadeIn();
+        fadingIn = true;
     }
     if (engine::Rigidbody2D* rb = Body()) {
         rb->SetSimulated(false);
@@ -292,8 +293,12 @@ engine::Vector3 CubeScript::EmitPositionOffset() const {
 }
 
 void CubeScript::Update() {
-    if (cubeRenderer != nullptr && cubeRenderer->Fading()) {
-        cubeRenderer->StepFade(engine::Time::DeltaTime());
+    if (fadingIn) {
+        CubeRenderer* r = Renderer();
+        if (r != nullptr) {
+            r->StepFade(engine::Time::DeltaTime());
+        }
+        fadingIn = r != nullptr && r->Fading();
     }
     if (waitingToDie && !used) {
         if (deathTimer > 0.0f) {

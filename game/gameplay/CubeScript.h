@@ -141,8 +141,9 @@ class CubeScript : public engine::Component {
     CubeColor colorType = CubeColor::BLUE;
     engine::Rigidbody2D* body = nullptr;
     CubeRenderer* cubeRenderer = nullptr;
+    bool fadingIn = false;  // kept here so that a resting block's frame reads only its own memory
     engine::Vector2 lastBodyPosition{NAN, NAN};  // after the last full step
-    b2Body* physicsBody = nullptr;  // the body's own, while it has one
+    b2Body* physicsBody = nullptr;               // the body's own, while it has one
     // The support probe's hits; last, so that the flags every step reads share cache lines.
     std::array<engine::RaycastHit2D, 10> results{};
 };

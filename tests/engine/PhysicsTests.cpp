@@ -35,6 +35,37 @@ GameObject* Box(const char* name, Vector2 at, Vector2 size, bool dynamic, int la
     return go;
 }
 
+// What Box2D's own ray cast and point test answer: the colliders in the mask the ray meets,
+// with a collider holding the origin at 0, nearest first.
+std::vector<std::pair<Collider2D*, float>> ReferenceRay(Vector2 o, Vector2 d, float dist,
+                                                        int32_t mask) {
+    struct Cb : b2RayCastCallback {
+        std::vector<std::pair<Collider2D*, float>> hits;
+        int32_t mask;
+        float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float fraction) override {
+            auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+            if ((mask >> c->Layer()) & 1)
+                hits.emplace_back(c, fraction);
+            return 1.0f;
+        }
+    } cb;
+    cb.mask = mask;
+    Vector2 dn = d.Normalized();
+    b2Vec2 p1(o.x, o.y), p2(o.x + dn.x * dist, o.y + dn.y * dist);
+    Physics2D::World().World().RayCast(&cb, p1, p2);
+    for (b2Body* b = Physics2D::World().World().GetBodyList(); b; b = b->GetNext()) {
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+            if (((mask >> c->Layer()) & 1) && f->TestPoint(p1)) {
+                std::erase_if(cb.hits, [&](auto& h) { return h.first == c; });
+                cb.hits.emplace_back(c, 0.0f);
+            }
+        }
+    }
+    std::sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    return cb.hits;
+}
+
 struct ContactLog : Component {
     int enter = 0, stay = 0, exit = 0, triggerEnter = 0;
     void OnCollisionEnter2D(const Collision2D&) override { ++enter; }
@@ -181,35 +212,6 @@ TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {
         }
         boxes.push_back(go);
     }
-    auto reference = [&](Vector2 o, Vector2 d, float dist, int32_t mask) {
-        struct Cb : b2RayCastCallback {
-            std::vector<std::pair<Collider2D*, float>> hits;
-            int32_t mask;
-            float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&,
-                                float fraction) override {
-                auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-                if ((mask >> c->Layer()) & 1)
-                    hits.emplace_back(c, fraction);
-                return 1.0f;
-            }
-        } cb;
-        cb.mask = mask;
-        Vector2 dn = d.Normalized();
-        b2Vec2 p1(o.x, o.y), p2(o.x + dn.x * dist, o.y + dn.y * dist);
-        Physics2D::World().World().RayCast(&cb, p1, p2);
-        for (b2Body* b = Physics2D::World().World().GetBodyList(); b; b = b->GetNext()) {
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-                auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-                if (((mask >> c->Layer()) & 1) && f->TestPoint(p1)) {
-                    std::erase_if(cb.hits, [&](auto& h) { return h.first == c; });
-                    cb.hits.emplace_back(c, 0.0f);
-                }
-            }
-        }
-        std::sort(cb.hits.begin(), cb.hits.end(),
-                  [](auto& a, auto& b) { return a.second < b.second; });
-        return cb.hits;
-    };
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 400; ++i) {
             Vector2 o{pos(rng), pos(rng)};
@@ -218,7 +220,7 @@ TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {
             Vector2 d = i % 2 == 0 ? axes[i / 2 % 4] : Vector2{unit(rng), unit(rng)};
             float dist = i % 3 == 0 ? 1.0f : 12.0f;
             int32_t mask = i % 5 == 0 ? 1 : ALL_LAYERS;
-            auto want = reference(o, d, dist, mask);
+            auto want = ReferenceRay(o, d, dist, mask);
             std::array<RaycastHit2D, 64> got{};
             int n = Physics2D::Raycast(o, d, dist, mask, got);
             // Asked again in an unchanged world, the remembered answer is the same.
@@ -260,6 +262,41 @@ TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {
         }
         boxes[1]->SetActive(false);
     }
+}
+
+// A block falling onto a resting field: the few awake bodies are tested apart from the resting
+// ones, which must not hide a body that wakes, moves or falls asleep. Every block's probes agree
+// with Box2D at every step of the fall and the settling after it.
+TEST_F(PhysicsTest, RaysFollowAFewMovingBodiesOverARestingField) {
+    Box("Floor", {0.25f, -7.0f}, {12, 1}, false);
+    std::vector<GameObject*> blocks;
+    for (int i = 0; i < 27; ++i) {
+        blocks.push_back(Box("B", {-3.75f + i % 9, -6.0f + i / 9 * 1.02f}, {0.98f, 0.98f}, true));
+    }
+    Steps(300);
+    for (GameObject* b : blocks) {
+        ASSERT_FALSE(b->GetComponent<Rigidbody2D>()->IsAwake());
+    }
+    blocks.push_back(Box("Falling", {0.25f, 2.0f}, {0.98f, 0.98f}, true));
+    const Vector2 dirs[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+    for (int step = 0; step < 200; ++step) {
+        Steps(1);
+        if (step == 60) {
+            blocks[3]->GetComponent<Rigidbody2D>()->SetVelocity({0, 2});  // one more wakes
+        }
+        for (GameObject* b : blocks) {
+            for (Vector2 d : dirs) {
+                Vector2 o = b->Position().XY();
+                auto want = ReferenceRay(o, d, 1.0f, ALL_LAYERS);
+                int n = Physics2D::Raycast(o, d, 1.0f, ALL_LAYERS, hits);
+                ASSERT_EQ(static_cast<size_t>(n), want.size()) << "step " << step;
+                for (int k = 0; k < n; ++k) {
+                    EXPECT_NEAR(hits[k].fraction, want[k].second, 1e-4f) << "step " << step;
+                }
+            }
+        }
+    }
+    EXPECT_LT(blocks.back()->Position().y, -3.0f);  // it did fall onto the field
 }
 
 // How tall Box2D stacks boxes: each contact keeps the polygons' skins (0.01 each) apart, and
