@@ -79,7 +79,7 @@ void Collider2D::Rebuild() {
     fixture_->SetRestitution(bounciness_);
     if (attached_) {
         rb->ApplyMass();
-        body->SetAwake(true);
+        PhysicsWorld::Wake(body);
     }
 }
 
@@ -99,7 +99,7 @@ void Collider2D::SetTrigger(bool trigger) {
             PhysicsWorld::WakeTouching(fixture_->GetBody());
         }
         fixture_->SetSensor(trigger);
-        fixture_->GetBody()->SetAwake(true);
+        PhysicsWorld::Wake(fixture_->GetBody());
     }
 }
 

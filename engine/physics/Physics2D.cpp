@@ -125,6 +125,7 @@ bool PhysicsWorld::WriteBack() {
             return;
         }
         GameObject* go = rb->Owner();
+        go->ResumeFixedUpdates();  // cheap unless something waits for this body
         b2Vec2 p = body->GetPosition();
         go->SetPositionFromPhysics(
             Vector3{p.x, p.y, go->Position().z},
@@ -704,7 +705,20 @@ void PhysicsWorld::DestroyBody(b2Body* body) {
 void PhysicsWorld::WakeTouching(b2Body* body) {
     for (b2ContactEdge* ce = body->GetContactList(); ce != nullptr; ce = ce->next) {
         if (ce->contact->IsTouching() && ce->other->GetType() != b2_staticBody) {
-            ce->other->SetAwake(true);
+            Wake(ce->other);
+        }
+    }
+}
+
+void PhysicsWorld::Wake(b2Body* body) {
+    body->SetAwake(true);
+    NotifyAwake(body);
+}
+
+void PhysicsWorld::NotifyAwake(b2Body* body) {
+    if (auto* rb = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer)) {
+        if (GameObject* go = rb->Owner()) {
+            go->ResumeFixedUpdates();
         }
     }
 }

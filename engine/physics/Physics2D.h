@@ -84,6 +84,10 @@ class PhysicsWorld : public EngineModule {
     void DestroyBody(b2Body* body);
     // Wakes every body touching this one (support may have gone).
     static void WakeTouching(b2Body* body);
+    // Wakes a body, and tells its object, whose components may wait for that.
+    static void Wake(b2Body* body);
+    // Tells a body's object that the body is awake (Box2D woke it, or was asked to).
+    static void NotifyAwake(b2Body* body);
     // Something moved, appeared or left: the ray index is rebuilt before the next ray.
     void MarkMoved() { indexDirty_ = true; }
 

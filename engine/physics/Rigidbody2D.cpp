@@ -101,10 +101,11 @@ void Rigidbody2D::UpdateEnabled() {
         Vector3 p = Owner()->Position();
         body_->SetTransform({p.x, p.y}, Owner()->Rotation() * DEG_TO_RAD);
         body_->SetEnabled(true);
-        body_->SetAwake(true);
+        PhysicsWorld::Wake(body_);
     } else {
         PhysicsWorld::WakeTouching(body_);
         body_->SetEnabled(false);
+        PhysicsWorld::NotifyAwake(body_);  // out of the world: no longer at rest in it
     }
 }
 
@@ -116,7 +117,7 @@ void Rigidbody2D::OnTransformChanged() {
     body_->SetTransform({p.x, p.y}, Owner()->Rotation() * DEG_TO_RAD);
     Physics2D::World().MarkMoved();
     if (body_->IsEnabled() && type_ != BodyType::STATIC) {
-        body_->SetAwake(true);
+        PhysicsWorld::Wake(body_);
     }
 }
 
@@ -136,6 +137,7 @@ Vector2 Rigidbody2D::Velocity() const {
 void Rigidbody2D::SetVelocity(Vector2 v) {
     if (body_ != nullptr) {
         body_->SetLinearVelocity({v.x, v.y});
+        PhysicsWorld::NotifyAwake(body_);
     }
 }
 
@@ -146,6 +148,7 @@ float Rigidbody2D::AngularVelocity() const {
 void Rigidbody2D::SetAngularVelocity(float dps) {
     if (body_ != nullptr) {
         body_->SetAngularVelocity(dps * DEG_TO_RAD);
+        PhysicsWorld::NotifyAwake(body_);
     }
 }
 
@@ -200,6 +203,7 @@ void Rigidbody2D::SetType(BodyType type) {
     if (body_ != nullptr) {
         body_->SetType(ToB2(type));
         ApplyMass();
+        PhysicsWorld::NotifyAwake(body_);
     }
 }
 
@@ -217,7 +221,7 @@ bool Rigidbody2D::IsAwake() const {
 
 void Rigidbody2D::WakeUp() {
     if (body_ != nullptr) {
-        body_->SetAwake(true);
+        PhysicsWorld::Wake(body_);
     }
 }
 
@@ -231,6 +235,7 @@ void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
     } else {
         body_->ApplyLinearImpulseToCenter({force.x, force.y}, true);
     }
+    PhysicsWorld::NotifyAwake(body_);
 }
 
 }  // namespace engine

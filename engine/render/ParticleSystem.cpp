@@ -80,16 +80,21 @@ void ParticleSystem::Simulate(float dt) {
         return;
     }
     float gravity = -9.81f * main.gravityModifier * dt;
+    // In place; the living close up over the dead.
     size_t out = 0;
-    for (size_t i = 0; i < particles_.size(); ++i) {
-        Particle q = particles_[i];
+    Particle* all = particles_.data();
+    for (size_t i = 0, n = particles_.size(); i < n; ++i) {
+        Particle& q = all[i];
         q.age += dt;
         if (q.age >= q.lifetime) {
             continue;
         }
         q.velocity.y += gravity;
         q.position += q.velocity * dt;
-        particles_[out++] = q;
+        if (out != i) {
+            all[out] = q;
+        }
+        ++out;
     }
     particles_.resize(out);
     if (emission.enabled && emission.rateOverTime > 0.0f) {

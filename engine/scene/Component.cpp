@@ -7,6 +7,18 @@ namespace engine {
 
 Component::~Component() = default;
 
+void Component::PauseFixedUpdateUntilWoken() {
+    if (!fixedPaused_ && fixedSlot_ != UINT32_MAX && owner_ != nullptr) {
+        owner_->pausedFixedUpdates_ = true;
+        SetFixedPaused(true);
+    }
+}
+
+void Component::SetFixedPaused(bool paused) {
+    fixedPaused_ = paused;
+    Engine::Get().SetFixedPaused(fixedSlot_, paused);
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) {
         return;

@@ -66,6 +66,18 @@ class Component : public Object {
     // for components that asked for it (physics bodies follow their objects this way).
     virtual void OnTransformChanged() {}
 
+    // A component with nothing to do until its object's physics body wakes (a block at rest)
+    // can stop its FixedUpdate: the frame loop then skips it without touching it. The body
+    // waking, by the world's step or by code that moves, pushes or switches it, or a call to
+    // ResumeFixedUpdate, brings the calls back, in the same step when that happens before the
+    // component's turn.
+    void PauseFixedUpdateUntilWoken();
+    void ResumeFixedUpdate() {
+        if (fixedPaused_) {
+            SetFixedPaused(false);
+        }
+    }
+
   protected:
     void WantTransformEvents() { wantsTransformEvents_ = true; }
 
@@ -82,6 +94,9 @@ class Component : public Object {
     bool wantsTransformEvents_ = false;
     bool destroyed_ = false;
     uint8_t callbackMask_ = 0;  // which per-frame callbacks the concrete type overrides
+    bool fixedPaused_ = false;
+    uint32_t fixedSlot_ = UINT32_MAX;  // index in the engine's FixedUpdate list
+    void SetFixedPaused(bool paused);
 };
 
 // Per-frame callbacks a concrete component type overrides, found at compile time so that the

@@ -135,7 +135,7 @@ void Engine::RunFixedSteps() {
         ++steps;
         inFixedStep = true;
         RunStarts();
-        CallPhase(fixedList_, CALLBACK_FIXED_UPDATE);
+        CallPhase(fixedList_, CALLBACK_FIXED_UPDATE, &fixedPaused_);
         for (EngineModule* m : moduleOrder_) {
             m->OnFixedStep(FIXED_DELTA_TIME);
         }
@@ -149,7 +149,9 @@ void Engine::RunFixedSteps() {
 
 void Engine::RegisterComponent(Component* c) {
     if (c->callbackMask_ & CALLBACK_FIXED_UPDATE) {
+        c->fixedSlot_ = static_cast<uint32_t>(fixedList_.size());
         fixedList_.push_back(c);
+        fixedPaused_.push_back(0);
     }
     if (c->callbackMask_ & CALLBACK_UPDATE) {
         updateList_.push_back(c);
@@ -235,10 +237,14 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag) {
+void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag,
+                       const std::vector<uint8_t>* paused) {
     // Components added during the phase wait for the next one (they have not started yet).
     size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
+        if (paused != nullptr && (*paused)[i] != 0) {
+            continue;  // read apart from the component, which stays out of the cache
+        }
         Component* c = list[i];
         if (c == nullptr || !c->started_ || !c->enabledCalled_ || c->destroyed_) {
             continue;
@@ -440,6 +446,7 @@ void Engine::TearDownComponent(Component* c) {
 }
 
 void Engine::FreeComponentSlots(Component* c) {
+    c->fixedSlot_ = UINT32_MAX;  // the place goes to another component when the list closes up
     for (auto* list : {&fixedList_, &updateList_, &lateList_}) {
         for (auto& entry : *list) {
             if (entry == c) {
@@ -506,7 +513,19 @@ void Engine::CompactLists() {
     if (!listsDirty_) {
         return;
     }
-    for (auto* list : {&fixedList_, &updateList_, &lateList_}) {
+    // The FixedUpdate list keeps its pause flags beside it, and its components their places.
+    size_t out = 0;
+    for (size_t i = 0; i < fixedList_.size(); ++i) {
+        if (Component* c = fixedList_[i]) {
+            c->fixedSlot_ = static_cast<uint32_t>(out);
+            fixedList_[out] = c;
+            fixedPaused_[out] = fixedPaused_[i];
+            ++out;
+        }
+    }
+    fixedList_.resize(out);
+    fixedPaused_.resize(out);
+    for (auto* list : {&updateList_, &lateList_}) {
         list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
     }
     listsDirty_ = false;

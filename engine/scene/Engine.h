@@ -127,6 +127,12 @@ class Engine {
 
     // Internals used by GameObject, Component and the facades.
     void RegisterComponent(Component* c);
+    // Internal: see Component::PauseFixedUpdateUntilWoken.
+    void SetFixedPaused(uint32_t slot, bool paused) {
+        if (slot < fixedPaused_.size()) {
+            fixedPaused_[slot] = paused ? 1 : 0;
+        }
+    }
     void OnComponentEnabledChanged(Component* c);
     void ScheduleDestroy(Object* object, float delay);
     void DestroyNow(GameObject* object);
@@ -170,7 +176,8 @@ class Engine {
 
     void RunStarts();
     void RunFixedSteps();
-    void CallPhase(std::vector<Component*>& list, uint8_t flag);
+    void CallPhase(std::vector<Component*>& list, uint8_t flag,
+                   const std::vector<uint8_t>* paused = nullptr);
     void ResumeRoutines(bool endOfFrame);
     void ResumeOne(size_t index);
     void WakeComponent(Component* c);
@@ -204,6 +211,7 @@ class Engine {
     Scene persistentScene_{"DontDestroyOnLoad", -1};
 
     std::vector<Component*> fixedList_, updateList_, lateList_;
+    std::vector<uint8_t> fixedPaused_;  // per entry of fixedList_: its FixedUpdate is paused
     std::vector<Handle<Component>> startQueue_;
     bool listsDirty_ = false;
 

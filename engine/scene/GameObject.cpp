@@ -242,6 +242,13 @@ void GameObject::SetPosition(Vector3 p) {
     NotifyTransformChanged();
 }
 
+void GameObject::ResumeAllFixedUpdates() {
+    pausedFixedUpdates_ = false;
+    for (const auto& c : components_) {
+        c->ResumeFixedUpdate();
+    }
+}
+
 void GameObject::SetPositionFromPhysics(Vector3 worldPosition, float worldRotation) {
     localPosition_ =
         parent_ != nullptr ? parent_->InverseTransformPoint(worldPosition) : worldPosition;

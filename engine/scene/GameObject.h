@@ -130,6 +130,12 @@ class GameObject final : public Object {
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Its physics body woke: components that paused their FixedUpdate for it resume.
+    void ResumeFixedUpdates() {
+        if (pausedFixedUpdates_) {
+            ResumeAllFixedUpdates();
+        }
+    }
 
   private:
     friend class Engine;
@@ -149,7 +155,9 @@ class GameObject final : public Object {
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
-    bool persistent_ = false;  // survives scene loads
+    bool persistent_ = false;          // survives scene loads
+    bool pausedFixedUpdates_ = false;  // a component may have paused its FixedUpdate
+    void ResumeAllFixedUpdates();
     Vector3 localPosition_{};
     float localRotation_ = 0.0f;
     Vector3 localScale_{1.0f, 1.0f, 1.0f};

@@ -1,9 +1,9 @@
 #include "engine/scene/MainThread.h"
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/scene/Engine.h"
 
@@ -15,7 +15,7 @@ std::thread::id g_mainThread = std::this_thread::get_id();
 struct MainThreadDispatcher::State {
     mutable std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::function<void()>> queue;
+    std::vector<std::function<void()>> queue;
     int inFlight = 0;
 };
 
@@ -50,7 +50,8 @@ int MainThreadDispatcher::InFlight() const {
 }
 
 void MainThreadDispatcher::RunPending(bool waitForInFlight) {
-    std::deque<std::function<void()>> work;
+    // Every frame asks, and most frames nothing is waiting: an empty list costs nothing.
+    std::vector<std::function<void()>> work;
     {
         std::unique_lock lock(state_->mutex);
         if (waitForInFlight) {

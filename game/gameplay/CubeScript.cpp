@@ -78,6 +78,7 @@ void CubeScript::SetNeededForWin(bool value) {
 void CubeScript::OnEnable() {
     // Reactivated by the sucker that held it: back in the field.
     isHeld = false;
+    ResumeFixedUpdate();
 }
 
 void CubeScript::Start() {
@@ -151,6 +152,7 @@ void CubeScript::ThrowCube(engine::Vector2 force) {
         rb->AddForce(force, engine::ForceMode2D::FORCE);
     }
     cubeThrown = true;
+    ResumeFixedUpdate();
 }
 
 void CubeScript::ThrowCube(float explosionForce, engine::Vector3 explosionPosition) {
@@ -228,6 +230,9 @@ void CubeScript::FixedUpdate() {
     }
     engine::Rigidbody2D* rb = Body();
     if (RestingStep(rb)) {
+        // Nothing changes for a block at rest until its body wakes (something landed on it,
+        // its support went, code moved or pushed it) or it is thrown or taken and let go.
+        PauseFixedUpdateUntilWoken();
         return;
     }
     Step(rb);

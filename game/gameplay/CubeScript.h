@@ -28,7 +28,30 @@ namespace pigmora {
 class GameControlScript;
 class CubeRenderer;
 
-class CubeScript : public engine::Component {
+// Aligned to a cache line, with the fields a resting block's frame work and the match pass read
+// first, next to the component's own flags: a field of resting blocks then reads one line per
+// block and frame.
+class alignas(64) CubeScript : public engine::Component {
+  private:
+    bool isBlockedBelow = false;
+    bool isStopped = false;
+    bool isPowered = false;
+    bool fadingIn = false;  // kept here rather than asked of the renderer, for the same reason
+    bool isHeld = false;
+    bool canStartMatchChain = true;  // with `moved`, read by the match pass every frame
+
+  public:
+    bool used = false;        // cleared; never goes back
+    bool cubeThrown = false;  // a force was applied: the next step skips its rest logic once
+    bool waitingToDie = false;
+    bool delayedDestroy = false;  // torn down, waiting for its destruction
+    bool moved = false;
+    int32_t updateCounter = 0;
+    float timeTillSimulation = 0.0f;
+
+  private:
+    b2Body* physicsBody = nullptr;  // the body's own, while it has one
+
   public:
     using CubeColor = pigmora::CubeColor;
     static std::string GetNameForColor(CubeColor color) { return pigmora::GetNameForColor(color); }
@@ -39,18 +62,11 @@ class CubeScript : public engine::Component {
     float magnitudeConsideredUnstopped = 0.3f;
 
     bool hasBeenSnapped = false;
-    bool used = false;  // cleared; never goes back
     bool shot = false;  // flying after a sucker shot it; only a shot block mixes colours
-    bool waitingToDie = false;
     float deathTimer = 0.0f;
-    bool delayedDestroy = false;  // torn down, waiting for its destruction
     bool neededForWin = false;
     engine::Handle<GameControlScript> myControler;
-    bool cubeThrown = false;  // a force was applied: the next step skips its rest logic once
     engine::Vector3 lastPosition{};
-    bool moved = false;
-    float timeTillSimulation = 0.0f;
-    int32_t updateCounter = 0;
     int64_t particleFrequency = 2;
 
     // Properties.
@@ -130,21 +146,14 @@ class CubeScript : public engine::Component {
     void PlaySound(const SoundClip& clip);
     engine::Vector3 EmitPositionOffset() const;
 
-    bool canStartMatchChain = true;
     engine::Guid guid;
-    bool isBlockedBelow = false;
-    bool isStopped = false;
     bool isInitialBlock = false;
-    bool isPowered = false;
     bool hasEverLanded = false;
-    bool isHeld = false;
     CubeColor colorType = CubeColor::BLUE;
     engine::Rigidbody2D* body = nullptr;
     CubeRenderer* cubeRenderer = nullptr;
-    bool fadingIn = false;  // kept here so that a resting block's frame reads only its own memory
     engine::Vector2 lastBodyPosition{NAN, NAN};  // after the last full step
-    b2Body* physicsBody = nullptr;               // the body's own, while it has one
-    // The support probe's hits; last, so that the flags every step reads share cache lines.
+    // The support probe's hits; last, out of the way of the fields every step reads.
     std::array<engine::RaycastHit2D, 10> results{};
 };
 

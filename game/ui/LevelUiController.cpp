@@ -84,9 +84,12 @@ void LevelUiController::OnTimeChange(int timeValue) {
     }
 }
 
+// Every frame of a level: the displays are visited in place, without a list of their own.
 void LevelUiController::OnStateChanged(WinLoseConditions& currentState) {
-    for (IWinConditionDisplay* display : Displays()) {
-        display->UpdateProgress(currentState);
+    for (const auto& handle : winConditionDisplays) {
+        if (auto* display = dynamic_cast<IWinConditionDisplay*>(handle.Get())) {
+            display->UpdateProgress(currentState);
+        }
     }
 }
 

@@ -179,6 +179,85 @@ TEST_F(PhysicsTest, InactiveAndDestroyedObjectsLeaveTheWorldAndEveryQuery) {
     EXPECT_EQ(Physics2D::Raycast({3, -5}, {0, 1}, 10, ALL_LAYERS, hits), 0);
 }
 
+// Pauses its FixedUpdate whenever its body sleeps, as a block at rest does.
+struct Sleeper : Component {
+    int calls = 0;
+    void FixedUpdate() override {
+        ++calls;
+        if (!Owner()->GetComponent<Rigidbody2D>()->IsAwake()) {
+            PauseFixedUpdateUntilWoken();
+        }
+    }
+};
+
+// Pushes a body once, in its own FixedUpdate, when told to.
+struct Pusher : Component {
+    Rigidbody2D* target = nullptr;
+    void FixedUpdate() override {
+        if (target != nullptr) {
+            target->AddForce({0, 400});
+            target = nullptr;
+        }
+    }
+};
+
+TEST_F(PhysicsTest, APausedFixedUpdateComesBackWhenItsBodyWakes) {
+    GameObject* floor = Box("Floor", {0, -1}, {10, 1}, false);
+    auto& pusher = floor->AddComponent<Pusher>();  // earlier in the step than the sleepers
+    GameObject* a = Box("A", {-2, 0}, {1, 1}, true);
+    GameObject* b = Box("B", {2, 0}, {1, 1}, true);
+    auto& sa = a->AddComponent<Sleeper>();
+    auto& sb = b->AddComponent<Sleeper>();
+    auto step = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            engine.RunFrame(Engine::FIXED_DELTA_TIME);
+        }
+    };
+    step(200);
+    ASSERT_FALSE(b->GetComponent<Rigidbody2D>()->IsAwake());
+    const int pausedAt = sb.calls;
+    step(30);
+    EXPECT_EQ(sb.calls, pausedAt);  // asleep: not called at all
+
+    // Pushed by a component before it in the same step: called in that step.
+    pusher.target = b->GetComponent<Rigidbody2D>();
+    step(1);
+    EXPECT_EQ(sb.calls, pausedAt + 1);
+    step(200);
+    ASSERT_FALSE(b->GetComponent<Rigidbody2D>()->IsAwake());
+
+    // Woken by the world: a box lands on it.
+    int before = sb.calls;
+    Box("Falling", {2, 3}, {1, 1}, true);
+    step(60);
+    EXPECT_GT(sb.calls, before);
+    step(300);
+
+    // Moved by code, and asked directly.
+    before = sb.calls;
+    b->SetPosition({3, b->Position().y, 0});
+    step(1);
+    EXPECT_EQ(sb.calls, before + 1);
+    step(200);
+    before = sb.calls;
+    sb.ResumeFixedUpdate();
+    step(1);
+    EXPECT_EQ(sb.calls, before + 1);
+    step(5);
+
+    // A paused neighbour destroyed: the list closes up, and the pauses stay with their own.
+    const int aCalls = sa.calls;
+    EXPECT_GT(aCalls, 0);
+    Destroy(a);
+    step(2);
+    before = sb.calls;
+    step(10);
+    EXPECT_EQ(sb.calls, before);
+    b->GetComponent<Rigidbody2D>()->WakeUp();
+    step(1);
+    EXPECT_EQ(sb.calls, before + 1);
+}
+
 TEST_F(PhysicsTest, ABodyRemovedFromUnderAStackLetsItFall) {
     Box("Floor", {0, -1}, {10, 1}, false);
     GameObject* lower = Box("Lower", {0, 0}, {1, 1}, true);
