@@ -14,9 +14,23 @@ void Component::PauseFixedUpdateUntilWoken() {
     }
 }
 
+// A component out of the lists (destroyed, or its engine going) has nothing to pause.
+void Component::PauseUpdate() {
+    if (updateSlot_ != UINT32_MAX && Engine::Exists()) {
+        Engine::Get().PauseUpdate(updateSlot_);
+    }
+}
+
+uint32_t Component::ResumeUpdate() {
+    return updateSlot_ != UINT32_MAX && Engine::Exists() ? Engine::Get().ResumeUpdate(updateSlot_)
+                                                         : 0;
+}
+
 void Component::SetFixedPaused(bool paused) {
     fixedPaused_ = paused;
-    Engine::Get().SetFixedPaused(fixedSlot_, paused);
+    if (fixedSlot_ != UINT32_MAX && Engine::Exists()) {
+        Engine::Get().SetFixedPaused(fixedSlot_, paused);
+    }
 }
 
 void Component::SetEnabled(bool enabled) {

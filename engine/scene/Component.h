@@ -77,6 +77,12 @@ class Component : public Object {
             SetFixedPaused(false);
         }
     }
+    // Likewise for Update, for a component whose frame work waits on changes its own code
+    // makes: PauseUpdate, called from its Update, stops the calls after this one; ResumeUpdate
+    // brings them back (in this frame when its turn has not come yet) and answers how many
+    // frames' calls it missed, for a component that counts its frames.
+    void PauseUpdate();
+    uint32_t ResumeUpdate();
 
   protected:
     void WantTransformEvents() { wantsTransformEvents_ = true; }
@@ -95,7 +101,8 @@ class Component : public Object {
     bool destroyed_ = false;
     uint8_t callbackMask_ = 0;  // which per-frame callbacks the concrete type overrides
     bool fixedPaused_ = false;
-    uint32_t fixedSlot_ = UINT32_MAX;  // index in the engine's FixedUpdate list
+    uint32_t fixedSlot_ = UINT32_MAX;   // index in the engine's FixedUpdate list
+    uint32_t updateSlot_ = UINT32_MAX;  // and in its Update list
     void SetFixedPaused(bool paused);
 };
 

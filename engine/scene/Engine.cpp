@@ -100,7 +100,8 @@ void Engine::RunFrame(double realDeltaSeconds) {
     RunFixedSteps();
 
     RunStarts();
-    CallPhase(updateList_, CALLBACK_UPDATE);
+    ++updatePhases_;
+    CallPhase(updateList_, CALLBACK_UPDATE, &updatePausedSince_);
     ResumeRoutines(false);
     CallPhase(lateList_, CALLBACK_LATE_UPDATE);
 
@@ -154,7 +155,9 @@ void Engine::RegisterComponent(Component* c) {
         fixedPaused_.push_back(0);
     }
     if (c->callbackMask_ & CALLBACK_UPDATE) {
+        c->updateSlot_ = static_cast<uint32_t>(updateList_.size());
         updateList_.push_back(c);
+        updatePausedSince_.push_back(0);
     }
     if (c->callbackMask_ & CALLBACK_LATE_UPDATE) {
         lateList_.push_back(c);
@@ -237,14 +240,17 @@ void Engine::RunStarts() {
     }
 }
 
+template <typename Flag>
 void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag,
-                       const std::vector<uint8_t>* paused) {
+                       const std::vector<Flag>* paused) {
     // Components added during the phase wait for the next one (they have not started yet).
     size_t count = list.size();
+    phaseList_ = &list;
     for (size_t i = 0; i < count; ++i) {
         if (paused != nullptr && (*paused)[i] != 0) {
             continue;  // read apart from the component, which stays out of the cache
         }
+        phaseIndex_ = i;
         Component* c = list[i];
         if (c == nullptr || !c->started_ || !c->enabledCalled_ || c->destroyed_) {
             continue;
@@ -261,6 +267,25 @@ void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag,
                 break;
         }
     }
+    phaseList_ = nullptr;
+}
+
+void Engine::PauseUpdate(uint32_t slot) {
+    if (slot < updatePausedSince_.size()) {
+        updatePausedSince_[slot] = 1 + updatePhases_;
+    }
+}
+
+uint32_t Engine::ResumeUpdate(uint32_t slot) {
+    if (slot >= updatePausedSince_.size() || updatePausedSince_[slot] == 0) {
+        return 0;
+    }
+    uint64_t pausedIn = updatePausedSince_[slot] - 1;  // its own call of that phase was made
+    updatePausedSince_[slot] = 0;
+    // Called again in the running phase when its turn is still to come.
+    bool comesThisPhase = phaseList_ == &updateList_ && slot > phaseIndex_;
+    uint64_t missed = updatePhases_ - pausedIn - (comesThisPhase ? 1 : 0);
+    return static_cast<uint32_t>(std::min<uint64_t>(missed, UINT32_MAX));
 }
 
 RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
@@ -446,7 +471,9 @@ void Engine::TearDownComponent(Component* c) {
 }
 
 void Engine::FreeComponentSlots(Component* c) {
-    c->fixedSlot_ = UINT32_MAX;  // the place goes to another component when the list closes up
+    // The places go to other components when the lists close up.
+    c->fixedSlot_ = UINT32_MAX;
+    c->updateSlot_ = UINT32_MAX;
     for (auto* list : {&fixedList_, &updateList_, &lateList_}) {
         for (auto& entry : *list) {
             if (entry == c) {
@@ -513,7 +540,8 @@ void Engine::CompactLists() {
     if (!listsDirty_) {
         return;
     }
-    // The FixedUpdate list keeps its pause flags beside it, and its components their places.
+    // The FixedUpdate and Update lists keep their pause flags beside them, and their
+    // components their places.
     size_t out = 0;
     for (size_t i = 0; i < fixedList_.size(); ++i) {
         if (Component* c = fixedList_[i]) {
@@ -525,9 +553,18 @@ void Engine::CompactLists() {
     }
     fixedList_.resize(out);
     fixedPaused_.resize(out);
-    for (auto* list : {&updateList_, &lateList_}) {
-        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+    out = 0;
+    for (size_t i = 0; i < updateList_.size(); ++i) {
+        if (Component* c = updateList_[i]) {
+            c->updateSlot_ = static_cast<uint32_t>(out);
+            updateList_[out] = c;
+            updatePausedSince_[out] = updatePausedSince_[i];
+            ++out;
+        }
     }
+    updateList_.resize(out);
+    updatePausedSince_.resize(out);
+    lateList_.erase(std::remove(lateList_.begin(), lateList_.end(), nullptr), lateList_.end());
     listsDirty_ = false;
 }
 

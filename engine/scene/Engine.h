@@ -133,6 +133,9 @@ class Engine {
             fixedPaused_[slot] = paused ? 1 : 0;
         }
     }
+    // Internal: see Component::PauseUpdate and ResumeUpdate.
+    void PauseUpdate(uint32_t slot);
+    uint32_t ResumeUpdate(uint32_t slot);
     void OnComponentEnabledChanged(Component* c);
     void ScheduleDestroy(Object* object, float delay);
     void DestroyNow(GameObject* object);
@@ -176,8 +179,11 @@ class Engine {
 
     void RunStarts();
     void RunFixedSteps();
-    void CallPhase(std::vector<Component*>& list, uint8_t flag,
-                   const std::vector<uint8_t>* paused = nullptr);
+    template <typename Flag>
+    void CallPhase(std::vector<Component*>& list, uint8_t flag, const std::vector<Flag>* paused);
+    void CallPhase(std::vector<Component*>& list, uint8_t flag) {
+        CallPhase<uint8_t>(list, flag, nullptr);
+    }
     void ResumeRoutines(bool endOfFrame);
     void ResumeOne(size_t index);
     void WakeComponent(Component* c);
@@ -212,6 +218,11 @@ class Engine {
 
     std::vector<Component*> fixedList_, updateList_, lateList_;
     std::vector<uint8_t> fixedPaused_;  // per entry of fixedList_: its FixedUpdate is paused
+    // Per entry of updateList_: 0, or 1 + the number of Update phases begun when it paused.
+    std::vector<uint64_t> updatePausedSince_;
+    uint64_t updatePhases_ = 0;                           // Update phases begun
+    const std::vector<Component*>* phaseList_ = nullptr;  // the list being called, and where
+    size_t phaseIndex_ = 0;
     std::vector<Handle<Component>> startQueue_;
     bool listsDirty_ = false;
 

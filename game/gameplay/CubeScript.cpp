@@ -81,6 +81,15 @@ void CubeScript::OnEnable() {
     ResumeFixedUpdate();
 }
 
+void CubeScript::OnDisable() {
+    // Inactive, it would not have been called: the frames up to now are counted here.
+    WakeUpdate();
+}
+
+void CubeScript::WakeUpdate() {
+    updateCounter += ResumeUpdate();
+}
+
 void CubeScript::Start() {
     particleFrequency = ServicesManager::GetLong("cubeParticleFrequency");
     UpdateRenderer();
@@ -98,6 +107,7 @@ void CubeScript::InitializeAndFadeIn(CubeColor color, GameControlScript* control
     if (CubeRenderer* r = Renderer()) {
         r->StartFadeIn();
         fadingIn = true;
+        WakeUpdate();
     }
     if (engine::Rigidbody2D* rb = Body()) {
         rb->SetSimulated(false);
@@ -115,8 +125,13 @@ void CubeScript::InitialBlockInitialize() {
 }
 
 void CubeScript::Empower() {
-    isPowered = true;
+    SetPowered();
     UpdateRenderer();
+}
+
+void CubeScript::SetPowered() {
+    isPowered = true;
+    WakeUpdate();
 }
 
 void CubeScript::SetHeld() {
@@ -126,6 +141,7 @@ void CubeScript::SetHeld() {
 }
 
 void CubeScript::SetDying(float time) {
+    WakeUpdate();
     if (waitingToDie) {
         deathTimer = std::min(deathTimer, time);
     } else {
@@ -335,6 +351,11 @@ void CubeScript::Update() {
             c->EmitParticle(p, 1, Effect::POWERUP_PARTICLES);
         }
     }
+    // Not fading, dying or powered: nothing to do until one of those starts (or it is
+    // cleared), and each of them wakes the frame work again.
+    if (!isPowered && !fadingIn && !waitingToDie && !delayedDestroy) {
+        PauseUpdate();
+    }
 }
 
 // Once, in the first frame work after the clear.
@@ -378,6 +399,7 @@ void CubeScript::SetUsed(bool countAsUsed) {
         return;
     }
     used = true;
+    WakeUpdate();
     if (countAsUsed) {
         StartCoroutine(ReportUsed());
         PlayGamesConfiguration::IncrementMatch(colorType, isPowered);

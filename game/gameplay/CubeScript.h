@@ -28,25 +28,29 @@ namespace pigmora {
 class GameControlScript;
 class CubeRenderer;
 
-// Aligned to a cache line, with the fields a resting block's frame work and the match pass read
-// first, next to the component's own flags: a field of resting blocks then reads one line per
-// block and frame.
+// Aligned to a cache line, with the fields the match pass reads of every block every frame first,
+// next to the component's own flags. A block at rest pauses its frame work (see FixedUpdate
+// and Update), so that a field of resting blocks costs the frame a line per block.
 class alignas(64) CubeScript : public engine::Component {
   private:
     bool isBlockedBelow = false;
-    bool isStopped = false;
-    bool isPowered = false;
-    bool fadingIn = false;  // kept here rather than asked of the renderer, for the same reason
     bool isHeld = false;
-    bool canStartMatchChain = true;  // with `moved`, read by the match pass every frame
+    bool canStartMatchChain = true;
 
   public:
-    bool used = false;        // cleared; never goes back
+    bool used = false;  // cleared; never goes back
+    bool moved = false;
+
+  private:
+    bool isStopped = false;
+    bool isPowered = false;
+    bool fadingIn = false;  // kept here rather than asked of the renderer, which lives apart
+
+  public:
     bool cubeThrown = false;  // a force was applied: the next step skips its rest logic once
     bool waitingToDie = false;
     bool delayedDestroy = false;  // torn down, waiting for its destruction
-    bool moved = false;
-    int32_t updateCounter = 0;
+    uint32_t updateCounter = 0;
     float timeTillSimulation = 0.0f;
 
   private:
@@ -95,7 +99,7 @@ class alignas(64) CubeScript : public engine::Component {
     void InitializeAndFadeIn(CubeColor color, GameControlScript* controller);
     void SetController(GameControlScript* controller);
     void InitialBlockInitialize();
-    void SetPowered() { isPowered = true; }
+    void SetPowered();
 
     void Empower();
     void SetShot() { shot = true; }
@@ -128,6 +132,7 @@ class alignas(64) CubeScript : public engine::Component {
     GameControlScript* Controller() const { return myControler.Get(); }
 
     void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void FixedUpdate() override;
     void Update() override;
@@ -138,6 +143,8 @@ class alignas(64) CubeScript : public engine::Component {
 
   private:
     bool RestingStep(engine::Rigidbody2D* rb);
+    // Frame work is back: the frames it missed count as if it had run.
+    void WakeUpdate();
     void Step(engine::Rigidbody2D* rb);
     engine::Routine ReportUsed();
     void OnContact(const engine::Collision2D& collision);

@@ -184,6 +184,76 @@ TEST_F(SceneTest, DeactivationStopsFrameCallsAndReactivationResumesThem) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"C.OnEnable", "C.Update", "C.LateUpdate"}));
 }
 
+// Counts the frames it was called in, and pauses after a call when told to.
+class Napper : public Component {
+  public:
+    void Update() override {
+        ++frames;
+        if (nap) {
+            nap = false;
+            PauseUpdate();
+        }
+    }
+    uint32_t frames = 0;
+    bool nap = false;
+};
+
+// Wakes a napper from its own Update, counting the missed frames for it.
+class Waker : public Component {
+  public:
+    void Update() override {
+        if (target != nullptr) {
+            target->frames += target->ResumeUpdate();
+            target = nullptr;
+        }
+    }
+    Napper* target = nullptr;
+};
+
+// A paused Update is not called; woken before its turn it runs in that frame, after its turn
+// or between frames in the next; either way the frames it missed make up the count.
+TEST_F(SceneTest, APausedUpdateIsSkippedAndCountsTheFramesItMissed) {
+    GameObject* early = GameObject::Create("Early");
+    auto& before = early->AddComponent<Waker>();
+    auto& napper = GameObject::Create("N")->AddComponent<Napper>();
+    auto& after = GameObject::Create("Late")->AddComponent<Waker>();
+    uint32_t frames = 0;
+    auto run = [&](int n) {
+        for (int i = 0; i < n; ++i, ++frames) {
+            engine.RunFrame(FRAME);
+        }
+    };
+    struct Case {
+        const char* how;
+        Waker* waker;  // null: between frames
+    };
+    for (Case c : {Case{"before its turn", &before}, Case{"after its turn", &after},
+                   Case{"between frames", nullptr}}) {
+        napper.nap = true;
+        run(1);
+        const uint32_t paused = napper.frames;
+        run(4);
+        EXPECT_EQ(napper.frames, paused) << c.how;
+        if (c.waker != nullptr) {
+            c.waker->target = &napper;
+            run(1);
+        } else {
+            napper.frames += napper.ResumeUpdate();
+        }
+        EXPECT_EQ(napper.frames, frames) << c.how;
+        run(1);
+        EXPECT_EQ(napper.frames, frames) << c.how;  // called again
+    }
+    // Components before it leave the list: its pause and its count stay its own.
+    napper.nap = true;
+    run(1);
+    Destroy(early);
+    run(3);
+    EXPECT_EQ(napper.frames, frames - 3);
+    napper.frames += napper.ResumeUpdate();
+    EXPECT_EQ(napper.frames, frames);
+}
+
 TEST_F(SceneTest, ComponentOnAnInactiveObjectWakesWhenTheObjectFirstActivates) {
     GameObject* a = GameObject::Create("A");
     a->SetActive(false);
