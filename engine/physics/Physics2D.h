@@ -129,7 +129,9 @@ class PhysicsWorld : public EngineModule {
     static constexpr size_t RAY_CACHE_SIZE = 2048;
     std::vector<CachedRay> rayCache_ = std::vector<CachedRay>(RAY_CACHE_SIZE);
     uint32_t indexGeneration_ = 1;
-    void AddHit(const RaycastHit2D& hit);
+    // Inlined into each caller: the hit is then built where it is stored, instead of written
+    // field by field and read back whole (a stall on every hit).
+    [[gnu::always_inline]] inline void AddHit(const RaycastHit2D& hit);
     std::vector<Collider2D*> scratchColliders_;
     friend class ContactListener;
 
@@ -160,6 +162,12 @@ class PhysicsWorld : public EngineModule {
         std::vector<uint32_t> start;       // per bucket, into entries (one extra at the end)
         std::vector<BucketEntry> entries;  // sorted by `lo` within a bucket
         std::vector<float> reach;          // per bucket: the longest extent along it
+        // Where to start in a bucket for a ray from a given place along it, in steps of
+        // `alongStep` from `alongOrigin`: no binary search per ray.
+        float alongOrigin = 0.0f;
+        float alongStep = 1.0f;
+        int cells = 0;
+        std::vector<uint32_t> skip;  // per bucket, `cells` entries
     };
     void RebuildIndex();
     // The moving shapes' extents read again after a step; the buckets stay as they are.
