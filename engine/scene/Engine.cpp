@@ -542,28 +542,21 @@ void Engine::CompactLists() {
     }
     // The FixedUpdate and Update lists keep their pause flags beside them, and their
     // components their places.
-    size_t out = 0;
-    for (size_t i = 0; i < fixedList_.size(); ++i) {
-        if (Component* c = fixedList_[i]) {
-            c->fixedSlot_ = static_cast<uint32_t>(out);
-            fixedList_[out] = c;
-            fixedPaused_[out] = fixedPaused_[i];
-            ++out;
+    auto closeUp = [](std::vector<Component*>& list, auto& flags, uint32_t Component::*slot) {
+        size_t out = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (Component* c = list[i]) {
+                c->*slot = static_cast<uint32_t>(out);
+                list[out] = c;
+                flags[out] = flags[i];
+                ++out;
+            }
         }
-    }
-    fixedList_.resize(out);
-    fixedPaused_.resize(out);
-    out = 0;
-    for (size_t i = 0; i < updateList_.size(); ++i) {
-        if (Component* c = updateList_[i]) {
-            c->updateSlot_ = static_cast<uint32_t>(out);
-            updateList_[out] = c;
-            updatePausedSince_[out] = updatePausedSince_[i];
-            ++out;
-        }
-    }
-    updateList_.resize(out);
-    updatePausedSince_.resize(out);
+        list.resize(out);
+        flags.resize(out);
+    };
+    closeUp(fixedList_, fixedPaused_, &Component::fixedSlot_);
+    closeUp(updateList_, updatePausedSince_, &Component::updateSlot_);
     lateList_.erase(std::remove(lateList_.begin(), lateList_.end(), nullptr), lateList_.end());
     listsDirty_ = false;
 }
