@@ -152,6 +152,10 @@ class alignas(64) CubeScript : public engine::Component {
     void TearDown();
     void PlaySound(const SoundClip& clip);
     engine::Vector3 EmitPositionOffset() const;
+    // Calls `burst(at, color, emit)` with the block's place relative to its controller and its
+    // colour, where `emit(p)` sends one particle of a match burst; nothing without a controller.
+    template <typename F>
+    void Burst(F burst);
 
     engine::Guid guid;
     bool isInitialBlock = false;
