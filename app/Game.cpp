@@ -88,9 +88,14 @@ engine::Result<bool> StartNamedLevel(const Options& options) {
 }
 
 // The SDK stand-ins, owned by the engine for as long as it runs: remote configuration from
-// --remote-config, cloud storage from --bucket, the rest local.
+// --remote-config, cloud storage from --bucket, the rest local; --services-offline makes the
+// services' own check fail, as on a device without them.
 void InstallServices(const Options& options) {
     sdk::SdkConfig config;
+    if (options.Extra("--services-offline") != nullptr) {
+        config.servicesAvailable = false;
+        config.signInSucceeds = false;
+    }
     if (const auto* source = options.Extra("--remote-config")) {
         config.remoteConfig = source->at(0);
     }

@@ -57,6 +57,9 @@ const std::vector<OptionSpec>& Descs() {
               "the built-in values apply)"),
         Extra("Services", "--bucket", "DIR|URL", 1,
               "download data files from this folder or http(s) base URL (default: none)"),
+        Extra("Services", "--services-offline", "", 0,
+              "run as on a device without the online services: their check fails, so remote "
+              "configuration keeps its built-in values and nobody signs in"),
         {"Display", "--headless", "", 0,
          "run without a window or audio device, at a fixed frame time",
          [](Options& o, auto&) {

@@ -170,6 +170,19 @@ TEST_F(Program, AStoryLevelFromItsStartScreenToItsSharedLoss) {
     }
 }
 
+// Without the online services the game says so once and runs on its built-in values.
+TEST_F(Program, WithoutTheOnlineServicesTheMenuRunsOnItsDefaults) {
+    const std::string notice = "Could not resolve all service dependencies";
+    for (bool offline : {false, true}) {
+        ASSERT_EQ(Run("at 3.0 ui " + Dump("menu.json") + "\nat 3.1 quit\n",
+                      offline ? "--services-offline" : ""),
+                  0)
+            << Output();
+        EXPECT_EQ(Output().find(notice) != std::string::npos, offline) << Output();
+        EXPECT_EQ(View(Tree(Dump("menu.json")), "MainMenu"), "shown") << offline;
+    }
+}
+
 TEST_F(Program, ATimeAttackRunEndsOnItsResultScreen) {
     const std::string script =
         "at 1.0 click StartView/Panel/PlayButton\n"
