@@ -7,14 +7,21 @@ namespace engine {
 
 Component::~Component() = default;
 
+// A component out of the lists (destroyed, or its engine going) has nothing to pause; the
+// engine keeps the pauses beside its lists.
 void Component::PauseFixedUpdateUntilWoken() {
-    if (!fixedPaused_ && fixedSlot_ != UINT32_MAX && owner_ != nullptr) {
+    if (fixedSlot_ != UINT32_MAX && owner_ != nullptr && Engine::Exists()) {
         owner_->pausedFixedUpdates_ = true;
-        SetFixedPaused(true);
+        Engine::Get().SetFixedPaused(fixedSlot_, true);
     }
 }
 
-// A component out of the lists (destroyed, or its engine going) has nothing to pause.
+void Component::ResumeFixedUpdate() {
+    if (fixedSlot_ != UINT32_MAX && Engine::Exists()) {
+        Engine::Get().SetFixedPaused(fixedSlot_, false);
+    }
+}
+
 void Component::PauseUpdate() {
     if (updateSlot_ != UINT32_MAX && Engine::Exists()) {
         Engine::Get().PauseUpdate(updateSlot_);
@@ -24,13 +31,6 @@ void Component::PauseUpdate() {
 uint32_t Component::ResumeUpdate() {
     return updateSlot_ != UINT32_MAX && Engine::Exists() ? Engine::Get().ResumeUpdate(updateSlot_)
                                                          : 0;
-}
-
-void Component::SetFixedPaused(bool paused) {
-    fixedPaused_ = paused;
-    if (fixedSlot_ != UINT32_MAX && Engine::Exists()) {
-        Engine::Get().SetFixedPaused(fixedSlot_, paused);
-    }
 }
 
 void Component::SetEnabled(bool enabled) {

@@ -72,11 +72,7 @@ class Component : public Object {
     // ResumeFixedUpdate, brings the calls back, in the same step when that happens before the
     // component's turn.
     void PauseFixedUpdateUntilWoken();
-    void ResumeFixedUpdate() {
-        if (fixedPaused_) {
-            SetFixedPaused(false);
-        }
-    }
+    void ResumeFixedUpdate();
     // Likewise for Update, for a component whose frame work waits on changes its own code
     // makes: PauseUpdate, called from its Update, stops the calls after this one; ResumeUpdate
     // brings them back (in this frame when its turn has not come yet) and answers how many
@@ -99,11 +95,9 @@ class Component : public Object {
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool wantsTransformEvents_ = false;
     bool destroyed_ = false;
-    uint8_t callbackMask_ = 0;  // which per-frame callbacks the concrete type overrides
-    bool fixedPaused_ = false;
+    uint8_t callbackMask_ = 0;          // which per-frame callbacks the concrete type overrides
     uint32_t fixedSlot_ = UINT32_MAX;   // index in the engine's FixedUpdate list
     uint32_t updateSlot_ = UINT32_MAX;  // and in its Update list
-    void SetFixedPaused(bool paused);
 };
 
 // Per-frame callbacks a concrete component type overrides, found at compile time so that the

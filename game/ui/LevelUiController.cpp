@@ -84,22 +84,23 @@ void LevelUiController::OnTimeChange(int timeValue) {
     }
 }
 
-// Every frame of a level: the displays are visited in place, without a list of their own.
-void LevelUiController::OnStateChanged(WinLoseConditions& currentState) {
+template <typename F>
+void LevelUiController::ForEachDisplay(F visit) const {
     for (const auto& handle : winConditionDisplays) {
         if (auto* display = dynamic_cast<IWinConditionDisplay*>(handle.Get())) {
-            display->UpdateProgress(currentState);
+            visit(*display);
         }
     }
 }
 
+// Every frame of a level: the displays are visited in place, without a list of their own.
+void LevelUiController::OnStateChanged(WinLoseConditions& currentState) {
+    ForEachDisplay([&](IWinConditionDisplay& display) { display.UpdateProgress(currentState); });
+}
+
 std::vector<IWinConditionDisplay*> LevelUiController::Displays() const {
     std::vector<IWinConditionDisplay*> out;
-    for (const auto& handle : winConditionDisplays) {
-        if (auto* display = dynamic_cast<IWinConditionDisplay*>(handle.Get())) {
-            out.push_back(display);
-        }
-    }
+    ForEachDisplay([&](IWinConditionDisplay& display) { out.push_back(&display); });
     return out;
 }
 

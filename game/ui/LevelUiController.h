@@ -48,6 +48,10 @@ class LevelUiController : public engine::Component {
     std::vector<IWinConditionDisplay*> Displays() const;
 
   private:
+    // The live displays, in order (a destroyed or foreign component is passed over).
+    template <typename F>
+    void ForEachDisplay(F visit) const;
+
     engine::UIListenerId setupListener = 0;
     bool subscribed = false;
 };
