@@ -102,6 +102,7 @@ void InstallServices(const Options& options) {
     if (const auto* bucket = options.Extra("--bucket")) {
         config.bucket = bucket->at(0);
     }
+    config.achievements = PlayGamesConfiguration::AchievementDefinitions();
     config.leaderboards = PlayGamesConfiguration::LeaderboardDefinitions();
     engine::Engine::Get().GetModule<ServicesModule>().Install(sdk::CreateLocalSdk(config));
 }

@@ -6,10 +6,13 @@
 // on the platform, so the local platform is given them in its settings.
 //
 // Every operation needs a signed-in player, except SignIn itself; without one it answers
-// SIGN_IN_REQUIRED and records nothing.
+// NOT_SIGNED_IN and records nothing.
 //
-// Threads: calls are thread-safe; store work runs on the service's worker thread and every
-// completion runs on the main thread in a later frame. Completions may be empty.
+// Threads: calls are thread-safe; store work runs on the service's worker thread (see
+// GameServicesStore.h) and every completion runs on the main thread in a later frame, in the
+// order the calls were made. Completions may be empty.
+//
+// Every call and its answer is written to the event log as a "service" line.
 
 #include <chrono>
 #include <cstdint>
@@ -27,13 +30,17 @@ namespace sdk {
 
 enum class ServiceStatus {
     SUCCESS,
-    SIGN_IN_REQUIRED,
+    NOT_SIGNED_IN,
     NOT_FOUND,
     INVALID_ARGUMENT,
     INTERNAL_ERROR,
+    CANCELED,
+    TIMEOUT,
 };
 // The names the platform gives its request statuses ("Success", "NotAuthenticated", ...).
 const char* ServiceStatusName(ServiceStatus status);
+// A status from the platform's name or the enumeration's ("NotAuthenticated", "NOT_SIGNED_IN").
+std::optional<ServiceStatus> ServiceStatusFromName(std::string_view name);
 
 struct Player {
     std::string id;
@@ -76,6 +83,26 @@ struct LeaderboardState {
     std::optional<engine::Clock::TimePoint> bestAt;
 };
 
+// One row of a leaderboard; rank 1 is the best.
+struct LeaderboardEntry {
+    int32_t rank = 0;
+    std::string playerName;
+    int64_t score = 0;
+    bool isLocalPlayer = false;
+};
+
+// The top of a leaderboard and the signed-in player's own row (none without a score).
+struct LeaderboardScores {
+    LeaderboardDefinition definition;
+    std::optional<LeaderboardEntry> player;
+    std::vector<LeaderboardEntry> top;
+};
+
+struct AchievementIncrement {
+    std::string id;
+    int32_t steps = 0;
+};
+
 struct ScoreResult {
     ServiceStatus status = ServiceStatus::INTERNAL_ERROR;
     std::string leaderboardId;
@@ -106,11 +133,13 @@ struct SavedGameUpdate {
 
 using SignInCallback = std::function<void(ServiceStatus, const Player&)>;
 using AchievementCallback = std::function<void(const AchievementResult&)>;
+using AchievementBatchCallback = std::function<void(const std::vector<AchievementResult>&)>;
 using AchievementsCallback =
     std::function<void(ServiceStatus, const std::vector<AchievementState>&)>;
 using ScoreCallback = std::function<void(const ScoreResult&)>;
 using LeaderboardsCallback =
     std::function<void(ServiceStatus, const std::vector<LeaderboardState>&)>;
+using LeaderboardScoresCallback = std::function<void(ServiceStatus, const LeaderboardScores&)>;
 using SavedGameCallback = std::function<void(ServiceStatus, const SavedGame&)>;
 using SavedGameDataCallback = std::function<void(ServiceStatus, const std::vector<uint8_t>&)>;
 
@@ -128,6 +157,10 @@ class GameServices {
     // Adds steps (> 0) to an incremental achievement, up to its total; reaching it unlocks.
     virtual void IncrementAchievement(std::string_view id, int32_t steps,
                                       AchievementCallback onComplete = {}) = 0;
+    // Several increments stored together (one write of the store): all of them or, on a
+    // store failure, none. Unknown or non-incremental ids are refused one by one.
+    virtual void IncrementAchievements(std::vector<AchievementIncrement> increments,
+                                       AchievementBatchCallback onComplete = {}) = 0;
     // Every defined achievement in definition order.
     virtual void LoadAchievements(AchievementsCallback onComplete) = 0;
 
@@ -136,6 +169,9 @@ class GameServices {
                              ScoreCallback onComplete = {}) = 0;
     // Every defined leaderboard in definition order, with the player's best.
     virtual void LoadLeaderboards(LeaderboardsCallback onComplete) = 0;
+    // The best `maxCount` players of a leaderboard by its order, and the player's own row.
+    virtual void LoadLeaderboardScores(std::string_view leaderboardId, int32_t maxCount,
+                                       LeaderboardScoresCallback onComplete) = 0;
 
     // Opens a saved game by name (a new one if there is none), settling conflicts first.
     virtual void OpenSavedGame(std::string_view name, ConflictResolution resolution,
@@ -153,9 +189,19 @@ class GameServices {
 struct LocalGameServicesSettings {
     std::filesystem::path storePath;   // empty: "services.db" in the data folder
     std::filesystem::path dataFolder;  // empty: the engine's data folder
+    // The account signed in to: two services on one store with one name are two devices of
+    // one player.
     std::string playerName = "Player";
-    // False makes every sign-in fail (to try the game's signed-out paths).
+    // False makes every sign-in fail (to try the game's signed-out paths), with
+    // `signInFailure` as its status.
     bool signInSucceeds = true;
+    ServiceStatus signInFailure = ServiceStatus::NOT_SIGNED_IN;
+    // How long a sign-in and each saved-game operation (open, read, commit) take, in seconds of
+    // the engine's unscaled clock (0: the next frame).
+    double signInDelaySeconds = 0;
+    double savedGameDelaySeconds = 0;
+    // A status every saved-game operation answers instead of doing its work (none: real).
+    std::optional<ServiceStatus> savedGameStatus;
     std::vector<AchievementDefinition> achievements;
     std::vector<LeaderboardDefinition> leaderboards;
     size_t maxSavedGameBytes = 3u << 20;
@@ -183,10 +229,14 @@ class LocalGameServices : public GameServices {
     void UnlockAchievement(std::string_view id, AchievementCallback onComplete = {}) override;
     void IncrementAchievement(std::string_view id, int32_t steps,
                               AchievementCallback onComplete = {}) override;
+    void IncrementAchievements(std::vector<AchievementIncrement> increments,
+                               AchievementBatchCallback onComplete = {}) override;
     void LoadAchievements(AchievementsCallback onComplete) override;
     void ReportScore(std::string_view leaderboardId, int64_t score,
                      ScoreCallback onComplete = {}) override;
     void LoadLeaderboards(LeaderboardsCallback onComplete) override;
+    void LoadLeaderboardScores(std::string_view leaderboardId, int32_t maxCount,
+                               LeaderboardScoresCallback onComplete) override;
     void OpenSavedGame(std::string_view name, ConflictResolution resolution,
                        SavedGameCallback onComplete) override;
     void ReadSavedGame(const SavedGame& game, SavedGameDataCallback onComplete) override;

@@ -9,6 +9,7 @@
 #include "game/progress/DailyChallengeManager.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
+#include "game/services/PlayGamesConfiguration.h"
 #include "game/services/ServicesManager.h"
 
 namespace pigmora {
@@ -20,6 +21,9 @@ void GameStart::RunMenuStart() {
     // Until the service start-up joins, the start starts the configuration fetch itself.
     if (!ServicesManager::Available()) {
         ServicesManager::CheckInit();
+    }
+    if (!PlayGamesConfiguration::Initialized()) {
+        PlayGamesConfiguration::Initialize();
     }
     if (const GameState* gameState = Globals::GameState();
         gameState != nullptr && gameState->dailyChallengeManager) {

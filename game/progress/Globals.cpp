@@ -108,6 +108,20 @@ void Globals::SetCurGameVolume(float volume) {
 }
 
 void Globals::Load() {
+    // The sign-in choice and the cloud copy live in the progress; the game services ask here.
+    PlayGamesConfiguration::SetAccount({
+        [] {
+            const pigmora::GameState* gameState = GameState();
+            return gameState != nullptr && gameState->declinedSignIn;
+        },
+        [](bool declined) {
+            if (pigmora::GameState* gameState = RequireGameState("Sign-in choice not kept")) {
+                gameState->declinedSignIn = declined;
+                LocalSave();
+            }
+        },
+        [] { CloudSaveManager::Instance().LoadFromCloud(); },
+    });
     LoadProgressFile();
     if (GameState() == nullptr) {
         State().InitGameState();

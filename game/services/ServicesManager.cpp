@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "engine/io/Log.h"
+#include "game/services/PlayGamesConfiguration.h"
 #include "game/services/RemoteConfigDefaults.h"
 #include "game/services/RemoteConfigManager.h"
 #include "sdk/Sdk.h"
@@ -140,6 +141,7 @@ void ServicesManager::ReportError(std::string_view type, std::string_view messag
 void ServicesManager::Reset() {
     available = false;
     checking = false;
+    PlayGamesConfiguration::Reset();
     RemoteConfig().Reset();
 }
 

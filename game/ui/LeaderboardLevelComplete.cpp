@@ -40,11 +40,28 @@ std::optional<std::string> LeaderboardLevelComplete::LeaderboardFor(
     return "LB_" + std::string(typeName) + "_" + std::string(layoutName);
 }
 
-int64_t LeaderboardLevelComplete::LeaderboardValue(const GameState::LevelStats& stats) {
-    if (stats.levelType == LevelInterface::Type::TimeAttack) {
-        return stats.highScore;
+std::optional<int64_t> LeaderboardLevelComplete::LeaderboardValue(
+    const GameState::LevelStats& stats) {
+    switch (stats.levelType) {
+        case LevelInterface::Type::TimeAttack:
+            return stats.highScore;
+        case LevelInterface::Type::TimeChallenge:
+            // Lost (stacked too high) is no time to the target: nothing to post.
+            if (stats.stars <= 0) {
+                return std::nullopt;
+            }
+            break;
+        case LevelInterface::Type::Survivor:
+            break;
+        default:
+            return std::nullopt;
     }
-    return Truncate(static_cast<double>(stats.timeUsed) * 1000.0);
+    // A clock that is not a number, endless or below zero is no time played.
+    const double ms = static_cast<double>(stats.timeUsed) * 1000.0;
+    if (!std::isfinite(ms) || ms < 0) {
+        return std::nullopt;
+    }
+    return Truncate(ms);
 }
 
 void LeaderboardLevelComplete::OnViewShown() {
@@ -69,8 +86,10 @@ void LeaderboardLevelComplete::OnViewShown() {
                                                                            : "Time Challenge";
     }
     if (signedIn) {
-        if (auto board = LeaderboardFor(stats.levelType, stats.suckerLayout)) {
-            PlayGamesConfiguration::ReportLeaderboardScore(LeaderboardValue(stats), *board);
+        auto board = LeaderboardFor(stats.levelType, stats.suckerLayout);
+        auto value = LeaderboardValue(stats);
+        if (board && value) {
+            PlayGamesConfiguration::ReportLeaderboardScore(*value, *board);
         }
     }
 }

@@ -28,8 +28,10 @@ class LeaderboardLevelComplete : public BaseLevelComplete {
     // a layout outside the six.
     static std::optional<std::string> LeaderboardFor(LevelInterface::Type type,
                                                      LevelInterface::SuckerLayout layout);
-    // What a result posts: the points for Time Attack, else the time played in milliseconds.
-    static int64_t LeaderboardValue(const GameState::LevelStats& stats);
+    // What a result posts: the points for Time Attack, else the time played in milliseconds
+    // (truncated, clamped to 64 bits). Nothing for a Time Challenge that was not finished (no
+    // stars), a time that is not a number or below zero, or a story level.
+    static std::optional<int64_t> LeaderboardValue(const GameState::LevelStats& stats);
 };
 
 }  // namespace pigmora

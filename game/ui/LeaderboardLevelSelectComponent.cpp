@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/io/Log.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/ActionHelpers.h"
 #include "game/core/ObjectHelpers.h"
@@ -14,10 +13,9 @@
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/ServicesManager.h"
 #include "game/ui/BuyPopup.h"
+#include "game/ui/LeaderboardsView.h"
 #include "game/ui/LevelButtonGrid.h"
-#include "game/ui/LoginPopup.h"
 #include "game/ui/TopBar.h"
-#include "sdk/GameServices.h"
 
 namespace pigmora {
 namespace {
@@ -134,15 +132,7 @@ void LeaderboardLevelSelectComponent::OpenChallengeBuyScreen(
 }
 
 void LeaderboardLevelSelectComponent::ShowLeaderboards() {
-    sdk::GameServices* services = ServicesManager::GameServicesService();
-    if (services != nullptr && services->IsSignedIn()) {
-        AnalyticsLogger::SetScreen("MainMenu", "Leaderboard");
-        // The leaderboard pages come with the game services' own screens.
-        engine::Debug::Log("Leaderboards asked for");
-        return;
-    }
-    AnalyticsLogger::SetScreen("MainMenu", "LogIn-Leaderboard");
-    LoginPopup::Show();
+    LeaderboardsView::Open();
 }
 
 engine::ui::Button* LeaderboardLevelSelectComponent::CreateButton(const std::string& text,

@@ -1,12 +1,14 @@
 #include "game/ui/MenuScreens.h"
 
 #include "engine/ui/Components.h"
+#include "game/ui/AchievementsView.h"
 #include "game/ui/AnnouncementPopup.h"
 #include "game/ui/BuyPopup.h"
 #include "game/ui/CanvasHelperScript.h"
 #include "game/ui/GenericPopup.h"
 #include "game/ui/HowToPlay.h"
 #include "game/ui/LeaderboardLevelSelectComponent.h"
+#include "game/ui/LeaderboardsView.h"
 #include "game/ui/LoginPopup.h"
 #include "game/ui/MainMenuComponent.h"
 #include "game/ui/StoryLevelSelectComponent.h"
@@ -65,6 +67,37 @@ void MenuScreens::RegisterComponents() {
         .Method("PrevPage", &HowToPlay::PrevPage)
         .Method("OutLeftDone", &HowToPlay::OutLeftDone)
         .Method("OutRightDone", &HowToPlay::OutRightDone);
+
+    Components::Register<AchievementsView>("AchievementsView")
+        .Field("achievementRow", &AchievementsView::achievementRow)
+        .Field("leftArrow", &AchievementsView::leftArrow)
+        .Field("rightArrow", &AchievementsView::rightArrow)
+        .Field("headerText", &AchievementsView::headerText)
+        .Field("summaryText", &AchievementsView::summaryText)
+        .Field("rowPanel", &AchievementsView::rowPanel)
+        .Field("page", &AchievementsView::page)
+        .Method("OnViewShown", &AchievementsView::OnViewShown)
+        .Method("NextPage", &AchievementsView::NextPage)
+        .Method("PrevPage", &AchievementsView::PrevPage)
+        .Method("OutLeftDone", &AchievementsView::OutLeftDone)
+        .Method("OutRightDone", &AchievementsView::OutRightDone);
+    Components::Register<LeaderboardsView>("LeaderboardsView")
+        .Field("leaderboardRow", &LeaderboardsView::leaderboardRow)
+        .Field("boardTitle", &LeaderboardsView::boardTitle)
+        .Field("playerBest", &LeaderboardsView::playerBest)
+        .Field("rowPanel", &LeaderboardsView::rowPanel)
+        .Field("modeButtons", &LeaderboardsView::modeButtons)
+        .Field("layoutButtons", &LeaderboardsView::layoutButtons)
+        .Method("OnViewShown", &LeaderboardsView::OnViewShown)
+        .Method("PickSurvivor", &LeaderboardsView::PickSurvivor)
+        .Method("PickTimeChallenge", &LeaderboardsView::PickTimeChallenge)
+        .Method("PickTimeAttack", &LeaderboardsView::PickTimeAttack)
+        .Method("PickEight", &LeaderboardsView::PickEight)
+        .Method("PickSix", &LeaderboardsView::PickSix)
+        .Method("PickFour", &LeaderboardsView::PickFour)
+        .Method("PickThreeL", &LeaderboardsView::PickThreeL)
+        .Method("PickThreeR", &LeaderboardsView::PickThreeR)
+        .Method("PickTwo", &LeaderboardsView::PickTwo);
 
     Components::Register<BuyPopup>("BuyPopup")
         .Field("textBox", &BuyPopup::textBox)

@@ -178,28 +178,6 @@ TEST_F(PlayFieldTest, OneGroupPerFrameEachWithItsSoundTextAndEvents) {
     EXPECT_EQ(FloatingTexts(), 0);
 }
 
-TEST_F(PlayFieldTest, ASixGroupUnlocksTheMatchAchievementsInOrder) {
-    Load(LevelJsonWith(BlocksJson({{0, 0, "RED"},
-                                   {1, 0, "RED"},
-                                   {2, 0, "RED"},
-                                   {0, 1, "RED"},
-                                   {1, 1, "RED"},
-                                   {2, 1, "RED"}})));
-    engine::LogCapture log;
-    BlockAt(1, 1)->SetCanStartMatchChain(true);
-    Frames(1);
-    std::vector<std::string> unlocks;
-    for (const auto& e : log.Entries()) {
-        if (e.message.rfind("Achievement unlock", 0) == 0) {
-            unlocks.push_back(e.message);
-        }
-    }
-    EXPECT_EQ(unlocks, (std::vector<std::string>{"Achievement unlock ACH_MATCH_4",
-                                                 "Achievement unlock ACH_MATCH_5",
-                                                 "Achievement unlock ACH_MATCH_6"}));
-    EXPECT_EQ(controller->playerScore, 36);
-}
-
 TEST_F(PlayFieldTest, ASettledBlockAboveTheLineRaisesLoseHeightUnlessItIsHeld) {
     Load(LevelJsonWith(BlocksJson({{0, 11, "BLUE"}, {1, 13, "RED"}, {2, 13, "BLUE"}})));
     Listener l;

@@ -17,6 +17,9 @@
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/SaveState.h"
+#include "game/services/PlayGamesConfiguration.h"
+#include "game/services/ServicesManager.h"
+#include "sdk/Sdk.h"
 #include "tests/progress/TestDataFolder.h"
 
 using namespace pigmora;
@@ -105,26 +108,58 @@ TEST_F(GlobalsTest, ResultsAreStoredByKindAndTheStoryAdvancesOnce) {
 }
 
 TEST_F(GlobalsTest, AGroupAllAtThreeStarsUnlocksItsAchievement) {
+    // The player signed in to game services of the test's own, which record the unlocks.
+    struct Services {
+        sdk::Sdk sdk;
+        ~Services() { ServicesManager::SetSdk(nullptr); }
+    } services;
+    sdk::LocalGameServicesSettings settings;
+    settings.storePath = dataFolder.Path() / "services.db";
+    settings.achievements = PlayGamesConfiguration::AchievementDefinitions();
+    services.sdk.gameServices = std::make_unique<sdk::LocalGameServices>(settings);
+    ServicesManager::SetSdk(&services.sdk);
+    sdk::GameServices& account = *services.sdk.gameServices;
+    auto runUntil = [&](const bool& done) {
+        for (int i = 0; i < 600 && !done; ++i) {
+            engine.RunFrame(1.0 / 60);
+        }
+        ASSERT_TRUE(done);
+    };
+    bool signedIn = false;
+    account.SignIn([&](sdk::ServiceStatus, const sdk::Player&) { signedIn = true; });
+    runUntil(signedIn);
+    auto unlocked = [&] {
+        std::vector<std::string> ids;
+        bool done = false;
+        account.LoadAchievements(
+            [&](sdk::ServiceStatus, const std::vector<sdk::AchievementState>& list) {
+                for (const auto& a : list) {
+                    if (a.unlocked) {
+                        ids.push_back(a.definition.id);
+                    }
+                }
+                done = true;
+            });
+        runUntil(done);
+        return ids;
+    };
+    using Ids = std::vector<std::string>;
+
     // Every level of "With Flying Colors" at three stars but level 12.
     for (int n = 9; n <= 17; ++n) {
         Progress().StoreLevelStats(Won(n, n == 12 ? 2 : 3, 100, 30));
     }
-    {
-        engine::LogCapture log;
-        Globals::UpdateLevelStats(Won(13, 3, 50, 59));
-        EXPECT_FALSE(log.Contains("ACH_THREE_STARS"));
-    }
-    engine::LogCapture log;
+    Globals::UpdateLevelStats(Won(13, 3, 50, 59));
+    EXPECT_EQ(unlocked(), Ids{});
     Globals::UpdateLevelStats(Won(12, 3, 100, 40));
-    EXPECT_EQ(log.Count("ACH_THREE_STARS_levelGroup1"), 1u);
+    EXPECT_EQ(unlocked(), Ids{"ACH_THREE_STARS_levelGroup1"});
 
     // The test group's id is outside the achievements; a group with a level never played
     // unlocks nothing.
-    log.Clear();
     Globals::IncrementStoryLevelAndSave(Won(81, 3, 10, 5));
     Progress().StoreLevelStats(Won(0, 3, 10, 5));
     Globals::UpdateLevelStats(Won(1, 3, 10, 5));
-    EXPECT_FALSE(log.Contains("ACH_THREE_STARS"));
+    EXPECT_EQ(unlocked(), Ids{"ACH_THREE_STARS_levelGroup1"});
 }
 
 TEST_F(GlobalsTest, SavesStampTheRecordAndLocalSavesDoNot) {

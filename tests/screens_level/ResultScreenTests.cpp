@@ -176,7 +176,8 @@ struct ModeCase {
     const char* header;
     const char* time;  // none: the time is hidden
     const char* board;
-    int64_t posted;
+    std::optional<int64_t> posted;
+    int stars = 0;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) {
@@ -211,6 +212,7 @@ class ModeResult : public LevelScreensTest, public ::testing::WithParamInterface
         Globals::lastLevelStats.suckerLayout = c.layout;
         Globals::lastLevelStats.timeUsed = c.timeUsed;
         Globals::lastLevelStats.highScore = c.points;
+        Globals::lastLevelStats.stars = c.stars;
         engine::UIEvents::Send("LeaderboardWon");
         Frames(1);
     }
@@ -255,7 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ModeCase{Type::Survivor, Layout::SIX, 73.5f, 40, "Survivor", "73 seconds",
                                "LB_Survivor_SIX", 73500},
                       ModeCase{Type::TimeChallenge, Layout::THREE_L, 42.5f, 500, "Time Challenge",
-                               "42 seconds", "LB_TimeChallenge_THREE_L", 42500},
+                               "42 seconds", "LB_TimeChallenge_THREE_L", 42500, 2},
+                      // Lost by stacking: no time to the target, nothing posted.
+                      ModeCase{Type::TimeChallenge, Layout::FOUR, 199.995f, 120, "Time Challenge",
+                               "199 seconds", "LB_TimeChallenge_FOUR", std::nullopt, 0},
                       ModeCase{Type::TimeAttack, Layout::TWO, 120.0f, 614, "Time Attack", nullptr,
                                "LB_TimeAttack_TWO", 614}));
 

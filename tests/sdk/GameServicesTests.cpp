@@ -22,13 +22,18 @@ class GameServicesTest : public SdkTest {
         engine::Clock::SetSource({});
         SdkTest::TearDown();
     }
-    std::unique_ptr<sdk::LocalGameServices> Make(bool signInSucceeds = true) {
+    std::unique_ptr<sdk::LocalGameServices> Make(
+        bool signInSucceeds = true,
+        const std::function<void(sdk::LocalGameServicesSettings&)>& tweak = {}) {
         sdk::LocalGameServicesSettings s;
         s.signInSucceeds = signInSucceeds;
         s.achievements = {{"ACH_MATCH_4", "Four", "", 0}, {"ACH_RED_MATCHES_1", "Red", "", 3}};
         s.leaderboards = {{"LB_Survivor_EIGHT", "Survivor", sdk::ScoreOrder::LARGER_IS_BETTER},
                           {"LB_fastest", "Fastest", sdk::ScoreOrder::SMALLER_IS_BETTER}};
         s.maxSavedGameBytes = 1000;
+        if (tweak) {
+            tweak(s);
+        }
         return std::make_unique<sdk::LocalGameServices>(s);
     }
     // Runs frames until a completion has filled `out`.
@@ -90,12 +95,12 @@ class GameServicesTest : public SdkTest {
 TEST_F(GameServicesTest, NothingIsRecordedForAPlayerWhoIsNotSignedIn) {
     auto gs = Make();
     EXPECT_FALSE(gs->IsSignedIn());
-    EXPECT_EQ(Unlock(*gs, "ACH_MATCH_4").status, ServiceStatus::SIGN_IN_REQUIRED);
-    EXPECT_EQ(Increment(*gs, "ACH_RED_MATCHES_1", 1).status, ServiceStatus::SIGN_IN_REQUIRED);
-    EXPECT_EQ(Report(*gs, "LB_Survivor_EIGHT", 5).status, ServiceStatus::SIGN_IN_REQUIRED);
-    EXPECT_EQ(Achievements(*gs).first, ServiceStatus::SIGN_IN_REQUIRED);
+    EXPECT_EQ(Unlock(*gs, "ACH_MATCH_4").status, ServiceStatus::NOT_SIGNED_IN);
+    EXPECT_EQ(Increment(*gs, "ACH_RED_MATCHES_1", 1).status, ServiceStatus::NOT_SIGNED_IN);
+    EXPECT_EQ(Report(*gs, "LB_Survivor_EIGHT", 5).status, ServiceStatus::NOT_SIGNED_IN);
+    EXPECT_EQ(Achievements(*gs).first, ServiceStatus::NOT_SIGNED_IN);
     EXPECT_EQ(Open(*gs, "pigmora_save_game", ConflictResolution::LONGEST_PLAYTIME).first,
-              ServiceStatus::SIGN_IN_REQUIRED);
+              ServiceStatus::NOT_SIGNED_IN);
 
     ASSERT_EQ(SignIn(*gs), ServiceStatus::SUCCESS);
     EXPECT_TRUE(gs->IsSignedIn());
@@ -110,7 +115,7 @@ TEST_F(GameServicesTest, NothingIsRecordedForAPlayerWhoIsNotSignedIn) {
     }
 
     auto refused = Make(false);
-    EXPECT_EQ(SignIn(*refused), ServiceStatus::SIGN_IN_REQUIRED);
+    EXPECT_EQ(SignIn(*refused), ServiceStatus::NOT_SIGNED_IN);
     EXPECT_FALSE(refused->IsSignedIn());
 }
 
@@ -160,7 +165,7 @@ TEST_F(GameServicesTest, AchievementsUnlockOnceAndIncrementsStopAtTheirTotal) {
 
     again->SignOut();
     EXPECT_FALSE(again->IsSignedIn());
-    EXPECT_EQ(Unlock(*again, "ACH_MATCH_4").status, ServiceStatus::SIGN_IN_REQUIRED);
+    EXPECT_EQ(Unlock(*again, "ACH_MATCH_4").status, ServiceStatus::NOT_SIGNED_IN);
 }
 
 TEST_F(GameServicesTest, LeaderboardsKeepTheBestScoreByTheirOrder) {
@@ -298,6 +303,133 @@ TEST_F(GameServicesTest, AnUnreadableStoreIsSetAsideAndANewOneStarted) {
     }
     EXPECT_TRUE(setAside);
     EXPECT_TRUE(capture.Contains("moved to", engine::LogLevel::ERROR));
+}
+
+TEST_F(GameServicesTest, AccountsAreKeptApartByName) {
+    auto named = [&](const char* name) {
+        return Make(true, [name](auto& s) { s.playerName = name; });
+    };
+    auto ada = named("Ada");
+    auto ada2 = named("Ada");
+    auto bob = named("Bob");
+    for (auto* gs : {ada.get(), ada2.get(), bob.get()}) {
+        ASSERT_EQ(SignIn(*gs), ServiceStatus::SUCCESS);
+    }
+    EXPECT_EQ(ada->LocalPlayer()->id, ada2->LocalPlayer()->id);
+    EXPECT_NE(ada->LocalPlayer()->id, bob->LocalPlayer()->id);
+    EXPECT_EQ(bob->LocalPlayer()->displayName, "Bob");
+    ASSERT_TRUE(Unlock(*ada, "ACH_MATCH_4").unlocked);
+    auto forBob = Achievements(*bob).second;
+    ASSERT_FALSE(forBob.empty());
+    EXPECT_FALSE(forBob.front().unlocked);
+    EXPECT_TRUE(Achievements(*ada2).second.front().unlocked);
+}
+
+TEST_F(GameServicesTest, IncrementsOfABatchAreAnsweredOneByOne) {
+    auto gs = Make();
+    ASSERT_EQ(SignIn(*gs), ServiceStatus::SUCCESS);
+    std::optional<std::vector<sdk::AchievementResult>> got;
+    gs->IncrementAchievements({{"ACH_RED_MATCHES_1", 2},
+                               {"ACH_NONE", 1},
+                               {"ACH_MATCH_4", 1},
+                               {"ACH_RED_MATCHES_1", 0},
+                               {"ACH_RED_MATCHES_1", 5}},
+                              [&](const auto& r) { got = r; });
+    auto r = Wait(got);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].status, ServiceStatus::SUCCESS);
+    EXPECT_EQ(r[0].currentSteps, 2);
+    EXPECT_EQ(r[1].status, ServiceStatus::NOT_FOUND);
+    EXPECT_EQ(r[2].status, ServiceStatus::INVALID_ARGUMENT);  // not incremental
+    EXPECT_EQ(r[3].status, ServiceStatus::INVALID_ARGUMENT);  // no steps
+    EXPECT_EQ(r[4].status, ServiceStatus::SUCCESS);
+    EXPECT_EQ(r[4].currentSteps, 3);  // capped at the total
+    EXPECT_TRUE(r[4].newlyUnlocked);
+
+    auto out = Make(false);
+    std::optional<std::vector<sdk::AchievementResult>> refused;
+    out->IncrementAchievements({{"ACH_RED_MATCHES_1", 1}}, [&](const auto& a) { refused = a; });
+    EXPECT_EQ(Wait(refused).at(0).status, ServiceStatus::NOT_SIGNED_IN);
+}
+
+TEST_F(GameServicesTest, ABoardListsItsBestPlayersByItsOrder) {
+    struct Entry {
+        const char* player;
+        int64_t survived, fastest;
+    };
+    const Entry entries[] = {
+        {"Ada", 500, 900}, {"Bob", 700, 400}, {"Cy", 300, 600}, {"Di", 700, 100}};
+    std::vector<std::unique_ptr<sdk::LocalGameServices>> players;
+    for (const auto& e : entries) {
+        players.push_back(Make(true, [&](auto& s) { s.playerName = e.player; }));
+        ASSERT_EQ(SignIn(*players.back()), ServiceStatus::SUCCESS);
+        ASSERT_EQ(Report(*players.back(), "LB_Survivor_EIGHT", e.survived).status,
+                  ServiceStatus::SUCCESS);
+        ASSERT_EQ(Report(*players.back(), "LB_fastest", e.fastest).status, ServiceStatus::SUCCESS);
+    }
+    auto board = [&](sdk::GameServices& gs, const std::string& id, int count) {
+        std::optional<std::pair<ServiceStatus, sdk::LeaderboardScores>> got;
+        gs.LoadLeaderboardScores(id, count,
+                                 [&](ServiceStatus s, const auto& b) { got.emplace(s, b); });
+        return Wait(got);
+    };
+    auto rows = [](const sdk::LeaderboardScores& b) {
+        std::vector<std::string> out;
+        for (const auto& e : b.top) {
+            out.push_back(std::to_string(e.rank) + " " + e.playerName + " " +
+                          std::to_string(e.score));
+        }
+        return out;
+    };
+    // Cy looks at both boards: larger and smaller is better, ties to whoever got there first.
+    auto [status, survivor] = board(*players[2], "LB_Survivor_EIGHT", 3);
+    ASSERT_EQ(status, ServiceStatus::SUCCESS);
+    EXPECT_EQ(rows(survivor), (std::vector<std::string>{"1 Bob 700", "2 Di 700", "3 Ada 500"}));
+    ASSERT_TRUE(survivor.player);
+    EXPECT_EQ(survivor.player->rank, 4);
+    EXPECT_EQ(survivor.player->score, 300);
+    auto fastest = board(*players[2], "LB_fastest", 10).second;
+    EXPECT_EQ(rows(fastest),
+              (std::vector<std::string>{"1 Di 100", "2 Bob 400", "3 Cy 600", "4 Ada 900"}));
+    ASSERT_TRUE(fastest.player);
+    EXPECT_TRUE(fastest.top[2].isLocalPlayer);
+    EXPECT_EQ(fastest.player->rank, 3);
+
+    auto newcomer = Make(true, [](auto& s) { s.playerName = "Ed"; });
+    ASSERT_EQ(SignIn(*newcomer), ServiceStatus::SUCCESS);
+    EXPECT_FALSE(board(*newcomer, "LB_fastest", 10).second.player);
+    EXPECT_EQ(board(*newcomer, "LB_none", 10).first, ServiceStatus::NOT_FOUND);
+    EXPECT_EQ(board(*Make(false), "LB_fastest", 10).first, ServiceStatus::NOT_SIGNED_IN);
+}
+
+TEST_F(GameServicesTest, SavedGameOperationsTakeTheirTimeAndMayBeToldHowToEnd) {
+    auto slow = Make(true, [](auto& s) { s.savedGameDelaySeconds = 0.5; });
+    ASSERT_EQ(SignIn(*slow), ServiceStatus::SUCCESS);
+    std::optional<std::pair<ServiceStatus, sdk::SavedGame>> opened;
+    slow->OpenSavedGame("slow", ConflictResolution::LONGEST_PLAYTIME,
+                        [&](ServiceStatus s, const sdk::SavedGame& g) { opened.emplace(s, g); });
+    Frames(25);
+    EXPECT_FALSE(opened) << "not before half a second";
+    ASSERT_TRUE(RunUntil([&] { return opened.has_value(); }, 15));
+    EXPECT_EQ(opened->first, ServiceStatus::SUCCESS);
+
+    auto failing = Make(true, [](auto& s) { s.savedGameStatus = ServiceStatus::TIMEOUT; });
+    ASSERT_EQ(SignIn(*failing), ServiceStatus::SUCCESS);
+    EXPECT_EQ(Open(*failing, "any", ConflictResolution::LONGEST_PLAYTIME).first,
+              ServiceStatus::TIMEOUT);
+    EXPECT_EQ(Unlock(*failing, "ACH_MATCH_4").status, ServiceStatus::SUCCESS)
+        << "only saved games are told";
+}
+
+TEST(ServiceStatusNames, ReadBackFromEitherName) {
+    for (auto s : {ServiceStatus::SUCCESS, ServiceStatus::NOT_SIGNED_IN, ServiceStatus::NOT_FOUND,
+                   ServiceStatus::INVALID_ARGUMENT, ServiceStatus::INTERNAL_ERROR,
+                   ServiceStatus::CANCELED, ServiceStatus::TIMEOUT}) {
+        EXPECT_EQ(sdk::ServiceStatusFromName(sdk::ServiceStatusName(s)), s);
+    }
+    EXPECT_EQ(sdk::ServiceStatusFromName("NOT_SIGNED_IN"), ServiceStatus::NOT_SIGNED_IN);
+    EXPECT_FALSE(sdk::ServiceStatusFromName("success"));
+    EXPECT_FALSE(sdk::ServiceStatusFromName(""));
 }
 
 }  // namespace
