@@ -151,6 +151,7 @@ TEST_F(AchievementTest, ClearedBlocksCountTowardsTheirColoursAndMatchSizes) {
         Frames(1);
         if (c.clockRuns) {
             Start();
+            Seconds(1.5);
         }
         Frames(30);
         auto [steps, unlocked] = Stored();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/io/Clock.h"
@@ -119,9 +120,11 @@ TEST_F(GlobalsTest, AGroupAllAtThreeStarsUnlocksItsAchievement) {
     services.sdk.gameServices = std::make_unique<sdk::LocalGameServices>(settings);
     ServicesManager::SetSdk(&services.sdk);
     sdk::GameServices& account = *services.sdk.gameServices;
+    // This engine does not wait for the services' worker: give it real time.
     auto runUntil = [&](const bool& done) {
-        for (int i = 0; i < 600 && !done; ++i) {
+        for (int i = 0; i < 10000 && !done; ++i) {
             engine.RunFrame(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(done);
     };

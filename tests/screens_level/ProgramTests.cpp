@@ -193,7 +193,8 @@ TEST_F(Program, ATimeAttackRunEndsOnItsResultScreen) {
     EXPECT_EQ(View(result, "LeaderboardView"), "shown");
     EXPECT_EQ(Text(result, "LeaderboardView/Panel/Title"), "Time Attack");
     EXPECT_FALSE(Visible(result, "LeaderboardView/Panel/TimeGroup"));
-    EXPECT_FALSE(Visible(result, "LeaderboardView/Panel/LeaderboardUpdated"));
+    // The game signed in at start (the local services answer yes), so the result was posted.
+    EXPECT_TRUE(Visible(result, "LeaderboardView/Panel/LeaderboardUpdated"));
     // Special-mode results are paid as wins, twice the story rate: at least 4 gold.
     EXPECT_GE(std::stoi(Text(result, "LeaderboardView/Panel/Gold/Amount")), 4);
     EXPECT_EQ(Text(result, "LeaderboardView/Panel/ModesButton"), "Modes");
