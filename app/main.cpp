@@ -14,6 +14,7 @@
 #include "engine/scene/EventLog.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Time.h"
+#include "sdk/Sdk.h"
 
 namespace {
 
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
     if (options->help) {
         auto input = std::make_shared<engine::ScriptedInput>();
         pigmora::RegisterCoreActions(input);
+        // Only their usage is shown: the run registers them again with its own services.
+        sdk::Sdk services;
+        sdk::RegisterScriptActions(services);
         std::fputs(pigmora::UsageText().c_str(), stdout);
         return 0;
     }
