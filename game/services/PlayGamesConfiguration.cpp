@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/io/Log.h"
+#include "engine/scene/EventLog.h"
 #include "engine/scene/MainThread.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/GameServices.h"
@@ -76,6 +77,11 @@ void PlayGamesConfiguration::Initialize() {
         return;
     }
     initialized = true;
+    engine::EventLog::Write("service", "gameServices", {{"call", "gameServices"}});
+    if (ServicesManager::GameServicesService() == nullptr) {
+        engine::Debug::LogWarning("No game-services platform: nobody signs in");
+        return;
+    }
     // The platform was given its definitions when it was made (the app's services set-up);
     // starting it is signing in.
     Authenticate();
