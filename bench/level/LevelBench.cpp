@@ -158,10 +158,10 @@ void BM_PeakMemory150Blocks(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemory150Blocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The start and first second of a level at the block limit: its starting blocks stacked into
-// the twenty rows a level may use (so most share a cell and push each other apart), from the
-// scene load through "LevelStart" and one second of play. The limit is chosen so that this
-// stays near a tenth of a second.
+// The start and first second of a level at the block limit, one block in every cell of the
+// twenty rows a level may use, from the scene load through "LevelStart" and one second of play;
+// and, for comparison, the 2,000 blocks a hostile file once held, stacked into the same rows
+// (so that most share a cell and push each other apart).
 void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
     const auto blocks = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -182,8 +182,8 @@ void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstSecondOfAFullLevel)
-    ->Arg(500)
     ->Arg(static_cast<int64_t>(LevelLimits::MAX_BLOCKS))
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

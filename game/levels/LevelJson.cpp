@@ -19,8 +19,10 @@ using Json = nlohmann::ordered_json;
 // Reading stops at the first problem; `error` holds it with the member's path.
 struct Reader {
     std::optional<std::string> error;
-    // Blocks the level may start with so far, against LevelLimits::MAX_BLOCKS.
+    // Blocks of the conditions object being read, against LevelLimits::MAX_BLOCKS; its bands
+    // count only when it has no starting blocks (they are used only then).
     size_t blocks = 0;
+    bool countBands = true;
 
     bool Fail(const std::string& path, const std::string& why) {
         if (!error) {
@@ -74,8 +76,8 @@ struct Reader {
     bool AddBlocks(size_t n, const std::string& path) {
         blocks += n;
         if (blocks > LevelLimits::MAX_BLOCKS) {
-            return Fail(path, "the level would start with more than " +
-                                  std::to_string(LevelLimits::MAX_BLOCKS) + " blocks");
+            return Fail(path, "more than " + std::to_string(LevelLimits::MAX_BLOCKS) +
+                                  " blocks in one conditions object");
         }
         return true;
     }
@@ -217,7 +219,7 @@ struct Reader {
         if (auto st = g.Validate(); !st) {
             return Fail(path, st.GetError().message);
         }
-        return g.height <= 0 ||
+        return g.height <= 0 || !countBands ||
                AddBlocks(static_cast<size_t>(g.height) * LevelLimits::COLUMNS, path);
     }
 
@@ -229,6 +231,7 @@ struct Reader {
             return false;
         }
         auto member = [&](const char* key) { return Join(path, key); };
+        blocks = 0;
         if (j.contains("score") &&
             !Int(j["score"], member("score"), c.score, 0, LevelLimits::MAX_SCORE)) {
             return false;
@@ -270,6 +273,7 @@ struct Reader {
                 c.startingBlocks.push_back(b);
             }
         }
+        countBands = c.startingBlocks.empty();
         if (j.contains("blockGenerator")) {
             const Json& g = j["blockGenerator"];
             std::string gpath = member("blockGenerator");

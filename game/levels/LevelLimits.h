@@ -15,10 +15,11 @@ struct LevelLimits {
     // Rows a starting block or a generated band may reach. The lose line lies about twelve
     // rows above the floor, so nothing playable goes higher.
     static constexpr int32_t ROWS = 20;
-    // Starting blocks of all three conditions, plus nine per row of every generator band. At
-    // this count the first second of play still takes a few hundredths of a second (see
-    // bench/level); ten times as many stalls the level start.
-    static constexpr size_t MAX_BLOCKS = 2000;
+    // Blocks one conditions object may hold: its starting blocks, or, when it has none, nine
+    // per row of its generator bands. As many as the field's cells: past that, blocks share
+    // cells and push each other apart, and the first second of play grows from hundredths to
+    // seconds (2,000 blocks in the twenty rows took over 30 s; see bench/level).
+    static constexpr size_t MAX_BLOCKS = COLUMNS * ROWS;
     static constexpr size_t MAX_BANDS = ROWS;
     // Colour lists may repeat a colour to weight it.
     static constexpr size_t MAX_COLORS_IN_LIST = 64;

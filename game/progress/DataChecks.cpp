@@ -64,9 +64,8 @@ engine::Status CheckColorMap(const ColorMapRef& map, int32_t max, const std::str
     return {};
 }
 
-// `blocks` counts what the level may start with, over all its conditions.
 engine::Status CheckConditions(const std::shared_ptr<WinLoseConditions>& c,
-                               const std::string& where, size_t& blocks) {
+                               const std::string& where) {
     if (!c) {
         return {};
     }
@@ -88,11 +87,14 @@ engine::Status CheckConditions(const std::shared_ptr<WinLoseConditions>& c,
             return st;
         }
     }
+    // The bands are used, and so count, only when there are no starting blocks.
+    size_t blocks = 0;
+    const bool countBands = c->startingBlocks.empty();
     auto addBlocks = [&](size_t n, const std::string& at) -> engine::Status {
         blocks += n;
         if (blocks > LevelLimits::MAX_BLOCKS) {
-            return Refuse(at, "the level would start with more than " +
-                                  std::to_string(LevelLimits::MAX_BLOCKS) + " blocks");
+            return Refuse(at, "more than " + std::to_string(LevelLimits::MAX_BLOCKS) +
+                                  " blocks in one conditions object");
         }
         return {};
     };
@@ -141,7 +143,7 @@ engine::Status CheckConditions(const std::shared_ptr<WinLoseConditions>& c,
             if (auto st = g.Validate(); !st) {
                 return Refuse(at, st.GetError().message);
             }
-            if (g.height > 0) {
+            if (g.height > 0 && countBands) {
                 const auto generated = static_cast<size_t>(g.height) * LevelLimits::COLUMNS;
                 if (auto st = addBlocks(generated, at); !st) {
                     return st;
@@ -194,11 +196,10 @@ engine::Status CheckLevel(const LevelImpl& level, const std::string& where) {
             return st;
         }
     }
-    size_t blocks = 0;
     for (auto [name, c] : {std::pair{"winLoseConditions", &level.winLoseConditions},
                            {"twoStarConditions", &level.twoStarConditions},
                            {"threeStarConditions", &level.threeStarConditions}}) {
-        if (auto st = CheckConditions(*c, where + "." + name, blocks); !st) {
+        if (auto st = CheckConditions(*c, where + "." + name); !st) {
             return st;
         }
     }

@@ -113,9 +113,9 @@ TEST_F(Outputs, HostileLevelFilesAreRefusedAndALevelWithinTheLimitsPlays) {
     EXPECT_EQ(Run("--seconds 1 --level-file /dev/zero"), 2) << Output();
     EXPECT_NE(Output().find("larger than"), std::string::npos) << Output();
 
-    // The most blocks a level may start with, stacked in the twenty rows (bench/level measures
-    // its first second).
-    WriteLevel("full.json", 2'000, 20);
+    // The most blocks a level may start with, one in every cell of the twenty rows
+    // (bench/level measures its first second).
+    WriteLevel("full.json", 180, 20);
     ASSERT_EQ(Run("--seconds 1.5 --level-file " + Path("full.json"),
                   "at 0.5 uievent LevelStart\nat 1.4 field " + Path("field.json") + "\n"),
               0)

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     Save("hostile-crowded.ld", *SaveFormat::Write(groups));
 
     Save("hostile-blocks-2001.json", Level(R"({"startingBlocks": )" + Blocks(2'001, 223) + "}"));
-    Save("limit-blocks-2000.json", Level(R"({"startingBlocks": )" + Blocks(2'000, 20) + "}"));
+    Save("limit-blocks-180.json", Level(R"({"startingBlocks": )" + Blocks(180, 20) + "}"));
     Save(
         "hostile-height.json",
         Level(

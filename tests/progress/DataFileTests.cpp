@@ -197,7 +197,7 @@ TEST_F(DataFileTest, ABadDownloadIsRejectedAndThePlayGoesOnWithWhatWasInUse) {
              c->startingBlocks.assign(20'000, StartingBlock());
              level(g).winLoseConditions = c;
          }),
-         "the level would start with more than 2000 blocks"},
+         "more than 180 blocks in one conditions object"},
         {"an unsigned-looking score", story([&](auto& g) {
              auto c = std::make_shared<WinLoseConditions>(*level(g).winLoseConditions);
              c->score = -1;
@@ -406,24 +406,24 @@ TEST_F(DataFileTest, DataFileLimitsHoldJustInsideAndRefuseJustOutside) {
     } cases[] = {
         {"blocks at the limit", [&](auto&, auto& c) { c.startingBlocks = blocks(MAX); }, nullptr},
         {"one more", [&](auto&, auto& c) { c.startingBlocks = blocks(MAX + 1); },
-         "group 0 level 1.winLoseConditions.startingBlocks: the level would start with more"},
+         "group 0 level 1.winLoseConditions.startingBlocks: more than 180 blocks"},
         {"the top row", [&](auto&, auto& c) { c.startingBlocks = blocks(1, 19); }, nullptr},
         {"above it", [&](auto&, auto& c) { c.startingBlocks = blocks(1, 20); },
          "winLoseConditions.startingBlocks[0]: position (0, 20) outside the grid"},
         {"bands up to the block limit",
          [&](auto&, auto& c) {
              auto g = std::make_shared<BlockGenerator>();
-             g->blockGroups.assign(11, band(0, 20));
+             g->blockGroups.assign(1, band(0, 20));
              c.SetBlockGenerator(g);
          },
          nullptr},
         {"one band more",
          [&](auto&, auto& c) {
              auto g = std::make_shared<BlockGenerator>();
-             g->blockGroups.assign(12, band(0, 20));
+             g->blockGroups.assign(2, band(0, 20));
              c.SetBlockGenerator(g);
          },
-         "blockGenerator.blockGroups[11]: the level would start with more than 2000 blocks"},
+         "blockGenerator.blockGroups[1]: more than 180 blocks in one conditions object"},
         {"a score at the limit", [](auto&, auto& c) { c.score = LevelLimits::MAX_SCORE; }, nullptr},
         {"past it", [](auto&, auto& c) { c.score = LevelLimits::MAX_SCORE + 1; },
          "winLoseConditions.score: 100000001 is out of range 0..100000000"},
