@@ -365,7 +365,7 @@ struct Reader {
             }
             if (level.spawnFrequency < LevelLimits::MIN_SPAWN_FREQUENCY ||
                 level.spawnFrequency > LevelLimits::MAX_SPAWN_FREQUENCY) {
-                return Fail("spawnFrequency", "must be 0.01..3600 seconds");
+                return Fail("spawnFrequency", "must be 0.01..1000000 seconds");
             }
         }
         if (j.contains("spawnInOrder") &&

@@ -27,14 +27,14 @@ struct LevelLimits {
     static constexpr size_t MAX_MAP_ENTRIES = 9;
     static constexpr size_t MAX_TUTORIALS = 16;
     static constexpr size_t MAX_START_TEXT = 1000;
-    static constexpr int32_t MAX_SCORE = 100'000'000;
+    static constexpr int32_t MAX_SCORE = 2'147'483'647;
     // Matches to make or to lose at, per colour.
     static constexpr int32_t MAX_MATCHES = 100'000;
     static constexpr int32_t MAX_POINTS = 100'000;
     // Time limits in seconds; 0 or less means none.
     static constexpr int32_t MAX_SECONDS = 86'400;
     static constexpr float MIN_SPAWN_FREQUENCY = 0.01f;
-    static constexpr float MAX_SPAWN_FREQUENCY = 3600.0f;
+    static constexpr float MAX_SPAWN_FREQUENCY = 1e6f;
 };
 
 }  // namespace pigmora

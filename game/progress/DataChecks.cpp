@@ -167,7 +167,7 @@ engine::Status CheckLevel(const LevelImpl& level, const std::string& where) {
         level.spawnFrequency > LevelLimits::MAX_SPAWN_FREQUENCY) {
         return Refuse(where + ".spawnFrequency", "spawn interval " +
                                                      std::to_string(level.spawnFrequency) +
-                                                     " is out of range 0.01..3600 seconds");
+                                                     " is out of range 0.01..1000000 seconds");
     }
     if (level.validSpawnColors) {
         if (auto st = CheckCount(level.validSpawnColors->size(), LevelLimits::MAX_COLORS_IN_LIST,

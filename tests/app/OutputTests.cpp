@@ -132,7 +132,7 @@ TEST_F(Outputs, ASaveNameTakenByAFifoIsSetAsideAndStaleTemporariesGo) {
     ASSERT_EQ(::mkfifo((data / "gameState.gd").c_str(), 0644), 0);
     std::ofstream(data / ".push.json.tmp999999999-0") << "half";
     std::ofstream(data / ".settings.json.tmp999999999-4") << "half";
-    ASSERT_EQ(Run("--seconds 1"), 0) << Output();
+    ASSERT_EQ(Run("--seconds 4"), 0) << Output();  // the progress is read once the boot is done
     EXPECT_NE(Output().find("is a FIFO, not a regular file"), std::string::npos) << Output();
     bool setAside = false;
     for (const auto& e : fs::directory_iterator(data)) {

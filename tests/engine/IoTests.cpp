@@ -308,8 +308,8 @@ TEST_F(IoTest, ASettingsFileThatIsTooLargeOrNotAFileIsSetAside) {
          }) {
         SCOPED_TRACE(what);
         fs::remove_all(dir / "settings.json.bad");
+        Settings::Reload();  // reads what is there now; the next use reads the file again
         ASSERT_TRUE(make(dir / Settings::FILE_NAME));
-        Settings::Reload();
         LogCapture log;
         Debug::SetMuted(true);
         EXPECT_EQ(Settings::GetInt("x", 7), 7);
