@@ -4,11 +4,11 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/UIEvents.h"
+#include "game/catalogue/LevelGroup.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/core/ActionHelpers.h"
 #include "game/core/ObjectHelpers.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
-#include "game/levels/LevelSelectManager.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"

@@ -9,7 +9,7 @@
 #include "game/gameplay/CubeRenderer.h"
 #include "game/gameplay/ParticleEmitter.h"
 #include "game/gameplay/SoundSource.h"
-#include "tests/gameplay/PlayFieldFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

@@ -18,7 +18,8 @@
 #include "game/progress/SaveState.h"
 #include "game/services/RemoteConfigDefaults.h"
 #include "game/services/ServicesManager.h"
-#include "tests/progress/TestDataFolder.h"
+#include "game/ui/GameStatics.h"
+#include "tests/support/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -30,8 +31,8 @@ constexpr int32_t INT_MAX32 = std::numeric_limits<int32_t>::max();
 
 class EconomyTest : public ::testing::Test {
   protected:
-    void SetUp() override { Globals::Reset(); }
-    void TearDown() override { Globals::Reset(); }
+    void SetUp() override { ResetGameStatics(); }
+    void TearDown() override { ResetGameStatics(); }
     test::TestDataFolder dataFolder;  // made before SetUp runs
     engine::Engine engine;
 };

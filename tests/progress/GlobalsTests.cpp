@@ -10,14 +10,15 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/core/MyEventSystem.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/SaveState.h"
-#include "tests/progress/TestDataFolder.h"
+#include "game/ui/GameStatics.h"
+#include "tests/support/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -30,15 +31,13 @@ using Layout = LevelInterface::SuckerLayout;
 class GlobalsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Globals::Reset();
-        MyEventSystem::ClearAll();
+        ResetGameStatics();
         LevelFactory::LoadLevels();
         Globals::Load();
     }
     void TearDown() override {
         engine::Clock::SetSource({});
-        Globals::Reset();
-        MyEventSystem::ClearAll();
+        ResetGameStatics();
     }
     GameState& Progress() { return *Globals::GameState(); }
 

@@ -15,9 +15,10 @@
 
 #include "engine/io/Guid.h"
 #include "engine/scene/Engine.h"
+#include "game/catalogue/LevelDataFormat.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/core/MyEventSystem.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/StartingBlock.h"
 #include "game/levels/WinLoseConditions.h"
@@ -192,8 +193,8 @@ const std::vector<Case>& Cases() {
              return SaveFormat::Write(s);
          },
          Again([](const Bytes& b) { return SaveFormat::ReadSaveState(b); })},
-        {"levels", [] { return SaveFormat::Write(Levels()); },
-         Again([](const Bytes& b) { return SaveFormat::ReadLevelData(b); })},
+        {"levels", [] { return LevelDataFormat::Write(Levels()); },
+         Again([](const Bytes& b) { return LevelDataFormat::Read(b); })},
     };
     return cases;
 }
@@ -258,7 +259,7 @@ TEST(InteropStory, TheBuiltInStoryLoadsIntoTheCSharpClasses) {
     for (int n = 0; n < 82; ++n) {
         LevelFactory::GetLevel(n)->InitializeForGame();
     }
-    auto bytes = SaveFormat::Write(LevelFactory::GetLevelList());
+    auto bytes = LevelDataFormat::Write(LevelFactory::GetLevelList());
     ASSERT_TRUE(bytes.Ok());
     fs::create_directories(PEER / "work");
     Save(PEER / "work" / "story.ld", *bytes);

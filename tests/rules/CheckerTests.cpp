@@ -1,13 +1,13 @@
 // The rules of a running level: the requirement checks, the stars, every way to win and lose,
 // the clocks, the level power-up at "LevelStart", and what reaches the progress store.
 
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/core/PowerUps.h"
 #include "game/gameplay/CubeSpawner.h"
 #include "game/gameplay/SoundSource.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/progress/SaveState.h"
-#include "tests/rules/RulesFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

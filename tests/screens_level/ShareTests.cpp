@@ -6,7 +6,7 @@
 
 #include "engine/io/Files.h"
 #include "sdk/Sdk.h"
-#include "tests/screens_level/LevelScreensFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

@@ -79,6 +79,8 @@ class WinLoseChecker : public engine::Component {
     void Subscribe();
     void Unsubscribe();
     bool IsStory() const;
+    // Pays the level's gold (a try-out earns none) and announces the result with `event`.
+    void EndLevel(const GameState::LevelStats& stats, bool paidAsWin, const char* event);
     void PlayThroughController(const SoundClip& clip);
 
     // The level this scene plays (the current level when the component was made).

@@ -1,4 +1,4 @@
-#include "game/levels/LevelGroup.h"
+#include "game/catalogue/LevelGroup.h"
 
 #include "engine/io/Log.h"
 #include "game/levels/LevelImpl.h"

@@ -1,12 +1,12 @@
-#include "game/levels/LevelSelectManager.h"
+#include "game/catalogue/LevelSelectManager.h"
 
 #include <string>
 
 #include "engine/io/Log.h"
 #include "engine/scene/UIEvents.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/core/ActionHelpers.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
@@ -27,6 +27,7 @@ void LevelSelectManager::GoToLevel(std::shared_ptr<LevelImpl> level) {
     }
     const bool story = level->LevelType() == LevelInterface::Type::Story;
     Globals::currentLevel = level;
+    Globals::tryOutLevel = false;
     level->InitializeForGame();
     if (story) {
         Globals::curLevelNum = level->LevelId();

@@ -1,4 +1,4 @@
-#include "game/levels/BasicLevelSpawn.h"
+#include "game/gameplay/BasicLevelSpawn.h"
 
 #include "engine/io/Log.h"
 #include "engine/scene/GameObject.h"

@@ -71,6 +71,9 @@ class LevelFactory {
     // The extra colour first, then BLUE, RED, YELLOW: an extra primary spawns twice as often.
     static ColorArrayRef GetExtraBRYArray(CubeColor extraColor);
 
+    // No story and no loader until the next use (a new run).
+    static void Reset();
+
   private:
     static void InitializeLevelGroups();
     static void AddStoryLevel(std::shared_ptr<LevelImpl> level, LevelGroup& group);

@@ -1,4 +1,4 @@
-#include "game/levels/WinLoseChecker.h"
+#include "game/gameplay/WinLoseChecker.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "engine/io/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
+#include "game/catalogue/GroupAchievements.h"
 #include "game/core/MyEventSystem.h"
 #include "game/gameplay/CubeScript.h"
 #include "game/gameplay/GameControlScript.h"
@@ -62,6 +63,8 @@ int BonusSeconds(PowerUps::ID id) {
 
 void WinLoseChecker::Awake() {
     level = Globals::currentLevel;
+    // A new attempt has earned nothing yet.
+    Globals::lastLevelGold = 0;
     gcs = Owner()->GetComponentInParent<GameControlScript>();
     if (!level || !level->WinLoseConditions()) {
         // The controller reports the missing level; without requirements there is nothing to
@@ -131,8 +134,10 @@ void WinLoseChecker::StartGame(const std::string&) {
             MyEventSystem::TriggerLevelPowerUp(id);
         }
     }
-    // 4.
-    Globals::IncrementLevelAttempts(*level);
+    // A try-out from a level file is never counted in the player's progress.
+    if (!Globals::tryOutLevel) {
+        Globals::IncrementLevelAttempts(*level);
+    }
 }
 
 void WinLoseChecker::Update() {
@@ -261,7 +266,9 @@ void WinLoseChecker::CheckAndDoWin() {
     }
     done = true;
     GameState::LevelStats stats = CollectStats();
-    if (!IsStory()) {
+    if (Globals::tryOutLevel) {
+        Globals::lastLevelStats = stats;
+    } else if (!IsStory()) {
         Globals::UpdateLevelStats(stats);
     } else {
         // Winning the newest open level opens the next one.
@@ -271,8 +278,9 @@ void WinLoseChecker::CheckAndDoWin() {
         } else {
             Globals::UpdateLevelStats(stats);
         }
+        GroupAchievements::CheckForThreeStarLevelGroupAchievement(stats);
     }
-    engine::UIEvents::Send(IsStory() ? STORY_WON_EVENT : LEADERBOARD_EVENT, DescribeStats(stats));
+    EndLevel(stats, true, IsStory() ? STORY_WON_EVENT : LEADERBOARD_EVENT);
     PlayThroughController(winSound);
 }
 
@@ -301,10 +309,29 @@ void WinLoseChecker::ShowLoseMenu() {
     done = true;
     GameState::LevelStats stats = CollectStats();
     stats.stars = 0;
-    Globals::UpdateLevelStats(stats);
-    // A special-mode run always ends on the leaderboard screen.
-    engine::UIEvents::Send(IsStory() ? STORY_LOST_EVENT : LEADERBOARD_EVENT, DescribeStats(stats));
+    if (Globals::tryOutLevel) {
+        Globals::lastLevelStats = stats;
+    } else {
+        Globals::UpdateLevelStats(stats);
+    }
+    // A special-mode run always ends on the leaderboard screen, and counts as a win for the
+    // gold.
+    EndLevel(stats, !IsStory(), IsStory() ? STORY_LOST_EVENT : LEADERBOARD_EVENT);
     PlayThroughController(loseSound);
+}
+
+void WinLoseChecker::EndLevel(const GameState::LevelStats& stats, bool paidAsWin,
+                              const char* event) {
+    // The amount is known before the result is announced, so the result screen can show it;
+    // the gold itself is added once the screen has logged the level's end.
+    IEconomy& economy = Globals::Economy();
+    const int32_t gold =
+        Globals::tryOutLevel ? 0 : economy.LevelCompleteGoldReward(stats, paidAsWin);
+    Globals::lastLevelGold = gold;
+    engine::UIEvents::Send(event, DescribeStats(stats));
+    if (!Globals::tryOutLevel) {
+        economy.ModifyGold(gold);
+    }
 }
 
 bool WinLoseChecker::IsStory() const {

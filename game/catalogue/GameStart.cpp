@@ -1,11 +1,11 @@
-#include "game/levels/GameStart.h"
+#include "game/catalogue/GameStart.h"
 
 #include <string>
 
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/levels/LevelImpl.h"
-#include "game/levels/LevelSelectManager.h"
 #include "game/progress/DailyChallengeManager.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
