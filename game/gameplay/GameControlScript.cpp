@@ -10,7 +10,6 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Input.h"
 #include "engine/scene/Time.h"
 #include "game/assets/CubeAssets.h"
 #include "game/core/Constants.h"
@@ -19,6 +18,7 @@
 #include "game/gameplay/CubeScript.h"
 #include "game/gameplay/CubeSpawner.h"
 #include "game/gameplay/FieldAnimator.h"
+#include "game/gameplay/PlayerPointer.h"
 #include "game/gameplay/PointPopupController.h"
 #include "game/gameplay/PowerUp.h"
 #include "game/gameplay/SoundSource.h"
@@ -192,12 +192,8 @@ void GameControlScript::OnDestroy() {
 void GameControlScript::Update() {
     const float dt = engine::Time::DeltaTime();
     if (engine::Time::TimeScale() != 0.0f) {
-        if (engine::Input::MousePresent() && engine::Input::GetMouseButton(0)) {
-            CheckAndHanldeTouch(engine::Input::MousePosition(), dt);
-        }
-        const auto& touches = engine::Input::Touches();
-        for (size_t i = 0; i < touches.size(); ++i) {
-            CheckAndHanldeTouch({touches[i].position.x, touches[i].position.y, 0.0f}, dt);
+        for (const engine::Vector3& point : PlayerPointer::ThisFrame().points) {
+            CheckAndHanldeTouch(point, dt);
         }
     }
     CheckForMatches();

@@ -258,5 +258,36 @@ TEST_F(PlayFieldTest, PoweredBlocksSparkleEveryFewFramesUnlessTheFrequencyIsBad)
     EXPECT_EQ(particles->emitted, before);
 }
 
+// A landed block pauses its frame work; one that a shot powers (a same-colour hit, or a mix
+// with a powered block) must wake it, or it never sparkles.
+TEST_F(PlayFieldTest, ABlockPoweredByAShotWakesAndSparkles) {
+    struct Case {
+        const char* name;
+        CubeColor hit;
+        bool hitPowered;
+    };
+    for (const Case& c : {Case{"same colour", CubeColor::BLUE, false},
+                          Case{"mixed with a powered block", CubeColor::RED, true}}) {
+        SCOPED_TRACE(c.name);
+        Load(LevelJsonWith(BlocksJson({{0, 0, "BLUE"}})));
+        Start();
+        Frames(2);  // landed and set up: its frame work is paused
+        auto* particles = controller->Owner()->GetComponent<ParticleEmitter>();
+        CubeScript* shot = BlockAt(0, 0);
+        ASSERT_NE(shot, nullptr);
+        ASSERT_GT(shot->particleFrequency, 0);
+        CubeScript* hit = FallingBlock(c.hit, {2.25f, 3.0f});
+        if (c.hitPowered) {
+            hit->Empower();
+        }
+        shot->DoCollision(*hit);
+        EXPECT_TRUE(shot->IsPowered());
+        Frames(1);
+        const int before = particles->emitted;
+        Frames(4 * shot->particleFrequency);
+        EXPECT_GE(particles->emitted - before, 3) << "a powered block sparkles";
+    }
+}
+
 }  // namespace
 }  // namespace pigmora::test

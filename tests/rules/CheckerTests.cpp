@@ -522,5 +522,31 @@ TEST_F(RulesTest, TheChosenPowerUpIsSpentAtLevelStart) {
     }
 }
 
+// A level from a file is a designer's try-out: its result is announced (and kept for the result
+// screen), but the player's story, level records and gold stay as they were.
+TEST_F(RulesTest, ATryOutFromALevelFileIsReportedButNeverStoredNorPaid) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        Globals::tryOutLevel = true;  // as --level-file starts it
+        LoadRules(RulesLevel({}, R"("score": 10, )"));
+        const int gold = Globals::Economy().GetGold();
+        Start();
+        Frames(1);
+        if (won) {
+            controller->AddPlayerScore(20);
+        } else {
+            MyEventSystem::TriggerLoseHeight();
+        }
+        Frames(2);
+        EXPECT_EQ(EndEvents(), std::vector<std::string>{won ? WinLoseChecker::STORY_WON_EVENT
+                                                            : WinLoseChecker::STORY_LOST_EVENT});
+        EXPECT_EQ(Globals::lastLevelStats.stars, won ? 1 : 0);
+        EXPECT_EQ(Globals::lastLevelGold, 0);
+        EXPECT_EQ(Globals::Economy().GetGold(), gold);
+        EXPECT_EQ(Globals::GameState()->storyLevel, 0);
+        EXPECT_TRUE(Globals::GameState()->levelStats.empty());
+    }
+}
+
 }  // namespace
 }  // namespace pigmora::test
