@@ -129,7 +129,7 @@ void GameControlScript::SetUp() {
                                 st.GetError().message);
     }
 
-    // 1. Every sucker the layout makes from the template refers to this controller.
+    // Every sucker the layout makes from the template refers to this controller.
     if (suckerTemplate != nullptr) {
         engine::Handle<GameControlScript> self(this);
         ownSuckerTemplate.name = suckerTemplate->name;
@@ -140,38 +140,33 @@ void GameControlScript::SetUp() {
             }
         };
     }
-    // 2-4.
     powerUp = std::make_unique<PowerUp>(this);
     PointPopupController::Initialize(popupTextTemplate, levelCanvas.Get());
     Constants::Init();
-    // 5-6.
     cubeSpawner = std::make_unique<CubeSpawner>(cubeTemplate, level->SpawnLoc(), bucket.Get());
     cubeSpawner->SetColors(level->ValidSpawnColors());
     cubeSpawner->SetSpawnInOrder(level->SpawnInOrder());
     spawnFrequency = level->SpawnFrequency();
-    // 7.
     suckers = BasicLevelSpawn::SpawnBasicLevel(
         suckerTemplate != nullptr ? &ownSuckerTemplate : nullptr, floorTemplate, wallTemplate,
         level->Layout(), bucket.Get());
-    // 8.
     MyEventSystem::OnPowerup.Subscribe(PowerupAction::Of<&PowerUp::OnPowerup>(powerUp.get()));
     MyEventSystem::OnLevelPowerUp.Subscribe(
         LevelPowerUp::Of<&GameControlScript::OnLevelPowerUp>(this));
     subscribed = true;
-    // 9.
+    // The level's own starting field.
     if (auto conditions = level->WinLoseConditions()) {
         for (const StartingBlock& def : conditions->startingBlocks) {
             AddBlock(cubeSpawner->Spawn(this, def));
         }
     }
-    // 10. Ids without an entry are skipped.
+    // Tutorial ids without an entry are skipped.
     for (TutorialFactory::Tutorial id : level->Tutorials()) {
         if (auto entry = TutorialFactory::GetTutorial(id)) {
             entry->Init();
             tutorialEntries.push_back(std::move(entry));
         }
     }
-    // 11-12.
     GraphicsQualityController::Start();
     if (engine::GameObject* b = bucket.Get()) {
         if (auto* animator = b->GetComponent<FieldAnimator>()) {

@@ -73,14 +73,10 @@ void WinLoseChecker::Awake() {
         done = true;
         return;
     }
-    // 1.
     Subscribe();
-    // 2.
     levelRequirements = level->WinLoseConditions();
-    // 3.
     startListener = engine::UIEvents::AddListener(
         "LevelStart", [this](const engine::UIEvent& event) { StartGame(event.message); });
-    // 4.
     InitLevel();
 }
 
@@ -121,10 +117,10 @@ void WinLoseChecker::StartGame(const std::string&) {
     if (!level) {
         return;
     }
-    // 1-2. The music switches to its in-game state with the music component.
+    // The music switches to its in-game state with the music component.
     AnalyticsLogger::SetScreen("InLevel", "Playing");
     AnalyticsLogger::LogLevelStart(level->GetLevelStringId());
-    // 3. The choice is cleared whether or not it can be spent.
+    // The choice is cleared whether or not it can be spent.
     PowerUps::ID id = Globals::PowerUpToUse();
     if (id != PowerUps::ID::NONE) {
         Globals::SetPowerUpToUse(PowerUps::ID::NONE);
@@ -200,7 +196,7 @@ WinLoseChecker::WinState WinLoseChecker::CheckStateAgainstRequirements(
     const WinLoseConditions& requirements, bool checkTimeUsed) const {
     const ColorMap& cleared = *currentState.numMatches;
     const ColorMap& clearedPowered = *currentState.numPoweredMatches;
-    // 1. Lose entries come before everything else.
+    // Lose entries come before everything else.
     if (requirements.numMatchesToLose) {
         for (const auto& [color, count] : *requirements.numMatchesToLose) {
             auto it = cleared.find(color);
@@ -209,11 +205,11 @@ WinLoseChecker::WinState WinLoseChecker::CheckStateAgainstRequirements(
             }
         }
     }
-    // 2. Reaching the target exactly is enough.
+    // Reaching the target exactly is enough.
     if (currentState.score < requirements.score) {
         return WinState::Nothing;
     }
-    // 3-4.
+    // Matches and powered matches, each colour at least its count.
     auto meets = [](const ColorMapRef& needed, const ColorMap& have) {
         if (!needed) {
             return true;
@@ -230,7 +226,7 @@ WinLoseChecker::WinState WinLoseChecker::CheckStateAgainstRequirements(
         !meets(requirements.numPoweredMatches, clearedPowered)) {
         return WinState::Nothing;
     }
-    // 5.
+    // Every block the level marks as required has been cleared.
     size_t required = 0;
     for (const StartingBlock& block : requirements.startingBlocks) {
         required += block.requiredForLevelWin ? 1 : 0;
@@ -238,11 +234,11 @@ WinLoseChecker::WinState WinLoseChecker::CheckStateAgainstRequirements(
     if (currentState.startingBlocks.size() < required) {
         return WinState::Nothing;
     }
-    // 6.
+    // The time-used limit counts only where the caller asks for it (the stars).
     if (checkTimeUsed && countup > static_cast<float>(requirements.timeUsedLimit)) {
         return WinState::Nothing;
     }
-    // 7.
+    // A level to clear is won only once no landed block is left.
     if (requirements.clearLevel) {
         GameControlScript* controller = gcs.Get();
         return controller != nullptr && controller->CheckLandedBlocksIsEmpty() ? WinState::Win

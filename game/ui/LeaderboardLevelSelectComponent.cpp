@@ -62,21 +62,14 @@ void LeaderboardLevelSelectComponent::SetUpPanel() {
     if (!pageList) {
         return;
     }
-    ObjectHelpers::ClearAllChildrenFromObject(levelButtonPanel.Get());
-    const int count = PageCount();
-    SetArrows(leftArrow.Get(), rightArrow.Get(), curIndex, count);
-    curIndex = std::clamp(curIndex, 0, std::max(0, count - 1));
-    if (count == 0 || !(*pageList)[curIndex]) {
-        if (engine::UIText* header = headerText.Get()) {
-            header->text.clear();
-        }
+    const auto* entry = StartPage(levelButtonPanel.Get(), leftArrow.Get(), rightArrow.Get());
+    if (engine::UIText* header = headerText.Get()) {
+        header->text = entry != nullptr ? (*entry)->GroupName() : std::string();
+    }
+    if (entry == nullptr) {
         return;
     }
-    const auto& group = (*pageList)[curIndex];
-    if (engine::UIText* header = headerText.Get()) {
-        header->text = group->GroupName();
-    }
-    for (const auto& level : group->GetLevels()) {
+    for (const auto& level : (*entry)->GetLevels()) {
         if (level) {
             AddChallengeLevel(level);
         }

@@ -26,6 +26,7 @@
 #include "game/progress/Globals.h"
 #include "game/progress/SaveFormat.h"
 #include "game/progress/SaveState.h"
+#include "game/ui/GameStatics.h"
 #include "tests/progress/ProgressSamples.h"
 
 using namespace pigmora;
@@ -193,27 +194,26 @@ const std::vector<Case>& Cases() {
              return SaveFormat::Write(s);
          },
          Again([](const Bytes& b) { return SaveFormat::ReadSaveState(b); })},
-        {"levels", [] { return LevelDataFormat::Write(Levels()); },
+        {"leveldata", [] { return LevelDataFormat::Write(Levels()); },
          Again([](const Bytes& b) { return LevelDataFormat::Read(b); })},
     };
     return cases;
 }
 
-class Interop : public testing::TestWithParam<size_t> {
+class GameInterop : public testing::TestWithParam<size_t> {
   protected:
     void SetUp() override {
         if (!fs::exists(PEER / "Pigmora.exe")) {
-            GTEST_SKIP() << "mcs/mono not installed: no BinaryFormatter to test against";
+            GTEST_FAIL() << "no BinaryFormatter peer at " << PEER
+                         << ": mono is missing (tools/install-deps installs mono-mcs and "
+                            "mono-runtime)";
         }
-        Globals::Reset();
+        ResetGameStatics();
         c = &Cases()[GetParam()];
         work = PEER / "work" / c->name;
         fs::create_directories(work);
     }
-    void TearDown() override {
-        Globals::Reset();
-        MyEventSystem::ClearAll();
-    }
+    void TearDown() override { ResetGameStatics(); }
     const Case* c = nullptr;
     fs::path work;
     engine::Engine engine;
@@ -221,7 +221,7 @@ class Interop : public testing::TestWithParam<size_t> {
 
 // The game reads BinaryFormatter's file to the same values (and sharing) as its own record of
 // the case: written again, the two are the same bytes.
-TEST_P(Interop, BinaryFormatterFilesLoadIntoTheGame) {
+TEST_P(GameInterop, BinaryFormatterFilesLoadIntoTheGame) {
     const fs::path theirs = PEER / "cases" / (std::string(c->name) + ".bin");
     ASSERT_TRUE(fs::exists(theirs));
     auto read = c->readAndWrite(Load(theirs));
@@ -231,7 +231,7 @@ TEST_P(Interop, BinaryFormatterFilesLoadIntoTheGame) {
     EXPECT_TRUE(*read == *ours) << "values differ from the C# case";
 }
 
-TEST_P(Interop, TheGamesFilesLoadIntoTheCSharpClasses) {
+TEST_P(GameInterop, TheGamesFilesLoadIntoTheCSharpClasses) {
     auto ours = c->write();
     ASSERT_TRUE(ours.Ok()) << ours.GetError().message;
     Save(work / "ours.bin", *ours);
@@ -241,7 +241,7 @@ TEST_P(Interop, TheGamesFilesLoadIntoTheCSharpClasses) {
     EXPECT_EQ(status, 0) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, Interop, testing::Range<size_t>(0, Cases().size()),
+INSTANTIATE_TEST_SUITE_P(Records, GameInterop, testing::Range<size_t>(0, Cases().size()),
                          [](const testing::TestParamInfo<size_t>& info) {
                              std::string name = Cases()[info.param].name;
                              std::erase(name, '-');
@@ -251,10 +251,10 @@ INSTANTIATE_TEST_SUITE_P(Records, Interop, testing::Range<size_t>(0, Cases().siz
 // The whole built-in story, with generated starting blocks, as a level-data file.
 TEST(InteropStory, TheBuiltInStoryLoadsIntoTheCSharpClasses) {
     if (!fs::exists(PEER / "Pigmora.exe")) {
-        GTEST_SKIP() << "mcs/mono not installed";
+        GTEST_FAIL() << "no BinaryFormatter peer at " << PEER << ": mono is missing";
     }
     engine::Engine engine;
-    Globals::Reset();
+    ResetGameStatics();
     LevelFactory::LoadLevels();
     for (int n = 0; n < 82; ++n) {
         LevelFactory::GetLevel(n)->InitializeForGame();
@@ -267,7 +267,7 @@ TEST(InteropStory, TheBuiltInStoryLoadsIntoTheCSharpClasses) {
     std::string out = Peer("story '" + (PEER / "work" / "story.ld").string() + "'", status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "10 82\n");
-    Globals::Reset();
+    ResetGameStatics();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 using System;
 using System.Collections.Generic;
 
-public static class Cases {
+public static class SerializerCases {
     public const long SOME_TICKS = 638515717271234567;
     public const string UNICODE_TEXT = "Ünïcode ✓ 新";
     public static readonly string[] NAMES = { "progress", "progress-new", "levels", "primitives-max", "primitives-min", "collections", "rewards" };

@@ -3,8 +3,8 @@ using System;
 using System.Collections.Generic;
 using C = CubeScript.CubeColor;
 
-public static class Cases {
-    public static readonly string[] NAMES = { "gamestate", "gamestate-new", "economy", "savestate", "levels" };
+public static class GameCases {
+    public static readonly string[] NAMES = { "gamestate", "gamestate-new", "economy", "savestate", "leveldata" };
 
     public static object Build(string name) {
         switch (name) {
@@ -12,7 +12,7 @@ public static class Cases {
             case "gamestate-new": return NewGame();
             case "economy": return FullEconomy();
             case "savestate": return new SaveState { gameState = FullGameState(), EconomyState = FullEconomy() };
-            case "levels": return Levels();
+            case "leveldata": return Levels();
         }
         throw new ArgumentException("no case " + name);
     }
@@ -117,7 +117,7 @@ public static class Cases {
             var list = g.dailyChallengeManager.dailychallenges;
             return ReferenceEquals(((BlockChallenge)list[0]).reward, ((BlockChallenge)list[2]).reward) ? null : "challenge rewards not shared";
         }
-        if (name == "levels") {
+        if (name == "leveldata") {
             var l0 = ((List<LevelGroup>)got)[0].levels[0];
             return ReferenceEquals(l0.cubeColorToValueMap, l0.defaultColorToValueMap) ? null : "point maps not shared";
         }

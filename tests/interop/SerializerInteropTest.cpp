@@ -149,7 +149,9 @@ class Interop : public testing::TestWithParam<size_t> {
   protected:
     void SetUp() override {
         if (!fs::exists(PEER / "Pigmora.exe")) {
-            GTEST_SKIP() << "mcs/mono not installed: no BinaryFormatter to test against";
+            GTEST_FAIL() << "no BinaryFormatter peer at " << PEER
+                         << ": mono is missing (tools/install-deps installs mono-mcs and "
+                            "mono-runtime)";
         }
         c_ = &Cases()[GetParam()];
         bfFile_ = PEER / "cases" / (c_->name + ".bin");

@@ -1,10 +1,14 @@
-// The BinaryFormatter side of the game's interop tests.
-//   write DIR          write every case with BinaryFormatter into DIR/<case>.bin
-//   check CASE FILE    read FILE with BinaryFormatter and compare it field by field with CASE
-//   story FILE         read a level-data FILE and print its group and level counts
+// The BinaryFormatter side of the interop tests and benchmarks: the serializer's own test
+// records (SerializerCases) and the game's records (GameCases), one program.
+//   write DIR             write every case with BinaryFormatter into DIR/<case>.bin
+//   check CASE FILE       read FILE with BinaryFormatter and compare it field by field with CASE
+//   same FILE1 FILE2      read both files and compare them field by field
+//   story FILE            read a level-data FILE and print its group and level counts
+//   bench FILE LEVELS N   time N reads and N writes of a progress record with LEVELS results
 using System;
 using System.Collections;
 using System.Collections.Generic;
+using System.Diagnostics;
 using System.IO;
 using System.Reflection;
 using System.Runtime.Serialization.Formatters.Binary;
@@ -14,16 +18,24 @@ public static class Peer {
         using (var s = File.OpenRead(path)) return new BinaryFormatter().Deserialize(s);
     }
 
+    static void WriteFile(string path, object o) {
+        using (var s = File.Create(path)) new BinaryFormatter().Serialize(s, o);
+    }
+
     public static int Main(string[] args) {
         try {
             switch (args[0]) {
                 case "write":
-                    foreach (var name in Cases.NAMES)
-                        using (var s = File.Create(Path.Combine(args[1], name + ".bin"))) new BinaryFormatter().Serialize(s, Cases.Build(name));
+                    foreach (var name in SerializerCases.NAMES) WriteFile(Path.Combine(args[1], name + ".bin"), SerializerCases.Build(name));
+                    foreach (var name in GameCases.NAMES) WriteFile(Path.Combine(args[1], name + ".bin"), GameCases.Build(name));
                     return 0;
                 case "check": {
                     object got = ReadFile(args[2]);
-                    string diff = Compare(Cases.Build(args[1]), got, "root") ?? Cases.CheckSharing(args[1], got);
+                    string diff;
+                    if (Array.IndexOf(GameCases.NAMES, args[1]) >= 0)
+                        diff = Compare(GameCases.Build(args[1]), got, "root") ?? GameCases.CheckSharing(args[1], got);
+                    else
+                        diff = Compare(SerializerCases.Build(args[1]), got, "root") ?? SerializerCases.CheckSharing(args[1], got);
                     if (diff != null) { Console.Error.WriteLine("difference: " + diff); return 1; }
                     return 0;
                 }
@@ -34,6 +46,15 @@ public static class Peer {
                     Console.WriteLine(groups.Count + " " + levels);
                     return 0;
                 }
+                case "same": {
+                    object a = ReadFile(args[1]);
+                    object b = ReadFile(args[2]);
+                    string diff = Compare(a, b, "root");
+                    if (diff != null) { Console.Error.WriteLine("difference: " + diff); return 1; }
+                    return 0;
+                }
+                case "bench":
+                    return Bench(args[1], int.Parse(args[2]), int.Parse(args[3]));
             }
         } catch (Exception e) {
             Console.Error.WriteLine(e.GetType().Name + ": " + e.Message);
@@ -43,25 +64,42 @@ public static class Peer {
         return 2;
     }
 
+    static int Bench(string path, int levels, int n) {
+        var p = SerializerCases.MakeBigProgress(levels);
+        WriteFile(path, p);
+        byte[] bytes = File.ReadAllBytes(path);
+        var f = new BinaryFormatter();
+        for (int i = 0; i < n / 10 + 1; ++i) { f.Deserialize(new MemoryStream(bytes)); f.Serialize(new MemoryStream(), p); }
+        var sw = Stopwatch.StartNew();
+        for (int i = 0; i < n; ++i) f.Deserialize(new MemoryStream(bytes));
+        double read = sw.Elapsed.TotalMilliseconds * 1e6 / n;
+        sw.Restart();
+        for (int i = 0; i < n; ++i) { var m = new MemoryStream(); f.Serialize(m, p); }
+        double write = sw.Elapsed.TotalMilliseconds * 1e6 / n;
+        Console.WriteLine("{0} {1:F0} {2:F0}", bytes.Length, read, write);
+        return 0;
+    }
+
     static IEnumerable<FieldInfo> Fields(Type t) {
         for (; t != null && t != typeof(object); t = t.BaseType)
             foreach (var f in t.GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.DeclaredOnly))
                 if (!f.IsNotSerialized) yield return f;
     }
 
-    // The first difference between two graphs, or null: floats bit for bit, date-times by ticks
-    // and kind, maps and lists in order, sets as sets, records field by field (private and
-    // inherited fields included).
-    static string Compare(object a, object b, string path) {
+    // The first difference between two graphs, or null. Floats compare bit for bit, date-times
+    // by ticks and kind, maps in enumeration order, sets as sets.
+    public static string Compare(object a, object b, string path) {
         if (a == null || b == null) return (a == null && b == null) ? null : path + ": " + Show(a) + " vs " + Show(b);
         Type t = a.GetType();
         if (t != b.GetType()) return path + ": type " + t + " vs " + b.GetType();
         if (a is float) return BitConverter.DoubleToInt64Bits((float)a) == BitConverter.DoubleToInt64Bits((float)b) ? null : path + ": " + a + " vs " + b;
+        if (a is double) return BitConverter.DoubleToInt64Bits((double)a) == BitConverter.DoubleToInt64Bits((double)b) ? null : path + ": " + a + " vs " + b;
         if (a is DateTime) {
             var x = (DateTime)a; var y = (DateTime)b;
             return x.Ticks == y.Ticks && x.Kind == y.Kind ? null : path + ": " + x.Ticks + "/" + x.Kind + " vs " + y.Ticks + "/" + y.Kind;
         }
-        if (t.IsPrimitive || t.IsEnum || a is string || a is Guid) return a.Equals(b) ? null : path + ": " + a + " vs " + b;
+        if (a is decimal) return a.ToString() == b.ToString() ? null : path + ": " + a + " vs " + b;
+        if (t.IsPrimitive || t.IsEnum || a is string || a is Guid || a is TimeSpan) return a.Equals(b) ? null : path + ": " + a + " vs " + b;
         if (t.IsGenericType && t.GetGenericTypeDefinition() == typeof(HashSet<>)) {
             var x = new List<object>(); foreach (var e in (IEnumerable)a) x.Add(e);
             var y = new List<object>(); foreach (var e in (IEnumerable)b) y.Add(e);
