@@ -1,3 +1,12 @@
+// Reading layout files into layout specs; nothing is built from a file with a problem.
+//
+// Sections (search for "// ---- NAME"):
+//   keys      the members each element kind takes, anchor names
+//   elements  images, texts, anchors, components, animator triggers, element trees
+//   documents scene layouts and templates, popup settings, the view references
+//   entry     colours, Layouts::Parse / ParseText / LoadFile, the layout folder
+// Values and action lists are read by LayoutReader.h and LayoutActions.cpp.
+
 #include "engine/ui/Layout.h"
 
 #include <unistd.h>
@@ -16,6 +25,8 @@ namespace engine::ui {
 namespace {
 
 using json = nlohmann::json;
+
+// ---- keys ----
 
 const std::set<std::string, std::less<>> COMMON_KEYS = {
     "name",   "kind",  "anchor",        "pivot",      "position", "size",     "scale", "rotation",
@@ -768,6 +779,8 @@ std::optional<std::string>& FolderOverride() {
 }
 
 }  // namespace
+
+// ---- entry ----
 
 std::optional<Color> ParseColor(const nlohmann::json& v) {
     if (v.is_string()) {

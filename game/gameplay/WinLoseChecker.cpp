@@ -117,7 +117,6 @@ void WinLoseChecker::StartGame(const std::string&) {
     if (!level) {
         return;
     }
-    // The music switches to its in-game state with the music component.
     AnalyticsLogger::SetScreen("InLevel", "Playing");
     AnalyticsLogger::LogLevelStart(level->GetLevelStringId());
     // The choice is cleared whether or not it can be spent.

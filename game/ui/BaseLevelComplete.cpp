@@ -35,7 +35,6 @@ void BaseLevelComplete::Update() {
 }
 
 void BaseLevelComplete::BaseInitScreen(const GameState::LevelStats& levelStats) {
-    // The music's menu state comes with the music component.
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;
     AnalyticsLogger::LogLevelComplete(
         level ? level->GetLevelStringId() : std::string(), levelStats.stars, levelStats.highScore,

@@ -80,7 +80,6 @@ void StartMenu::ViewShown() {
     CubeAssets::Initialize();
     SuckerAssets::Initialize();
     Constants::Init();
-    // The music's menu state comes with the music component.
     AnalyticsLogger::SetScreen("InLevel", "StartInfo");
     engine::Time::SetTimeScale(0.0f);
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;
