@@ -94,18 +94,6 @@ engine::Status CheckLevelData(const LevelFactory::GroupList& levelData) {
 
 engine::Result<LevelFactory::GroupList> DataFileFormat<LevelFactory::GroupList>::Read(
     std::span<const uint8_t> bytes) {
-    auto levels = SaveFormat::ReadLevelData(bytes);
-    if (!levels) {
-        return levels;
-    }
-    if (auto st = CheckLevelData(*levels); !st) {
-        return st.GetError();
-    }
-    return levels;
-}
-
-engine::Result<LevelFactory::GroupList> DataFileFormat<LevelFactory::GroupList>::Read(
-    std::span<const uint8_t> bytes) {
     auto levels = LevelDataFormat::Read(bytes);
     if (!levels) {
         return levels;

@@ -36,11 +36,6 @@ nrbf::Array<T> ToArray(const std::vector<T>& v) {
     return nrbf::Array<T>(v.begin(), v.end());
 }
 
-template <typename T>
-nrbf::Array<T> ToArray(const std::vector<T>& v) {
-    return nrbf::Array<T>(v.begin(), v.end());
-}
-
 std::shared_ptr<stored::BlockGenerator> ToStored(const BlockGenerator* generator,
                                                  RecordSharing& sharing) {
     return sharing.Once<stored::BlockGenerator>(generator, [&] {

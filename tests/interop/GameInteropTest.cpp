@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <type_traits>
 
 #include "engine/io/Guid.h"
 #include "engine/scene/Engine.h"
@@ -172,6 +173,8 @@ std::function<engine::Result<Bytes>(const Bytes&)> Again(Read read) {
         }
         if constexpr (requires { **r; }) {
             return SaveFormat::Write(**r);
+        } else if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, LevelFactory::GroupList>) {
+            return LevelDataFormat::Write(*r);
         } else {
             return SaveFormat::Write(*r);
         }

@@ -186,7 +186,7 @@ TEST_F(FileTest, EveryRecordReadsBackAsItWasWritten) {
         {"built-in story", Must(LevelDataFormat::Write(LevelFactory::GetLevelList())),
          [](const Bytes& b) -> engine::Result<Bytes> {
              auto r = LevelDataFormat::Read(b);
-             return r ? SaveFormat::Write(*r) : engine::Result<Bytes>(r.GetError());
+             return r ? LevelDataFormat::Write(*r) : engine::Result<Bytes>(r.GetError());
          }},
         {"built-in rewards", Must(SaveFormat::Write(RewardData::REWARD_DATA)),
          [](const Bytes& b) -> engine::Result<Bytes> {

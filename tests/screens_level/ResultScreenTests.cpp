@@ -284,28 +284,9 @@ class WithBundles : public LevelScreensTest {
         LevelScreensTest::SetUp();
         AssetLoadHelper::InstallUIProviders();
     }
-    void TearDown() override {
-        engine::ui::PopupManager::Reset();
-        engine::ui::UIAssets::ClearProviders();
-        engine::ui::UIAssets::ClearTemplates();
-        CubeAssets::Reset();
-        SuckerAssets::Reset();
-        LevelScreensTest::TearDown();
-    }
-    void LoadBundles() {
-        engine::GameObject* o = engine::GameObject::Create("GameAssetManager");
-        engine::SceneManager::DontDestroyOnLoad(o);
-        auto& registry = o->AddComponent<GameAssetManager>();
-        for (const char* name : {"cube", "ui", "templates"}) {
-            auto b =
-                engine::AssetBundle::LoadFromFile(std::string(PIGMORA_BUILT_BUNDLES) + "/" + name);
-            ASSERT_TRUE(b) << (b ? "" : b.GetError().message);
-            registry.AddAssetBundle(name, *b);
-        }
-    }
     void LoadWithBundles(const std::string& level) {
-        engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
-        LoadBundles();
+        StartEngine();
+        LoadBundles({"cube", "ui", "templates"});
         auto parsed = LevelJson::Parse(level);
         ASSERT_TRUE(parsed);
         (*parsed)->InitializeForGame();

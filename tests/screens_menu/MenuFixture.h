@@ -52,6 +52,16 @@ class MenuTest : public GameTest {
         ASSERT_TRUE(RunUntil([] { return ServicesManager::HasSeverConfig(); }));
     }
 
+    // The game started again on the same device, in this process: its statics as a new
+    // process has them (the progress is read again from its file), the menu's popups
+    // installed again.
+    void Restart() {
+        ResetGameStatics();
+        engine::ui::PopupManager::Reset();
+        engine::ui::SoundManager::Reset();
+        MenuScreens::Install();
+    }
+
     // Progress as a player has it: loaded like the menu loads it, then changed.
     GameState& Progress() {
         if (Globals::GameState() == nullptr) {

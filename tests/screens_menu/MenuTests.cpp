@@ -121,7 +121,7 @@ TEST_F(Menu, TheStorySelectionShowsTheProgressOfItsPage) {
         EXPECT_EQ(levelLoads, 1);
         EXPECT_EQ(Globals::currentLevel->LevelId(), c.storyLevel / 9 * 9);
         levelLoads = 0;
-        Reset();
+        Restart();
     }
 }
 
