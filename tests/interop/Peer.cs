@@ -1,10 +1,13 @@
-// The BinaryFormatter side of the interop tests and benchmarks: the serializer's own test
-// records (SerializerCases) and the game's records (GameCases), one program.
+// The BinaryFormatter side of the interop tests and benchmarks: one program, built twice, once
+// with the serializer's own test records (SerializerCases) and once, with GAME_RECORDS defined,
+// with the game's records (GameCases). The two sets share type names, as the files do, so each
+// build holds one set.
 //   write DIR             write every case with BinaryFormatter into DIR/<case>.bin
 //   check CASE FILE       read FILE with BinaryFormatter and compare it field by field with CASE
 //   same FILE1 FILE2      read both files and compare them field by field
-//   story FILE            read a level-data FILE and print its group and level counts
-//   bench FILE LEVELS N   time N reads and N writes of a progress record with LEVELS results
+//   story FILE            (game records) read a level-data FILE, print its group and level counts
+//   bench FILE LEVELS N   (serializer records) time N reads and N writes of a progress record
+//                         with LEVELS results
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -12,6 +15,11 @@ using System.Diagnostics;
 using System.IO;
 using System.Reflection;
 using System.Runtime.Serialization.Formatters.Binary;
+#if GAME_RECORDS
+using Cases = GameCases;
+#else
+using Cases = SerializerCases;
+#endif
 
 public static class Peer {
     static object ReadFile(string path) {
@@ -26,24 +34,12 @@ public static class Peer {
         try {
             switch (args[0]) {
                 case "write":
-                    foreach (var name in SerializerCases.NAMES) WriteFile(Path.Combine(args[1], name + ".bin"), SerializerCases.Build(name));
-                    foreach (var name in GameCases.NAMES) WriteFile(Path.Combine(args[1], name + ".bin"), GameCases.Build(name));
+                    foreach (var name in Cases.NAMES) WriteFile(Path.Combine(args[1], name + ".bin"), Cases.Build(name));
                     return 0;
                 case "check": {
                     object got = ReadFile(args[2]);
-                    string diff;
-                    if (Array.IndexOf(GameCases.NAMES, args[1]) >= 0)
-                        diff = Compare(GameCases.Build(args[1]), got, "root") ?? GameCases.CheckSharing(args[1], got);
-                    else
-                        diff = Compare(SerializerCases.Build(args[1]), got, "root") ?? SerializerCases.CheckSharing(args[1], got);
+                    string diff = Compare(Cases.Build(args[1]), got, "root") ?? Cases.CheckSharing(args[1], got);
                     if (diff != null) { Console.Error.WriteLine("difference: " + diff); return 1; }
-                    return 0;
-                }
-                case "story": {
-                    var groups = (List<LevelGroup>)ReadFile(args[1]);
-                    int levels = 0;
-                    foreach (var g in groups) levels += g.levels.Count;
-                    Console.WriteLine(groups.Count + " " + levels);
                     return 0;
                 }
                 case "same": {
@@ -53,8 +49,18 @@ public static class Peer {
                     if (diff != null) { Console.Error.WriteLine("difference: " + diff); return 1; }
                     return 0;
                 }
+#if GAME_RECORDS
+                case "story": {
+                    var groups = (List<LevelGroup>)ReadFile(args[1]);
+                    int levels = 0;
+                    foreach (var g in groups) levels += g.levels.Count;
+                    Console.WriteLine(groups.Count + " " + levels);
+                    return 0;
+                }
+#else
                 case "bench":
                     return Bench(args[1], int.Parse(args[2]), int.Parse(args[3]));
+#endif
             }
         } catch (Exception e) {
             Console.Error.WriteLine(e.GetType().Name + ": " + e.Message);
@@ -64,6 +70,7 @@ public static class Peer {
         return 2;
     }
 
+#if !GAME_RECORDS
     static int Bench(string path, int levels, int n) {
         var p = SerializerCases.MakeBigProgress(levels);
         WriteFile(path, p);
@@ -79,6 +86,7 @@ public static class Peer {
         Console.WriteLine("{0} {1:F0} {2:F0}", bytes.Length, read, write);
         return 0;
     }
+#endif
 
     static IEnumerable<FieldInfo> Fields(Type t) {
         for (; t != null && t != typeof(object); t = t.BaseType)
