@@ -759,7 +759,6 @@ class Parser : public ActionReader {
   private:
     size_t elementCount_ = 0;
     std::set<std::string, std::less<>> viewNames_;
-    std::vector<std::pair<std::string, std::string>> viewRefs_;
 };
 
 std::string Joined(const std::vector<std::string>& lines) {

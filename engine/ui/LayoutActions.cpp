@@ -1,5 +1,9 @@
 // Reading the action lists of layouts and templates.
 
+#include <set>
+#include <string>
+#include <utility>
+
 #include "engine/ui/Components.h"
 #include "engine/ui/LayoutReader.h"
 
@@ -148,14 +152,6 @@ bool ActionReader::Action(const json& a, std::string_view where, ActionSpec& out
             break;
     }
     return ok;
-}
-
-bool ActionReader::NotEmpty(const std::string& s, std::string_view where, std::string_view key) {
-    if (s.empty()) {
-        Problem(where, Quote(key) + " needs a name");
-        return false;
-    }
-    return true;
 }
 
 bool ActionReader::Call(const json& a, std::string_view where, ActionSpec& out) {

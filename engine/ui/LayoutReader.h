@@ -184,6 +184,14 @@ class ValueReader {
         return true;
     }
 
+    bool NotEmpty(const std::string& s, std::string_view where, std::string_view key) {
+        if (s.empty()) {
+            Problem(where, Quote(key) + " needs a name");
+            return false;
+        }
+        return true;
+    }
+
   protected:
     std::string origin_;
 };
@@ -197,8 +205,12 @@ class ActionReader : public ValueReader {
     void Actions(const json& v, std::string_view where, std::string_view key, ActionList& out);
     bool Action(const json& a, std::string_view where, ActionSpec& out);
 
+  protected:
+    // The views that show and hide actions name, with where they were named; the document
+    // checks them once all its views are known.
+    std::vector<std::pair<std::string, std::string>> viewRefs_;
+
   private:
-    bool NotEmpty(const std::string& s, std::string_view where, std::string_view key);
     bool Call(const json& a, std::string_view where, ActionSpec& out);
 };
 
