@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/io/Files.h"
+#include "game/ui/BaseLevelComplete.h"
 #include "sdk/Sdk.h"
 #include "tests/support/GameFixture.h"
 

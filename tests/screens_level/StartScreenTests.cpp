@@ -10,6 +10,7 @@
 #include "engine/ui/Layout.h"
 #include "game/catalogue/LevelFactory.h"
 #include "game/core/Constants.h"
+#include "game/ui/StartMenu.h"
 #include "sdk/Sdk.h"
 #include "tests/support/GameFixture.h"
 
@@ -95,6 +96,7 @@ TEST_F(LevelScreensTest, TheFallingColoursStand40ApartAndGreyIsTinted) {
 // The goal's panel, read where the player sees it.
 class PanelPlace : public LevelScreensTest, public ::testing::WithParamInterface<float> {
   protected:
+    using LevelScreensTest::Find;
     void SetUp() override {
         LevelScreensTest::SetUp();
         layouts = engine::ui::LayoutFolder::Path();
