@@ -10,6 +10,7 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
+#include "game/catalogue/GroupAchievements.h"
 #include "game/catalogue/LevelFactory.h"
 #include "game/catalogue/LevelGroup.h"
 #include "game/core/MyEventSystem.h"
@@ -103,26 +104,35 @@ TEST_F(GlobalsTest, ResultsAreStoredByKindAndTheStoryAdvancesOnce) {
     EXPECT_EQ(Globals::SaveCount(), 7);  // every operation ends with a full save
 }
 
+// The level end stores a story result, then asks the catalogue for the group's achievement.
 TEST_F(GlobalsTest, AGroupAllAtThreeStarsUnlocksItsAchievement) {
+    auto store = [](const GameState::LevelStats& stats, bool advance = false) {
+        if (advance) {
+            Globals::IncrementStoryLevelAndSave(stats);
+        } else {
+            Globals::UpdateLevelStats(stats);
+        }
+        GroupAchievements::CheckForThreeStarLevelGroupAchievement(stats);
+    };
     // Every level of "With Flying Colors" at three stars but level 12.
     for (int n = 9; n <= 17; ++n) {
         Progress().StoreLevelStats(Won(n, n == 12 ? 2 : 3, 100, 30));
     }
     {
         engine::LogCapture log;
-        Globals::UpdateLevelStats(Won(13, 3, 50, 59));
+        store(Won(13, 3, 50, 59));
         EXPECT_FALSE(log.Contains("ACH_THREE_STARS"));
     }
     engine::LogCapture log;
-    Globals::UpdateLevelStats(Won(12, 3, 100, 40));
+    store(Won(12, 3, 100, 40));
     EXPECT_EQ(log.Count("ACH_THREE_STARS_levelGroup1"), 1u);
 
     // The test group's id is outside the achievements; a group with a level never played
     // unlocks nothing.
     log.Clear();
-    Globals::IncrementStoryLevelAndSave(Won(81, 3, 10, 5));
+    store(Won(81, 3, 10, 5), true);
     Progress().StoreLevelStats(Won(0, 3, 10, 5));
-    Globals::UpdateLevelStats(Won(1, 3, 10, 5));
+    store(Won(1, 3, 10, 5));
     EXPECT_FALSE(log.Contains("ACH_THREE_STARS"));
 }
 

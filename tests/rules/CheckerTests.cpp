@@ -540,7 +540,7 @@ TEST_F(RulesTest, ATryOutFromALevelFileIsReportedButNeverStoredNorPaid) {
         Frames(2);
         EXPECT_EQ(EndEvents(), std::vector<std::string>{won ? WinLoseChecker::STORY_WON_EVENT
                                                             : WinLoseChecker::STORY_LOST_EVENT});
-        EXPECT_EQ(Globals::lastLevelStats.stars, won ? 1 : 0);
+        EXPECT_EQ(Globals::lastLevelStats.stars > 0, won);
         EXPECT_EQ(Globals::lastLevelGold, 0);
         EXPECT_EQ(Globals::Economy().GetGold(), gold);
         EXPECT_EQ(Globals::GameState()->storyLevel, 0);

@@ -198,10 +198,10 @@ TEST_F(LayoutBuild, ATemplateDocumentIsReadAgainAfterTheTemplatesAreCleared) {
       "root": {"name": "Row", "kind": "text", "text": "row"}})";
     Template("Row", ROW);
     Scene(R"({"elements": [{"name": "Canvas", "kind": "canvas"}]})");
-    const Template* first = UIAssets::FindTemplate("Row");
+    const engine::Template* first = UIAssets::FindTemplate("Row");
     ASSERT_NE(first, nullptr);
     UIAssets::ClearTemplates();
-    const Template* again = UIAssets::FindTemplate("Row");
+    const engine::Template* again = UIAssets::FindTemplate("Row");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again, first) << "objects that kept the template still point at its entry";
     GameObject* row = Instantiate(*again, UIQuery::Find("Canvas"));
