@@ -70,7 +70,7 @@ class ServicesTest : public GameTest {
         sdk::SdkConfig config;
         config.remoteConfig = std::move(source);
         config.bucket = bucket.empty() ? Bucket().string() : std::move(bucket);
-        config.servicesAvailable = servicesAvailable;
+        config.services.available = servicesAvailable;
         engine_->GetModule<ServicesModule>().Install(sdk::CreateLocalSdk(config));
     }
     // Installs the services with a configuration file holding `json`, starts them, and runs
