@@ -194,14 +194,14 @@ TEST_F(LayoutBuild, ABadSceneLayoutFileGivesWayToTheBuiltInOne) {
 // Cleared templates (a new run in the same process) are read again from their documents when
 // next asked for: the old entry must not build from a document that is gone.
 TEST_F(LayoutBuild, ATemplateDocumentIsReadAgainAfterTheTemplatesAreCleared) {
-    constexpr const char* ROW = R"({"template": "Row",
-      "root": {"name": "Row", "kind": "text", "text": "row"}})";
-    Template("Row", ROW);
+    constexpr const char* ROW = R"({"template": "Cleared",
+      "root": {"name": "Cleared", "kind": "text", "text": "row"}})";
+    Template("Cleared", ROW);
     Scene(R"({"elements": [{"name": "Canvas", "kind": "canvas"}]})");
-    const engine::Template* first = UIAssets::FindTemplate("Row");
+    const engine::Template* first = UIAssets::FindTemplate("Cleared");
     ASSERT_NE(first, nullptr);
     UIAssets::ClearTemplates();
-    const engine::Template* again = UIAssets::FindTemplate("Row");
+    const engine::Template* again = UIAssets::FindTemplate("Cleared");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again, first) << "objects that kept the template still point at its entry";
     GameObject* row = Instantiate(*again, UIQuery::Find("Canvas"));
