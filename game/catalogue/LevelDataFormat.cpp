@@ -6,6 +6,7 @@
 #include "engine/io/Log.h"
 #include "game/catalogue/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/LevelLimits.h"
 #include "game/progress/LevelRecords.h"
 #include "game/progress/SaveFormat.h"
 
@@ -63,6 +64,11 @@ engine::Result<LevelFactory::GroupList> LevelDataFormat::Read(ByteSpan bytes) {
 engine::Status CheckLevelData(const LevelFactory::GroupList& levelData) {
     if (levelData.empty()) {
         return engine::MakeError("the level data holds no level group");
+    }
+    if (levelData.size() > LevelLimits::MAX_GROUPS) {
+        return engine::MakeError("the level data holds " + std::to_string(levelData.size()) +
+                                 " level groups, more than " +
+                                 std::to_string(LevelLimits::MAX_GROUPS));
     }
     int32_t storyNumber = 0;
     for (size_t g = 0; g < levelData.size(); ++g) {
