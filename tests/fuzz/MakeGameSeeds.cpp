@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     for (int n = 0; n < 82; ++n) {
         LevelFactory::GetLevel(n)->InitializeForGame();
     }
-    SaveWithCuts("story.ld", *SaveFormat::Write(LevelFactory::GetLevelList()));
+    SaveWithCuts("story.ld", *LevelDataFormat::Write(LevelFactory::GetLevelList()));
     RewardData::LoadLists();
     SaveWithCuts("rewards.rd", *SaveFormat::Write(RewardData::REWARD_DATA));
     (void)ChallengeData::GetEasyChallenges();
