@@ -19,8 +19,11 @@ build-test: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
+# ctest runs each test in its own process; every binary then runs whole as well, so that state
+# one test leaves behind for the next shows.
 test: build-test
 	ctest --preset asan -j $(JOBS)
+	JOBS=$(JOBS) tools/run-test-binaries build/asan
 
 bench: build-release
 	tools/run-benchmarks

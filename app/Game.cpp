@@ -17,9 +17,9 @@
 #include "game/assets/AssetBundleBootstrap.h"
 #include "game/assets/AssetLoadHelper.h"
 #include "game/assets/GameAssetManager.h"
+#include "game/catalogue/GameStart.h"
 #include "game/core/Constants.h"
 #include "game/gameplay/PlayField.h"
-#include "game/levels/GameStart.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelJson.h"
 #include "game/progress/Globals.h"
@@ -88,6 +88,8 @@ engine::Result<bool> StartNamedLevel(const Options& options) {
         Globals::curLevelNum = (*level)->LevelId();
     }
     Globals::currentLevel = *level;
+    // A designer's try-out: reported and logged, never stored in the progress nor paid.
+    Globals::tryOutLevel = true;
     return true;
 }
 

@@ -13,7 +13,8 @@ command -v mcs >/dev/null && command -v mono >/dev/null || { echo "compare.sh: n
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mcs -nologo -optimize+ -out:"$work/Pigmora.exe" "$root"/tests/interop/*.cs
+mcs -nologo -optimize+ -out:"$work/Pigmora.exe" "$root"/tests/interop/Peer.cs \
+  "$root"/tests/interop/SerializerCases.cs "$root"/tests/interop/SerializerRecords.cs
 # Writes the file with BinaryFormatter, then times its reads and writes: "bytes readNs writeNs".
 read -r size bfRead bfWrite < <(mono "$work/Pigmora.exe" bench "$work/progress.bin" "$levels" "$rounds")
 

@@ -95,7 +95,7 @@ class AssetBundle {
     std::map<std::string, std::shared_ptr<const TemplateAsset>, std::less<>> templates_;
 };
 
-// Where the built bundles are: set by SetBundleFolder (the --bundle-dir option), else
+// Where the built bundles are: set by BundleFolder::Set (the --bundle-dir option), else
 // $PIGMORA_BUNDLE_DIR, else "content/bundles" beside the executable's folder (the build and
 // install layouts), else the build tree's folder.
 class BundleFolder {

@@ -1,3 +1,12 @@
+// Reading layout files into layout specs; nothing is built from a file with a problem.
+//
+// Sections (search for "// ---- NAME"):
+//   keys      the members each element kind takes, anchor names
+//   elements  images, texts, anchors, components, animator triggers, element trees
+//   documents scene layouts and templates, popup settings, the view references
+//   entry     colours, Layouts::Parse / ParseText / LoadFile, the layout folder
+// Values and action lists are read by LayoutReader.h and LayoutActions.cpp.
+
 #include "engine/ui/Layout.h"
 
 #include <unistd.h>
@@ -10,11 +19,14 @@
 
 #include "engine/io/Files.h"
 #include "engine/ui/Components.h"
+#include "engine/ui/LayoutReader.h"
 
 namespace engine::ui {
 namespace {
 
 using json = nlohmann::json;
+
+// ---- keys ----
 
 const std::set<std::string, std::less<>> COMMON_KEYS = {
     "name",   "kind",  "anchor",        "pivot",      "position", "size",     "scale", "rotation",
@@ -58,383 +70,14 @@ constexpr AnchorName ANCHORS[] = {
     {"stretch-right", {1.0f, 0.0f}, {1.0f, 1.0f}, false},
 };
 
-struct EaseName {
-    const char* name;
-    Ease ease;
-};
-constexpr EaseName EASES[] = {
-    {"linear", Ease::LINEAR},           {"inQuad", Ease::IN_QUAD},
-    {"outQuad", Ease::OUT_QUAD},        {"inOutQuad", Ease::IN_OUT_QUAD},
-    {"inCubic", Ease::IN_CUBIC},        {"outCubic", Ease::OUT_CUBIC},
-    {"inOutCubic", Ease::IN_OUT_CUBIC}, {"outBack", Ease::OUT_BACK},
-    {"outElastic", Ease::OUT_ELASTIC},
-};
-
-std::string Quote(std::string_view s) {
-    return "'" + std::string(s) + "'";
-}
+using layoutread::ActionReader;
+using layoutread::Quote;
 
 // Collects every problem of one document; nothing is built from a document with problems.
-class Parser {
+// Plain values and actions are read by the readers it builds on (LayoutReader.h).
+class Parser : public ActionReader {
   public:
-    explicit Parser(std::string origin) : origin_(std::move(origin)) {}
-
-    std::vector<std::string> problems;
-
-    void Problem(std::string_view where, std::string_view what) {
-        if (problems.size() >= 50) {
-            return;  // enough to go on with
-        }
-        std::string line = origin_;
-        if (!where.empty()) {
-            line += ": element " + Quote(where);
-        }
-        line += ": ";
-        line += what;
-        problems.push_back(std::move(line));
-    }
-    void DocProblem(std::string_view what) { Problem({}, what); }
-
-    // ---- values ----
-
-    bool Number(const json& v, std::string_view where, std::string_view key, float& out) {
-        if (!v.is_number()) {
-            Problem(where, Quote(key) + " needs a number");
-            return false;
-        }
-        double d = v.get<double>();
-        if (!std::isfinite(d) || std::abs(d) > 1e7) {
-            Problem(where, Quote(key) + " is out of range");
-            return false;
-        }
-        out = static_cast<float>(d);
-        return true;
-    }
-    bool Bool(const json& v, std::string_view where, std::string_view key, bool& out) {
-        if (!v.is_boolean()) {
-            Problem(where, Quote(key) + " needs true or false");
-            return false;
-        }
-        out = v.get<bool>();
-        return true;
-    }
-    bool String(const json& v, std::string_view where, std::string_view key, std::string& out) {
-        if (!v.is_string()) {
-            Problem(where, Quote(key) + " needs a text");
-            return false;
-        }
-        out = v.get<std::string>();
-        return true;
-    }
-    bool Vec2(const json& v, std::string_view where, std::string_view key, Vector2& out,
-              bool allowScalar = false) {
-        if (allowScalar && v.is_number()) {
-            float f = 0;
-            if (!Number(v, where, key, f)) {
-                return false;
-            }
-            out = {f, f};
-            return true;
-        }
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-            Problem(where, Quote(key) + " needs two numbers [x, y]");
-            return false;
-        }
-        float x = 0, y = 0;
-        if (!Number(v[0], where, key, x) || !Number(v[1], where, key, y)) {
-            return false;
-        }
-        out = {x, y};
-        return true;
-    }
-    bool ColorValue(const json& v, std::string_view where, std::string_view key, Color& out) {
-        auto c = ParseColor(v);
-        if (!c) {
-            Problem(where,
-                    Quote(key) + " needs a colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a])");
-            return false;
-        }
-        out = *c;
-        return true;
-    }
-    bool EaseValue(const json& v, std::string_view where, Ease& out) {
-        if (v.is_string()) {
-            for (const auto& e : EASES) {
-                if (v.get<std::string>() == e.name) {
-                    out = e.ease;
-                    return true;
-                }
-            }
-        }
-        Problem(where, "unknown ease " + v.dump() +
-                           " (linear, inQuad, outQuad, inOutQuad, inCubic, outCubic, "
-                           "inOutCubic, outBack, outElastic)");
-        return false;
-    }
-
-    bool Transition(const json& v, std::string_view where, TransitionSpec& out) {
-        std::string type;
-        if (v.is_string()) {
-            type = v.get<std::string>();
-        } else if (v.is_object()) {
-            for (const auto& [k, val] : v.items()) {
-                if (k == "type") {
-                    String(val, where, "type", type);
-                } else if (k == "duration") {
-                    float d = 0;
-                    if (Number(val, where, "duration", d)) {
-                        if (d < 0 || d > 10) {
-                            Problem(where, "a transition lasts 0 to 10 seconds");
-                        }
-                        out.duration = d;
-                    }
-                } else if (k == "ease") {
-                    EaseValue(val, where, out.ease);
-                } else {
-                    Problem(where, "a transition has no " + Quote(k));
-                }
-            }
-        } else {
-            Problem(where, "a transition is a name or {\"type\": ..., \"duration\": ...}");
-            return false;
-        }
-        using T = TransitionSpec::Type;
-        if (type == "none") {
-            out.type = T::NONE;
-        } else if (type == "fade") {
-            out.type = T::FADE;
-        } else if (type == "scale") {
-            out.type = T::SCALE;
-        } else if (type == "slideLeft") {
-            out.type = T::SLIDE;
-            out.direction = {-1, 0};
-        } else if (type == "slideRight") {
-            out.type = T::SLIDE;
-            out.direction = {1, 0};
-        } else if (type == "slideUp") {
-            out.type = T::SLIDE;
-            out.direction = {0, 1};
-        } else if (type == "slideDown") {
-            out.type = T::SLIDE;
-            out.direction = {0, -1};
-        } else {
-            Problem(where, "unknown transition " + Quote(type) +
-                               " (none, fade, scale, slideLeft, slideRight, slideUp, slideDown)");
-            return false;
-        }
-        return true;
-    }
-
-    // ---- actions ----
-
-    void Actions(const json& v, std::string_view where, std::string_view key, ActionList& out) {
-        if (!v.is_array()) {
-            Problem(where, Quote(key) + " needs a list of actions");
-            return;
-        }
-        for (const auto& a : v) {
-            ActionSpec desc;
-            if (Action(a, where, desc)) {
-                desc.where = std::string(where);
-                out.push_back(std::move(desc));
-            }
-        }
-    }
-
-    bool Action(const json& a, std::string_view where, ActionSpec& out) {
-        using V = ActionSpec::Verb;
-        if (!a.is_object()) {
-            Problem(where,
-                    "an action is an object such as {\"send\": \"LevelStart\"}, not " + a.dump());
-            return false;
-        }
-        struct VerbInfo {
-            const char* key;
-            V verb;
-            std::set<std::string, std::less<>> extra;
-        };
-        static const VerbInfo VERBS[] = {
-            {"send", V::SEND, {"message"}},
-            {"timeScale", V::TIME_SCALE, {}},
-            {"call", V::CALL, {"target", "arg"}},
-            {"closePopup", V::CLOSE_POPUP, {}},
-            {"loadScene", V::LOAD_SCENE, {}},
-            {"show", V::SHOW, {"transition"}},
-            {"hide", V::HIDE, {"transition"}},
-            {"sound", V::SOUND, {}},
-            {"popup", V::POPUP, {"name", "queue"}},
-            {"trigger", V::TRIGGER, {"target"}},
-            {"wait", V::WAIT, {}},
-            {"quit", V::QUIT, {}},
-        };
-        const VerbInfo* info = nullptr;
-        for (const auto& vi : VERBS) {
-            if (a.contains(vi.key)) {
-                if (info != nullptr) {
-                    Problem(where, "an action has one verb, not both " + Quote(info->key) +
-                                       " and " + Quote(vi.key));
-                    return false;
-                }
-                info = &vi;
-            }
-        }
-        if (info == nullptr) {
-            Problem(where, "unknown action " + a.dump() +
-                               " (send, timeScale, call, closePopup, loadScene, show, hide, "
-                               "sound, popup, trigger, wait, quit)");
-            return false;
-        }
-        for (const auto& [k, val] : a.items()) {
-            if (k != info->key && info->extra.count(k) == 0) {
-                Problem(where, "the action " + Quote(info->key) + " has no " + Quote(k));
-                return false;
-            }
-        }
-        out.verb = info->verb;
-        const json& main = a[info->key];
-        bool ok = true;
-        switch (info->verb) {
-            case V::SEND:
-                ok = String(main, where, "send", out.name) && NotEmpty(out.name, where, "send");
-                if (a.contains("message")) {
-                    ok = String(a["message"], where, "message", out.detail) && ok;
-                }
-                break;
-            case V::TIME_SCALE:
-                ok = Number(main, where, "timeScale", out.number);
-                if (ok && (out.number < 0 || out.number > 100)) {
-                    Problem(where, "a time scale is 0 to 100");
-                    ok = false;
-                }
-                break;
-            case V::CALL:
-                ok = Call(a, where, out);
-                break;
-            case V::CLOSE_POPUP:
-                if (!main.is_boolean() && !main.is_string()) {
-                    Problem(where, "'closePopup' is true (the popup it is in) or a popup name");
-                    ok = false;
-                } else if (main.is_string()) {
-                    out.name = main.get<std::string>();
-                }
-                break;
-            case V::LOAD_SCENE:
-                ok = String(main, where, "loadScene", out.name) &&
-                     NotEmpty(out.name, where, "loadScene");
-                break;
-            case V::SHOW:
-            case V::HIDE:
-                ok = String(main, where, info->key, out.name) &&
-                     NotEmpty(out.name, where, info->key);
-                if (a.contains("transition")) {
-                    TransitionSpec t;
-                    ok = Transition(a["transition"], where, t) && ok;
-                    out.transition = t;
-                }
-                if (ok) {
-                    viewRefs_.emplace_back(out.name, std::string(where));
-                }
-                break;
-            case V::SOUND:
-                ok = String(main, where, "sound", out.name);
-                if (ok && (out.name.find('/') == std::string::npos || out.name.front() == '/' ||
-                           out.name.back() == '/')) {
-                    Problem(where, "a sound is named \"Category/Name\", not " + Quote(out.name));
-                    ok = false;
-                }
-                break;
-            case V::POPUP:
-                ok = String(main, where, "popup", out.name) && NotEmpty(out.name, where, "popup");
-                out.detail = out.name;
-                if (a.contains("name")) {
-                    ok = String(a["name"], where, "name", out.detail) && ok;
-                }
-                if (a.contains("queue")) {
-                    ok = Bool(a["queue"], where, "queue", out.flag) && ok;
-                }
-                break;
-            case V::TRIGGER:
-                ok = String(main, where, "trigger", out.name) &&
-                     NotEmpty(out.name, where, "trigger");
-                if (a.contains("target")) {
-                    ok = String(a["target"], where, "target", out.target) && ok;
-                }
-                break;
-            case V::WAIT:
-                ok = Number(main, where, "wait", out.number);
-                if (ok && (out.number < 0 || out.number > 3600)) {
-                    Problem(where, "a wait is 0 to 3600 seconds");
-                    ok = false;
-                }
-                break;
-            case V::QUIT:
-                break;
-        }
-        return ok;
-    }
-
-    bool NotEmpty(const std::string& s, std::string_view where, std::string_view key) {
-        if (s.empty()) {
-            Problem(where, Quote(key) + " needs a name");
-            return false;
-        }
-        return true;
-    }
-
-    bool Call(const json& a, std::string_view where, ActionSpec& out) {
-        std::string what;
-        if (!String(a["call"], where, "call", what)) {
-            return false;
-        }
-        size_t dot = what.find('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 >= what.size()) {
-            Problem(where, "'call' names \"Component.Method\", not " + Quote(what));
-            return false;
-        }
-        out.name = what.substr(0, dot);
-        out.detail = what.substr(dot + 1);
-        if (a.contains("target") && !String(a["target"], where, "target", out.target)) {
-            return false;
-        }
-        const ComponentType* type = Components::Find(out.name);
-        if (type == nullptr) {
-            Problem(where, "no component " + Quote(out.name) + " is registered");
-            return false;
-        }
-        const ComponentType::MethodEntry* m = type->FindMethod(out.detail);
-        if (m == nullptr) {
-            Problem(where, Quote(out.name) + " has no method " + Quote(out.detail));
-            return false;
-        }
-        if (a.contains("arg")) {
-            const json& arg = a["arg"];
-            bool fits = false;
-            switch (m->arg) {
-                case ArgType::NONE:
-                    fits = false;
-                    break;
-                case ArgType::FLOAT:
-                    fits = arg.is_number();
-                    break;
-                case ArgType::INT:
-                    fits = arg.is_number_integer();
-                    break;
-                case ArgType::BOOL:
-                    fits = arg.is_boolean();
-                    break;
-                case ArgType::STRING:
-                    fits = arg.is_string();
-                    break;
-            }
-            if (!fits) {
-                Problem(where,
-                        Quote(what) + " takes " + ArgTypeName(m->arg) + ", not " + arg.dump());
-                return false;
-            }
-            out.arg = arg;
-        }
-        return true;
-    }
+    using ActionReader::ActionReader;
 
     // ---- elements ----
 
@@ -1114,10 +757,8 @@ class Parser {
     }
 
   private:
-    std::string origin_;
     size_t elementCount_ = 0;
     std::set<std::string, std::less<>> viewNames_;
-    std::vector<std::pair<std::string, std::string>> viewRefs_;
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -1137,6 +778,8 @@ std::optional<std::string>& FolderOverride() {
 }
 
 }  // namespace
+
+// ---- entry ----
 
 std::optional<Color> ParseColor(const nlohmann::json& v) {
     if (v.is_string()) {

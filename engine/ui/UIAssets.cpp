@@ -16,6 +16,10 @@ struct State {
     // Checked templates by name, and the names whose documents were bad (logged once).
     std::map<std::string, std::shared_ptr<const LayoutSpec>, std::less<>> descs;
     std::map<std::string, std::string, std::less<>> bad;
+    // Templates read from documents before the last ClearTemplates: their registry entries
+    // build from documents that are gone, so the next look-up reads the document again (into
+    // the same entry, which objects may still point at).
+    std::set<std::string, std::less<>> cleared;
 };
 
 State& S() {
@@ -66,6 +70,7 @@ std::shared_ptr<const AudioClip> UIAssets::LoadClip(std::string_view reference) 
 
 const Template* UIAssets::RegisterTemplate(std::string name, std::shared_ptr<const LayoutSpec> desc,
                                            const ElementSpec* root) {
+    S().cleared.erase(name);
     std::weak_ptr<const LayoutSpec> keep = desc;
     Templates::Register(name, [keep, root](GameObject& object) {
         if (auto layout = keep.lock()) {
@@ -114,6 +119,11 @@ const Template* UIAssets::FindTemplate(std::string_view name) {
     if (auto it = S().descs.find(name); it != S().descs.end()) {
         return Templates::Find(name);
     }
+    if (auto it = S().cleared.find(name); it != S().cleared.end()) {
+        S().cleared.erase(it);
+        auto desc = TemplateSpec(name);
+        return desc ? Templates::Find(name) : nullptr;
+    }
     if (const Template* t = Templates::Find(name)) {
         return t;
     }
@@ -122,6 +132,9 @@ const Template* UIAssets::FindTemplate(std::string_view name) {
 }
 
 void UIAssets::ClearTemplates() {
+    for (const auto& [name, desc] : S().descs) {
+        S().cleared.insert(name);
+    }
     S().descs.clear();
     S().bad.clear();
 }

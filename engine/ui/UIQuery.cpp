@@ -49,19 +49,6 @@ const char* StateName(View::State s) {
     return "hidden";
 }
 
-void CollectCanvases(GameObject* o, std::vector<UICanvas*>& out) {
-    if (!o->ActiveInHierarchy()) {
-        return;
-    }
-    if (auto* c = o->GetComponent<UICanvas>(); c != nullptr && c->Enabled()) {
-        out.push_back(c);
-        return;
-    }
-    for (size_t i = 0; i < o->ChildCount(); ++i) {
-        CollectCanvases(o->GetChild(i), out);
-    }
-}
-
 bool Covers(GameObject* hit, const GameObject* element) {
     for (const GameObject* o = hit; o != nullptr; o = o->Parent()) {
         if (o == element) {
@@ -221,18 +208,8 @@ nlohmann::ordered_json UIQuery::Describe() {
     }
     out["popups"] = popups;
     out["queuedPopups"] = PopupManager::QueuedCount();
-    std::vector<UICanvas*> canvases;
-    for (Scene* scene : {&e.ActiveScene(), &e.PersistentScene()}) {
-        for (const auto& root : scene->Roots()) {
-            CollectCanvases(root.get(), canvases);
-        }
-    }
-    std::stable_sort(canvases.begin(), canvases.end(), [](const UICanvas* a, const UICanvas* b) {
-        return a->sortingLayer != b->sortingLayer ? a->sortingLayer < b->sortingLayer
-                                                  : a->sortingOrder < b->sortingOrder;
-    });
     ojson elements = ojson::array();
-    for (UICanvas* c : canvases) {
+    for (UICanvas* c : UISystem::CanvasesInDrawOrder()) {
         ::engine::ui::Describe(c->Owner(), elements);
     }
     out["elements"] = elements;

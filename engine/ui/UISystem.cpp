@@ -117,7 +117,7 @@ UISystem& UISystem::Ensure() {
     return s;
 }
 
-GameObject* UISystem::HitTest(Vector2 p) {
+std::vector<UICanvas*> UISystem::CanvasesInDrawOrder() {
     Engine& e = Engine::Get();
     std::vector<UICanvas*> canvases;
     for (Scene* scene : {&e.ActiveScene(), &e.PersistentScene()}) {
@@ -125,13 +125,16 @@ GameObject* UISystem::HitTest(Vector2 p) {
             CollectCanvases(root.get(), canvases);
         }
     }
-    // Drawing order: layer, then order, then the order they were found in.
     std::stable_sort(canvases.begin(), canvases.end(), [](const UICanvas* a, const UICanvas* b) {
         return a->sortingLayer != b->sortingLayer ? a->sortingLayer < b->sortingLayer
                                                   : a->sortingOrder < b->sortingOrder;
     });
+    return canvases;
+}
+
+GameObject* UISystem::HitTest(Vector2 p) {
     Hit hit;
-    for (UICanvas* c : canvases) {
+    for (UICanvas* c : CanvasesInDrawOrder()) {
         GameObject* o = c->Owner();
         float alpha = o->Parent() != nullptr ? AlphaGroup::Effective(o->Parent()) : 1.0f;
         Walk(o, p, alpha, false, {}, hit);

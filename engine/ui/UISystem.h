@@ -6,9 +6,15 @@
 // else goes to the current scene's layout; it can be disabled (tutorials do). One UI system
 // object lives across scenes, made when the first layout or popup needs it.
 
+#include <vector>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Math.h"
 #include "engine/scene/Object.h"
+
+namespace engine {
+class UICanvas;
+}  // namespace engine
 
 namespace engine::ui {
 
@@ -29,6 +35,10 @@ class UISystem : public Component {
 
     // The topmost element at a screen point that takes presses, or null.
     static GameObject* HitTest(Vector2 screenPoint);
+    // The canvases of the active and the persistent scene in drawing order: sorting layer, then
+    // order, then the order they were found in. A canvas inside another is drawn as part of it
+    // and not listed; inactive objects and disabled canvases are left out.
+    static std::vector<UICanvas*> CanvasesInDrawOrder();
 
     void Update() override;
 

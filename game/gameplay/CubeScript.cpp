@@ -481,7 +481,9 @@ void CubeScript::DoCollision(CubeScript& other) {
         return;
     }
     if (s == o) {
-        isPowered = true;
+        // Through SetPowered: a landed block's frame work is paused, and only a woken block
+        // sparkles.
+        SetPowered();
         UpdateRenderer();
         other.SetUsed(false);
         PlaySound(CubeAssets::powerupCreatedSound);
@@ -498,7 +500,9 @@ void CubeScript::DoCollision(CubeScript& other) {
         return;
     }
     colorType = static_cast<CubeColor>(ColorBits(s) + ColorBits(o));
-    isPowered = isPowered || other.isPowered;
+    if (other.isPowered) {
+        SetPowered();
+    }
     UpdateColor();
     UpdateRenderer();
     other.SetUsed(false);

@@ -12,7 +12,7 @@
 #include "game/gameplay/InteractionIndicator.h"
 #include "game/gameplay/ParticleEmitter.h"
 #include "game/gameplay/SuckerScript.h"
-#include "game/levels/WinLoseChecker.h"
+#include "game/gameplay/WinLoseChecker.h"
 
 namespace pigmora {
 namespace {

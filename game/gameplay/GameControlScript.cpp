@@ -10,19 +10,19 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Input.h"
 #include "engine/scene/Time.h"
 #include "game/assets/CubeAssets.h"
 #include "game/core/Constants.h"
 #include "game/core/MyEventSystem.h"
+#include "game/gameplay/BasicLevelSpawn.h"
 #include "game/gameplay/CubeScript.h"
 #include "game/gameplay/CubeSpawner.h"
 #include "game/gameplay/FieldAnimator.h"
+#include "game/gameplay/PlayerPointer.h"
 #include "game/gameplay/PointPopupController.h"
 #include "game/gameplay/PowerUp.h"
 #include "game/gameplay/SoundSource.h"
 #include "game/gameplay/SuckerScript.h"
-#include "game/levels/BasicLevelSpawn.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/Globals.h"
@@ -129,7 +129,7 @@ void GameControlScript::SetUp() {
                                 st.GetError().message);
     }
 
-    // 1. Every sucker the layout makes from the template refers to this controller.
+    // Every sucker the layout makes from the template refers to this controller.
     if (suckerTemplate != nullptr) {
         engine::Handle<GameControlScript> self(this);
         ownSuckerTemplate.name = suckerTemplate->name;
@@ -140,38 +140,33 @@ void GameControlScript::SetUp() {
             }
         };
     }
-    // 2-4.
     powerUp = std::make_unique<PowerUp>(this);
     PointPopupController::Initialize(popupTextTemplate, levelCanvas.Get());
     Constants::Init();
-    // 5-6.
     cubeSpawner = std::make_unique<CubeSpawner>(cubeTemplate, level->SpawnLoc(), bucket.Get());
     cubeSpawner->SetColors(level->ValidSpawnColors());
     cubeSpawner->SetSpawnInOrder(level->SpawnInOrder());
     spawnFrequency = level->SpawnFrequency();
-    // 7.
     suckers = BasicLevelSpawn::SpawnBasicLevel(
         suckerTemplate != nullptr ? &ownSuckerTemplate : nullptr, floorTemplate, wallTemplate,
         level->Layout(), bucket.Get());
-    // 8.
     MyEventSystem::OnPowerup.Subscribe(PowerupAction::Of<&PowerUp::OnPowerup>(powerUp.get()));
     MyEventSystem::OnLevelPowerUp.Subscribe(
         LevelPowerUp::Of<&GameControlScript::OnLevelPowerUp>(this));
     subscribed = true;
-    // 9.
+    // The level's own starting field.
     if (auto conditions = level->WinLoseConditions()) {
         for (const StartingBlock& def : conditions->startingBlocks) {
             AddBlock(cubeSpawner->Spawn(this, def));
         }
     }
-    // 10. Ids without an entry are skipped.
+    // Tutorial ids without an entry are skipped.
     for (TutorialFactory::Tutorial id : level->Tutorials()) {
         if (auto entry = TutorialFactory::GetTutorial(id)) {
             entry->Init();
             tutorialEntries.push_back(std::move(entry));
         }
     }
-    // 11-12.
     GraphicsQualityController::Start();
     if (engine::GameObject* b = bucket.Get()) {
         if (auto* animator = b->GetComponent<FieldAnimator>()) {
@@ -192,12 +187,8 @@ void GameControlScript::OnDestroy() {
 void GameControlScript::Update() {
     const float dt = engine::Time::DeltaTime();
     if (engine::Time::TimeScale() != 0.0f) {
-        if (engine::Input::MousePresent() && engine::Input::GetMouseButton(0)) {
-            CheckAndHanldeTouch(engine::Input::MousePosition(), dt);
-        }
-        const auto& touches = engine::Input::Touches();
-        for (size_t i = 0; i < touches.size(); ++i) {
-            CheckAndHanldeTouch({touches[i].position.x, touches[i].position.y, 0.0f}, dt);
+        for (const engine::Vector3& point : PlayerPointer::ThisFrame().points) {
+            CheckAndHanldeTouch(point, dt);
         }
     }
     CheckForMatches();

@@ -50,6 +50,12 @@ void GraphicsQualityController::Start() {
     FpsSamples.fill(NEUTRAL_FPS);
 }
 
+void GraphicsQualityController::Reset() {
+    FpsSamples.fill(0.0f);
+    SampleIndex = 0;
+    fps = 0.0f;
+}
+
 void GraphicsQualityController::Update() {
     if (engine::Time::TimeScale() == 0.0f) {
         return;

@@ -38,6 +38,8 @@ class GraphicsQualityController {
     static void Start();
     // Every frame of the level while the time scale is not 0.
     static void Update();
+    // No samples yet (a new run).
+    static void Reset();
 
     // The saved level (HIGHEST while no progress is loaded).
     static Level CurrentLevel();

@@ -28,8 +28,8 @@
 #include "game/gameplay/SuckerRenderer.h"
 #include "game/gameplay/SuckerScript.h"
 #include "game/gameplay/SuckerState.h"
+#include "game/gameplay/WinLoseChecker.h"
 #include "game/levels/LevelJson.h"
-#include "game/levels/WinLoseChecker.h"
 #include "game/levels/WinLoseConditions.h"
 
 namespace pigmora {

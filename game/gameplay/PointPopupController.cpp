@@ -22,6 +22,11 @@ void PointPopupController::Initialize(const engine::Template* tmpl, engine::Game
     currentCanvas = canvas;
 }
 
+void PointPopupController::Reset() {
+    popupTextTemplate = nullptr;
+    currentCanvas = {};
+}
+
 void PointPopupController::BuildTextTemplate(engine::GameObject& root) {
     auto& el = root.AddComponent<engine::ui::UIElement>();
     el.kind = engine::ui::ElementKind::TEXT;

@@ -44,6 +44,8 @@ class PointPopupController {
                                    engine::Vector3 location);
     // Builds the floating-text template's object: a bold outlined text and its motion.
     static void BuildTextTemplate(engine::GameObject& root);
+    // Forgets the template and the canvas (a new run).
+    static void Reset();
 
   private:
     static const engine::Template* popupTextTemplate;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Input.h"
 #include "engine/scene/Random.h"
 #include "engine/scene/Time.h"
 #include "game/core/Constants.h"
@@ -11,6 +10,7 @@
 #include "game/gameplay/CubeScript.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/GraphicsQualityController.h"
+#include "game/gameplay/PlayerPointer.h"
 #include "game/gameplay/SuckerRenderer.h"
 #include "game/gameplay/SuckerScript.h"
 
@@ -25,12 +25,6 @@ bool Allowed(Effect e) {
 
 engine::Color WhiteAlpha(int alpha) {
     return engine::Color::FromBytes(255, 255, 255, static_cast<uint8_t>(alpha));
-}
-
-// The screen counts as pressed while the mouse button is held or any touch is on it, anywhere.
-bool ScreenPressed() {
-    return (engine::Input::MousePresent() && engine::Input::GetMouseButton(0)) ||
-           engine::Input::TouchCount() > 0;
 }
 
 }  // namespace
@@ -232,7 +226,9 @@ void HoldingBlockSuckerState::Update(float) {
         p.startColor = Constants::ColorOf(cube->ColorType());
         EmitParticle(p);
     }
-    bool pressed = ScreenPressed();
+    // The screen counts as pressed while the mouse button is held or any touch is on it,
+    // anywhere.
+    bool pressed = PlayerPointer::ThisFrame().pressed;
     if (!pressed) {
         canThrow = true;
     }

@@ -1,16 +1,17 @@
-// Whole-file checks of the downloadable data files, run before a file replaces a catalogue.
+// Whole-file checks of the downloadable data files, run before a file replaces a table, and
+// the check of a level such a file holds.
 
 #include <cmath>
 #include <string>
 
 #include "engine/io/Log.h"
 #include "game/levels/BlockGenerator.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelLimits.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/DailyReward.h"
 #include "game/progress/DataLimits.h"
+#include "game/progress/LevelRecords.h"
 #include "game/progress/SaveFormat.h"
 
 namespace pigmora {
@@ -154,7 +155,28 @@ engine::Status CheckConditions(const std::shared_ptr<WinLoseConditions>& c,
     return {};
 }
 
-engine::Status CheckLevel(const LevelImpl& level, const std::string& where) {
+engine::Status CheckReward(const std::shared_ptr<DailyReward>& reward, const std::string& where) {
+    if (!reward) {
+        return Refuse(where, "the reward is missing");
+    }
+    if (const auto* gold = dynamic_cast<const GoldReward*>(reward.get())) {
+        if (gold->goldAmount < 0) {
+            return Refuse(where, "negative gold");
+        }
+        return CheckRange(gold->goldAmount, 0, DataLimits::MAX_REWARD_GOLD, where + " gold");
+    }
+    const auto& p = static_cast<const PowerupReward&>(*reward);
+    if (PowerUpStringId(p.powerupId).empty() || p.count < 1 ||
+        p.count > DataLimits::MAX_REWARD_POWERUPS) {
+        return Refuse(where, "power-up " + std::to_string(static_cast<int32_t>(p.powerupId)) +
+                                 " x " + std::to_string(p.count));
+    }
+    return {};
+}
+
+}  // namespace
+
+engine::Status CheckLevelRecord(const LevelImpl& level, const std::string& where) {
     if (auto st = level.Validate(); !st) {
         return Refuse(where, st.GetError().message);
     }
@@ -204,75 +226,6 @@ engine::Status CheckLevel(const LevelImpl& level, const std::string& where) {
         }
     }
     return {};
-}
-
-engine::Status CheckReward(const std::shared_ptr<DailyReward>& reward, const std::string& where) {
-    if (!reward) {
-        return Refuse(where, "the reward is missing");
-    }
-    if (const auto* gold = dynamic_cast<const GoldReward*>(reward.get())) {
-        if (gold->goldAmount < 0) {
-            return Refuse(where, "negative gold");
-        }
-        return CheckRange(gold->goldAmount, 0, DataLimits::MAX_REWARD_GOLD, where + " gold");
-    }
-    const auto& p = static_cast<const PowerupReward&>(*reward);
-    if (PowerUpStringId(p.powerupId).empty() || p.count < 1 ||
-        p.count > DataLimits::MAX_REWARD_POWERUPS) {
-        return Refuse(where, "power-up " + std::to_string(static_cast<int32_t>(p.powerupId)) +
-                                 " x " + std::to_string(p.count));
-    }
-    return {};
-}
-
-}  // namespace
-
-engine::Status CheckLevelData(const LevelFactory::GroupList& levelData) {
-    if (levelData.empty()) {
-        return engine::MakeError("the level data holds no level group");
-    }
-    if (levelData.size() > LevelLimits::MAX_GROUPS) {
-        return engine::MakeError("the level data holds " + std::to_string(levelData.size()) +
-                                 " level groups, more than " +
-                                 std::to_string(LevelLimits::MAX_GROUPS));
-    }
-    int32_t storyNumber = 0;
-    for (size_t g = 0; g < levelData.size(); ++g) {
-        const std::string group = "group " + std::to_string(g);
-        if (!levelData[g]) {
-            return Refuse(group, "missing");
-        }
-        const auto& levels = levelData[g]->GetLevels();
-        if (levels.empty() || levels.size() > LevelGroup::MAX_LEVELS) {
-            return Refuse(group, "holds " + std::to_string(levels.size()) + " levels");
-        }
-        for (size_t l = 0; l < levels.size(); ++l, ++storyNumber) {
-            const std::string where = group + " level " + std::to_string(l);
-            if (!levels[l]) {
-                return Refuse(where, "missing");
-            }
-            if (auto st = CheckLevel(*levels[l], where); !st) {
-                return st;
-            }
-            if (levels[l]->LevelId() != storyNumber) {
-                engine::Debug::LogWarning("Level data: story level " + std::to_string(storyNumber) +
-                                          " has the id " + std::to_string(levels[l]->LevelId()));
-            }
-        }
-    }
-    return {};
-}
-
-engine::Result<LevelFactory::GroupList> DataFileFormat<LevelFactory::GroupList>::Read(
-    std::span<const uint8_t> bytes) {
-    auto levels = SaveFormat::ReadLevelData(bytes);
-    if (!levels) {
-        return levels;
-    }
-    if (auto st = CheckLevelData(*levels); !st) {
-        return st.GetError();
-    }
-    return levels;
 }
 
 engine::Result<RewardData::Table> DataFileFormat<RewardData::Table>::Read(

@@ -6,8 +6,6 @@
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "game/core/MyEventSystem.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/progress/CloudSaveManager.h"
 #include "game/progress/DailyChallengeManager.h"
@@ -23,6 +21,8 @@ namespace pigmora {
 std::shared_ptr<LevelImpl> Globals::currentLevel;
 int32_t Globals::curLevelNum = 0;
 GameState::LevelStats Globals::lastLevelStats;
+int32_t Globals::lastLevelGold = 0;
+bool Globals::tryOutLevel = false;
 PowerUps::ID Globals::powerUpToUse = PowerUps::ID::NONE;
 std::unique_ptr<IEconomy> Globals::economy;
 int32_t Globals::saveCount = 0;
@@ -214,7 +214,6 @@ void Globals::UpdateLevelStats(const pigmora::GameState::LevelStats& levelStats)
         pigmora::GameState::LevelStats story = levelStats;
         story.levelType = LevelInterface::Type::Story;
         gameState->StoreLevelStats(story);
-        CheckForThreeStarLevelGroupAchievement(story);
     }
     Save();
 }
@@ -227,29 +226,7 @@ void Globals::IncrementStoryLevelAndSave(const pigmora::GameState::LevelStats& l
     }
     gameState->StoreLevelStats(levelStats);
     gameState->storyLevel = PlusOne(gameState->storyLevel);
-    CheckForThreeStarLevelGroupAchievement(levelStats);
     Save();
-}
-
-void Globals::CheckForThreeStarLevelGroupAchievement(
-    const pigmora::GameState::LevelStats& levelStats) {
-    const pigmora::GameState* gameState = GameState();
-    auto group = LevelFactory::FindLevelGroup(levelStats.levelNum);
-    if (gameState == nullptr || !group) {
-        return;
-    }
-    for (const auto& level : group->GetLevels()) {
-        auto it = gameState->levelStats.find(level->LevelId());
-        if (it == gameState->levelStats.end() || it->second.stars <= 2) {
-            return;
-        }
-    }
-    const std::string& id = group->GroupId();
-    static constexpr std::string_view PREFIX = "levelGroup";
-    if (id.size() == PREFIX.size() + 1 && id.starts_with(PREFIX) && id.back() >= '0' &&
-        id.back() <= '8') {
-        PlayGamesConfiguration::UnlockAchievement("ACH_THREE_STARS_" + id);
-    }
 }
 
 bool Globals::HasSeenAnnouncement(std::string_view id) {
@@ -268,6 +245,8 @@ void Globals::Reset() {
     currentLevel.reset();
     curLevelNum = 0;
     lastLevelStats = {};
+    lastLevelGold = 0;
+    tryOutLevel = false;
     powerUpToUse = PowerUps::ID::NONE;
     economy.reset();
     Storage() = SaveState();

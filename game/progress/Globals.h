@@ -24,6 +24,12 @@ class Globals {
     // The last result passed to UpdateLevelStats or IncrementStoryLevelAndSave; the result
     // screens show it.
     static pigmora::GameState::LevelStats lastLevelStats;
+    // The gold the level that ended last earned, paid where it ended (0 until a level of the
+    // running scene ends); the result screens show it.
+    static int32_t lastLevelGold;
+    // The current level came from a level file: a designer's try-out, whose result is reported
+    // and logged but never stored in the progress nor paid in gold.
+    static bool tryOutLevel;
 
     // The power-up chosen for the next level; used and cleared when the level starts.
     static PowerUps::ID PowerUpToUse() { return powerUpToUse; }
@@ -66,11 +72,6 @@ class Globals {
 
     static bool HasSeenAnnouncement(std::string_view id);
     static void AddAnnouncementSeen(std::string_view id);
-
-    // Unlocks the group's three-star achievement once every level of the story group holding
-    // the result's level has three stars.
-    static void CheckForThreeStarLevelGroupAchievement(
-        const pigmora::GameState::LevelStats& levelStats);
 
     // Back to the start of the process: no level, no progress, no economy (tests, new runs).
     static void Reset();

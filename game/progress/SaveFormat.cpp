@@ -3,15 +3,11 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "engine/io/Guid.h"
 #include "engine/io/Log.h"
-#include "game/levels/LevelGroup.h"
-#include "game/levels/LevelImpl.h"
-#include "game/levels/StartingBlock.h"
-#include "game/levels/WinLoseConditions.h"
 #include "game/progress/DailyChallengeManager.h"
 #include "game/progress/DailyReward.h"
 #include "game/progress/GameState.h"
+#include "game/progress/LevelRecords.h"
 #include "game/progress/PlayerEconomyState.h"
 
 // ---- member lists, in the order and under the names the files use ---------------------------
@@ -177,55 +173,12 @@ namespace nrbf = engine::nrbf;
 
 template <typename Record>
 engine::Result<Record> ReadStored(std::span<const uint8_t> bytes) {
-    auto read = nrbf::ReadRecord<Record>(bytes);
-    if (!read) {
-        return engine::MakeError(read.GetError().Describe());
-    }
-    return std::move(*read);
-}
-
-// The 16-byte form of a GUID in the file (.NET's: the first three fields little-endian) and
-// in memory (the order of its text).
-nrbf::Guid ToStoredGuid(const engine::Guid& g) {
-    nrbf::Guid out;
-    const auto& b = g.bytes;
-    out.bytes = {b[3], b[2], b[1],  b[0],  b[5],  b[4],  b[7],  b[6],
-                 b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
-    return out;
-}
-engine::Guid FromStoredGuid(const nrbf::Guid& g) {
-    engine::Guid out;
-    const auto& b = g.bytes;
-    out.bytes = {b[3], b[2], b[1],  b[0],  b[5],  b[4],  b[7],  b[6],
-                 b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
-    return out;
-}
-
-template <typename T>
-nrbf::Array<T> ToArray(const std::vector<T>& v) {
-    return nrbf::Array<T>(v.begin(), v.end());
+    return SaveFormat::ReadStored<Record>(bytes);
 }
 
 // ---- rewards and challenges -------------------------------------------------------------------
 
-// Keeps objects shared in both directions: one stored record per object and back.
-struct Sharing {
-    std::unordered_map<const void*, std::shared_ptr<void>> seen;
-
-    template <typename To, typename From, typename Make>
-    std::shared_ptr<To> Once(const From* from, Make&& make) {
-        if (from == nullptr) {
-            return nullptr;
-        }
-        auto it = seen.find(from);
-        if (it != seen.end()) {
-            return std::static_pointer_cast<To>(it->second);
-        }
-        std::shared_ptr<To> made = make();
-        seen.emplace(from, made);
-        return made;
-    }
-};
+using Sharing = RecordSharing;
 
 stored::RewardRef ToStored(const std::shared_ptr<DailyReward>& reward, Sharing& sharing) {
     return sharing.Once<stored::Reward>(reward.get(), [&]() -> stored::RewardRef {
@@ -390,169 +343,6 @@ std::shared_ptr<PlayerEconomyState> FromStored(stored::PlayerEconomyState& s) {
     return e;
 }
 
-// ---- level data -------------------------------------------------------------------------------
-
-std::shared_ptr<stored::BlockGenerator> ToStored(const BlockGenerator* generator,
-                                                 Sharing& sharing) {
-    return sharing.Once<stored::BlockGenerator>(generator, [&] {
-        auto out = std::make_shared<stored::BlockGenerator>();
-        out->blockGroups.emplace();
-        for (const BlockGenerationGroup& g : generator->blockGroups) {
-            out->blockGroups->push_back(stored::BlockGenerationGroup{
-                g.startHeight, g.height, ToArray(g.blockColors), g.pattern, g.requiredPattern});
-        }
-        return out;
-    });
-}
-
-std::shared_ptr<stored::WinLoseConditions> ToStored(const WinLoseConditions* c, Sharing& sharing) {
-    return sharing.Once<stored::WinLoseConditions>(c, [&] {
-        auto out = std::make_shared<stored::WinLoseConditions>();
-        out->score = c->score;
-        out->numMatches = c->numMatches;
-        out->numPoweredMatches = c->numPoweredMatches;
-        out->numMatchesToLose = c->numMatchesToLose;
-        out->timeLimitSeconds = c->timeLimitSeconds;
-        out->timeUsedLimit = c->timeUsedLimit;
-        out->clearLevel = c->clearLevel;
-        out->startingBlocks.emplace();
-        for (const StartingBlock& b : c->startingBlocks) {
-            out->startingBlocks->push_back(stored::StartingBlock{ToStoredGuid(b.guid), b.x, b.y,
-                                                                 b.color, b.requiredForLevelWin});
-        }
-        out->blockGenerator = ToStored(c->GetBlockGenerator().get(), sharing);
-        return out;
-    });
-}
-
-std::shared_ptr<stored::LevelImpl> ToStored(const LevelImpl* level, Sharing& sharing) {
-    return sharing.Once<stored::LevelImpl>(level, [&] {
-        auto out = std::make_shared<stored::LevelImpl>();
-        if (level->validSpawnColors) {
-            out->validSpawnColors = ToArray(*level->validSpawnColors);
-        }
-        out->startText = level->startText;
-        out->winLoseConditions = ToStored(level->winLoseConditions.get(), sharing);
-        // The members themselves: reading the star properties would make their defaults.
-        out->twoStarConditions = ToStored(level->twoStarConditions.get(), sharing);
-        out->threeStarConditions = ToStored(level->threeStarConditions.get(), sharing);
-        out->spawnLocation = level->spawnLocation;
-        out->spawnFrequency = level->spawnFrequency;
-        out->spawnInOrder = level->spawnInOrder;
-        out->suckerLayout = level->suckerLayout;
-        out->levelType = level->levelType;
-        out->increaseBlockSpawnFrequencyOverTime = level->increaseBlockSpawnFrequencyOverTime;
-        out->cubeColorToValueMap = level->cubeColorToValueMap;
-        out->defaultColorToValueMap = level->defaultColorToValueMap;
-        out->tutorialEntries = level->tutorialEntries;
-        out->levelId = level->LevelId();
-        return out;
-    });
-}
-
-// Reading level records: a null member takes the value a new record has; what cannot be
-// represented (an empty slot in a list of blocks or bands) is an error.
-struct LevelReader {
-    Sharing sharing;
-    std::string error;
-
-    std::shared_ptr<BlockGenerator> Generator(const stored::BlockGenerator* s) {
-        return sharing.Once<BlockGenerator>(s, [&] {
-            auto out = std::make_shared<BlockGenerator>();
-            if (s->blockGroups) {
-                for (size_t i = 0; i < s->blockGroups->size(); ++i) {
-                    const auto& g = (*s->blockGroups)[i];
-                    if (!g) {
-                        Fail("band " + std::to_string(i) + " of a block generator is missing");
-                        continue;
-                    }
-                    ColorArray colors;
-                    if (g->blockColors) {
-                        colors.assign(g->blockColors->begin(), g->blockColors->end());
-                    }
-                    out->blockGroups.emplace_back(g->startHeight, g->height, std::move(colors),
-                                                  g->pattern, g->requiredPattern);
-                }
-            }
-            return out;
-        });
-    }
-
-    std::shared_ptr<WinLoseConditions> Conditions(const stored::WinLoseConditions* s) {
-        return sharing.Once<WinLoseConditions>(s, [&] {
-            auto out = std::make_shared<WinLoseConditions>();
-            out->score = s->score;
-            if (s->numMatches) {
-                out->numMatches = s->numMatches;
-            }
-            if (s->numPoweredMatches) {
-                out->numPoweredMatches = s->numPoweredMatches;
-            }
-            if (s->numMatchesToLose) {
-                out->numMatchesToLose = s->numMatchesToLose;
-            }
-            out->timeLimitSeconds = s->timeLimitSeconds;
-            out->timeUsedLimit = s->timeUsedLimit;
-            out->clearLevel = s->clearLevel;
-            if (s->startingBlocks) {
-                for (size_t i = 0; i < s->startingBlocks->size(); ++i) {
-                    const auto& b = (*s->startingBlocks)[i];
-                    if (!b) {
-                        Fail("starting block " + std::to_string(i) + " is missing");
-                        continue;
-                    }
-                    StartingBlock block;
-                    block.guid = FromStoredGuid(b->guid);
-                    block.x = b->x;
-                    block.y = b->y;
-                    block.color = b->color;
-                    block.requiredForLevelWin = b->requiredForLevelWin;
-                    out->startingBlocks.push_back(block);
-                }
-            }
-            out->SetBlockGenerator(Generator(s->blockGenerator.get()));
-            return out;
-        });
-    }
-
-    std::shared_ptr<LevelImpl> Level(const stored::LevelImpl* s) {
-        return sharing.Once<LevelImpl>(s, [&] {
-            auto out = std::make_shared<LevelImpl>();
-            if (s->validSpawnColors) {
-                out->validSpawnColors = std::make_shared<ColorArray>(s->validSpawnColors->begin(),
-                                                                     s->validSpawnColors->end());
-            }
-            out->startText = s->startText;
-            out->winLoseConditions = Conditions(s->winLoseConditions.get());
-            out->twoStarConditions = Conditions(s->twoStarConditions.get());
-            out->threeStarConditions = Conditions(s->threeStarConditions.get());
-            out->spawnLocation = s->spawnLocation;
-            out->spawnFrequency = s->spawnFrequency;
-            out->spawnInOrder = s->spawnInOrder;
-            out->suckerLayout = s->suckerLayout;
-            out->levelType = s->levelType;
-            out->increaseBlockSpawnFrequencyOverTime = s->increaseBlockSpawnFrequencyOverTime;
-            if (s->defaultColorToValueMap) {
-                out->defaultColorToValueMap = s->defaultColorToValueMap;
-            }
-            // Without points of its own a level counts the default points, as a new one does.
-            out->cubeColorToValueMap =
-                s->cubeColorToValueMap ? s->cubeColorToValueMap : out->defaultColorToValueMap;
-            if (s->tutorialEntries) {
-                out->tutorialEntries = *s->tutorialEntries;
-            }
-            out->SetLevelId(s->levelId);
-            return out;
-        });
-    }
-
-    void Fail(std::string why) {
-        if (error.empty()) {
-            error = std::move(why);
-        }
-    }
-};
-
 // ---- tables -----------------------------------------------------------------------------------
 
 template <typename Key, typename List, typename StoredList, typename Convert>
@@ -599,24 +389,6 @@ stored::GameState SaveFormat::ToStored(const GameState& gameState) {
     return ToStoredGameState(gameState, sharing);
 }
 
-stored::LevelGroupList SaveFormat::ToStored(const LevelFactory::GroupList& levelData) {
-    Sharing sharing;
-    stored::LevelGroupList out;
-    for (const auto& group : levelData) {
-        out.push_back(sharing.Once<stored::LevelGroup>(group.get(), [&] {
-            auto g = std::make_shared<stored::LevelGroup>();
-            g->levels.emplace();
-            for (const auto& level : group->GetLevels()) {
-                g->levels->push_back(pigmora::ToStored(level.get(), sharing));
-            }
-            g->groupName = group->GroupName();
-            g->groupId = group->GroupId();
-            return g;
-        }));
-    }
-    return out;
-}
-
 engine::Result<SaveFormat::Bytes> SaveFormat::Write(const GameState& gameState) {
     return Encode(ToStored(gameState));
 }
@@ -637,10 +409,6 @@ engine::Result<SaveFormat::Bytes> SaveFormat::Write(const SaveState& saveState) 
             ToStoredEconomy(*saveState.EconomyState()));
     }
     return Encode(s);
-}
-
-engine::Result<SaveFormat::Bytes> SaveFormat::Write(const LevelFactory::GroupList& levelData) {
-    return Encode(ToStored(levelData));
 }
 
 engine::Result<SaveFormat::Bytes> SaveFormat::Write(const RewardData::Table& rewardData) {
@@ -686,32 +454,6 @@ engine::Result<SaveState> SaveFormat::ReadSaveState(ByteSpan bytes) {
     }
     if (read->economyState) {
         out.MergeEconomyState(FromStored(*read->economyState));
-    }
-    return out;
-}
-
-engine::Result<LevelFactory::GroupList> SaveFormat::ReadLevelData(ByteSpan bytes) {
-    auto read = ReadStored<stored::LevelGroupList>(bytes);
-    if (!read) {
-        return read.GetError();
-    }
-    LevelReader reader;
-    LevelFactory::GroupList out;
-    for (const auto& s : *read) {
-        out.push_back(reader.sharing.Once<LevelGroup>(s.get(), [&] {
-            auto g = std::make_shared<LevelGroup>();
-            if (s->levels) {
-                for (const auto& level : *s->levels) {
-                    g->levels.push_back(reader.Level(level.get()));
-                }
-            }
-            g->SetGroupName(s->groupName.value_or(""));
-            g->SetGroupId(s->groupId.value_or(""));
-            return g;
-        }));
-    }
-    if (!reader.error.empty()) {
-        return engine::MakeError(reader.error);
     }
     return out;
 }

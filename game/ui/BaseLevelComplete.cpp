@@ -9,25 +9,14 @@
 #include "engine/scene/Input.h"
 #include "engine/scene/Random.h"
 #include "engine/scene/Time.h"
-#include "game/gameplay/GameControlScript.h"
-#include "game/gameplay/PlayField.h"
 #include "game/levels/LevelImpl.h"
-#include "game/levels/WinLoseChecker.h"
 #include "game/progress/Globals.h"
-#include "game/progress/IEconomy.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/Sdk.h"
 
 namespace pigmora {
 namespace {
-
-// The result last paid for: the attempt (its checker) and the gold it earned.
-struct PaidResult {
-    engine::Handle<WinLoseChecker> attempt;
-    int32_t gold = 0;
-};
-PaidResult paid;
 
 void Remove(const std::filesystem::path& path) {
     std::error_code ec;
@@ -41,46 +30,21 @@ void Remove(const std::filesystem::path& path) {
 
 }  // namespace
 
-void BaseLevelComplete::Reset() {
-    paid = {};
-}
-
-WinLoseChecker* BaseLevelComplete::FindResult() {
-    GameControlScript* controller = PlayField::FindController();
-    return controller != nullptr ? controller->Owner()->GetComponentInChildren<WinLoseChecker>(true)
-                                 : nullptr;
-}
-
 void BaseLevelComplete::Update() {
     isFocus = engine::Input::HasFocus();
 }
 
-void BaseLevelComplete::BaseInitScreen(const GameState::LevelStats& levelStats, bool isWin) {
-    // 1. The music's menu state comes with the music component.
-    // 2.
+void BaseLevelComplete::BaseInitScreen(const GameState::LevelStats& levelStats) {
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;
     AnalyticsLogger::LogLevelComplete(
         level ? level->GetLevelStringId() : std::string(), levelStats.stars, levelStats.highScore,
         levelStats.timeUsed, levelStats.timeRemaining, SuckerLayoutName(levelStats.suckerLayout));
-    // 3.
     engine::Time::SetTimeScale(0.0f);
-    // 4.
     if (engine::UIText* score = scoreText.Get()) {
         score->text = std::to_string(levelStats.highScore);
     }
-    // 5-7. A result earns its gold once: showing a result screen again shows what it earned.
-    WinLoseChecker* attempt = FindResult();
-    if (attempt == nullptr || !attempt->done) {
-        engine::Debug::LogWarning("A result screen was shown without a finished level: no gold");
-        shownGold = 0;
-    } else if (paid.attempt == attempt) {
-        shownGold = paid.gold;
-    } else {
-        IEconomy& economy = Globals::Economy();
-        shownGold = economy.LevelCompleteGoldReward(levelStats, isWin);
-        paid = {attempt, shownGold};
-        economy.ModifyGold(shownGold);
-    }
+    // The level paid its gold where it ended; a screen shown again shows the same amount.
+    shownGold = Globals::lastLevelGold;
     if (engine::UIText* gold = goldText.Get()) {
         gold->text = std::to_string(shownGold);
     }

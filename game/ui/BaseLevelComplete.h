@@ -1,8 +1,8 @@
 #pragma once
-// What the three result screens share: the score, the level-end gold (paid once per result,
-// however often a result screen is shown), and sharing a screenshot of the screen through
-// the share sheet. The screenshot is written into the data folder, handed to the sheet, and
-// deleted only once the sheet has taken it and the game has the focus again.
+// What the three result screens share: the score, the level-end gold (paid by the level where
+// it ended; shown here however often a result screen is shown), and sharing a screenshot of the
+// screen through the share sheet. The screenshot is written into the data folder, handed to the
+// sheet, and deleted only once the sheet has taken it and the game has the focus again.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,8 +16,6 @@
 #include "game/progress/GameState.h"
 
 namespace pigmora {
-
-class WinLoseChecker;
 
 class BaseLevelComplete : public engine::Component {
   public:
@@ -44,8 +42,8 @@ class BaseLevelComplete : public engine::Component {
     // A screen hidden or destroyed mid-share drops its routine: it tidies up here.
     void OnDisable() override;
 
-    // Sets the screen up for a result: paused, the score, the gold.
-    void BaseInitScreen(const GameState::LevelStats& levelStats, bool isWin);
+    // Sets the screen up for a result: paused, the score, the gold it earned.
+    void BaseInitScreen(const GameState::LevelStats& levelStats);
     void OnShareButtonClick();
     void ShareScreenshot();
     engine::Routine ShareScreenshotRoutine();
@@ -53,13 +51,8 @@ class BaseLevelComplete : public engine::Component {
     // The gold shown by the last BaseInitScreen.
     int32_t shownGold = 0;
 
-    // Forgets which result was paid (tests, a new run).
-    static void Reset();
-
   private:
     void DeleteScreenshot();
-    // The running attempt of this scene, whose result the screens show.
-    static WinLoseChecker* FindResult();
 
     std::filesystem::path screenshotPath;
     // The sheet has the file (or refused it).

@@ -5,7 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Popup.h"
 #include "game/assets/AssetLoadHelper.h"
-#include "game/levels/LevelSelectManager.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
 #include "game/ui/ButtonHelper.h"

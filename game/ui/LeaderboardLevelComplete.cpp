@@ -67,8 +67,7 @@ std::optional<int64_t> LeaderboardLevelComplete::LeaderboardValue(
 void LeaderboardLevelComplete::OnViewShown() {
     AnalyticsLogger::SetScreen("InLevel", "NonStoryFinish");
     const GameState::LevelStats stats = Globals::lastLevelStats;
-    // Every end of a special-mode run counts as a win for the gold.
-    BaseInitScreen(stats, true);
+    BaseInitScreen(stats);
     const bool signedIn = PlayGamesConfiguration::Authenticated();
     if (engine::GameObject* note = LeaderboarUpdateNotification.Get()) {
         note->SetActive(signedIn);

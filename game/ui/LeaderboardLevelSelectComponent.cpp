@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/scene/GameObject.h"
+#include "game/catalogue/LevelGroup.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/core/ActionHelpers.h"
 #include "game/core/ObjectHelpers.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
-#include "game/levels/LevelSelectManager.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
 #include "game/services/AnalyticsLogger.h"
@@ -60,21 +60,14 @@ void LeaderboardLevelSelectComponent::SetUpPanel() {
     if (!pageList) {
         return;
     }
-    ObjectHelpers::ClearAllChildrenFromObject(levelButtonPanel.Get());
-    const int count = PageCount();
-    SetArrows(leftArrow.Get(), rightArrow.Get(), curIndex, count);
-    curIndex = std::clamp(curIndex, 0, std::max(0, count - 1));
-    if (count == 0 || !(*pageList)[curIndex]) {
-        if (engine::UIText* header = headerText.Get()) {
-            header->text.clear();
-        }
+    const auto* entry = StartPage(levelButtonPanel.Get(), leftArrow.Get(), rightArrow.Get());
+    if (engine::UIText* header = headerText.Get()) {
+        header->text = entry != nullptr ? (*entry)->GroupName() : std::string();
+    }
+    if (entry == nullptr) {
         return;
     }
-    const auto& group = (*pageList)[curIndex];
-    if (engine::UIText* header = headerText.Get()) {
-        header->text = group->GroupName();
-    }
-    for (const auto& level : group->GetLevels()) {
+    for (const auto& level : (*entry)->GetLevels()) {
         if (level) {
             AddChallengeLevel(level);
         }

@@ -1,7 +1,7 @@
 #include "game/ui/LevelLauncher.h"
 
 #include "engine/scene/UIEvents.h"
-#include "game/levels/LevelSelectManager.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/progress/Globals.h"
 
 namespace pigmora {

@@ -10,7 +10,7 @@ namespace pigmora {
 void LevelLoseScreen::OnViewShown() {
     AnalyticsLogger::SetScreen("InLevel", "StoryLose");
     const GameState::LevelStats stats = Globals::lastLevelStats;
-    BaseInitScreen(stats, false);
+    BaseInitScreen(stats);
     // A level without a time limit cannot run out of time, whatever its clock says (it counts
     // down from 0 there).
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;

@@ -1,8 +1,8 @@
 #include "game/ui/LevelWinScreen.h"
 
 #include "engine/scene/UIEvents.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelSelectManager.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/progress/Globals.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/ui/Stars.h"
@@ -12,7 +12,7 @@ namespace pigmora {
 void LevelWinScreen::OnViewShown() {
     AnalyticsLogger::SetScreen("InLevel", "StoryWin");
     const GameState::LevelStats stats = Globals::lastLevelStats;
-    BaseInitScreen(stats, true);
+    BaseInitScreen(stats);
     if (engine::GameObject* next = nextButton.Get()) {
         next->SetActive(stats.levelNum < INT32_MAX && LevelFactory::HasLevel(stats.levelNum + 1));
     }

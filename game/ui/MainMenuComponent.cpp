@@ -5,9 +5,9 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/core/Constants.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelSelectManager.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 

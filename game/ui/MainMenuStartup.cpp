@@ -1,8 +1,8 @@
 #include "game/ui/MainMenuStartup.h"
 
+#include "game/catalogue/GameStart.h"
+#include "game/catalogue/LevelFactory.h"
 #include "game/core/MyEventSystem.h"
-#include "game/levels/GameStart.h"
-#include "game/levels/LevelFactory.h"
 #include "game/progress/ChallengeData.h"
 #include "game/progress/FileSaveLoadHelper.h"
 #include "game/progress/GameState.h"

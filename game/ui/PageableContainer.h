@@ -7,6 +7,7 @@
 // "ContainerOutRight" and "ContainerInLeft" of the `page` element; the layout ends the two
 // sliding-out triggers by calling OutLeftDone and OutRightDone.
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/SoundManager.h"
 #include "engine/ui/UIAnimator.h"
+#include "game/core/ObjectHelpers.h"
 
 namespace pigmora {
 
@@ -58,6 +60,21 @@ class PageableContainer : public engine::Component {
     int PageCount() const { return pageList ? static_cast<int>(pageList->size()) : 0; }
 
   protected:
+    // What every page fill starts with: the old page's content gone, the arrows following the
+    // page, the index kept inside the list. Answers the entry to show, or null when there is
+    // none (no pages, or an empty entry).
+    const T* StartPage(engine::GameObject* content, engine::ui::Button* left,
+                       engine::ui::Button* right) {
+        ObjectHelpers::ClearAllChildrenFromObject(content);
+        const int count = PageCount();
+        SetArrows(left, right, curIndex, count);
+        curIndex = std::clamp(curIndex, 0, std::max(0, count - 1));
+        if (count == 0 || !(*pageList)[static_cast<size_t>(curIndex)]) {
+            return nullptr;
+        }
+        return &(*pageList)[static_cast<size_t>(curIndex)];
+    }
+
     // The arrows follow the page: left usable past the first page, right before the last.
     // An arrow that cannot turn the page fades, its icon with it.
     static void SetArrows(engine::ui::Button* left, engine::ui::Button* right, int index,

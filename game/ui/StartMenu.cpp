@@ -77,22 +77,18 @@ void StartMenu::Reset() {
 }
 
 void StartMenu::ViewShown() {
-    // 1.
     CubeAssets::Initialize();
     SuckerAssets::Initialize();
     Constants::Init();
-    // 2. The music's menu state comes with the music component.
     AnalyticsLogger::SetScreen("InLevel", "StartInfo");
-    // 4.
     engine::Time::SetTimeScale(0.0f);
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;
     const bool story = level && level->LevelType() == LevelInterface::Type::Story;
-    // 5.
+    // Power-ups are for story levels only.
     SetInteractable(powerupButton.Get(), story);
-    // 6.
     SetText(hintText.Get(), level && level->StartText() ? *level->StartText() : std::string());
     SetText(levelTitle.Get(), level ? TitleOf(*level) : std::string());
-    // 7. The panel is put back where the layout placed it before the hint may move it.
+    // The panel is put back where the layout placed it before the hint may move it.
     if (engine::GameObject* panel = winConditionsPanel.Get()) {
         engine::Vector3 p = panel->LocalPosition();
         if (OriginalWinConditionsY && recordedPanel == panel) {
@@ -102,7 +98,8 @@ void StartMenu::ViewShown() {
             recordedPanel = panel;
         }
     }
-    // 8.
+    // The hint opens by itself for special modes and for the story levels remote configuration
+    // names.
     if (!story || (level && doShowTutorialText(level->LevelId()))) {
         ShowHintText();
     } else {
@@ -113,17 +110,16 @@ void StartMenu::ViewShown() {
             button->SetActive(true);
         }
     }
-    // 9. At once: the new rows go into the same panel in this frame.
+    // Old rows go at once: the new rows go into the same panel in this frame.
     if (engine::GameObject* panel = winConditionsPanel.Get()) {
         while (panel->ChildCount() > 0) {
             engine::DestroyImmediate(panel->GetChild(panel->ChildCount() - 1));
         }
     }
-    // 10. Survivor and Time Attack have no requirement to show.
+    // Survivor and Time Attack have no requirement to show.
     if (level && (story || level->LevelType() == LevelInterface::Type::TimeChallenge)) {
         SetupWinConditions(winConditionsPanel.Get());
     }
-    // 11.
     SetupBlockSpawnColors();
     WinConditionRows::StackFromTop(winConditionsPanel.Get(), ROW_SPACING);
 }

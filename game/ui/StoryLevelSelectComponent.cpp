@@ -4,11 +4,11 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/UIEvents.h"
+#include "game/catalogue/LevelGroup.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/core/ActionHelpers.h"
 #include "game/core/ObjectHelpers.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
-#include "game/levels/LevelSelectManager.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
@@ -51,21 +51,15 @@ void StoryLevelSelectComponent::SetUpPanel() {
     if (!pageList) {
         return;
     }
-    ObjectHelpers::ClearAllChildrenFromObject(levelButtonPanel.Get());
-    const int count = PageCount();
-    SetArrows(leftArrow.Get(), rightArrow.Get(), curIndex, count);
-    curIndex = std::clamp(curIndex, 0, std::max(0, count - 1));
     // No pages, or a page without a group: an empty selection.
-    if (count == 0 || !(*pageList)[curIndex]) {
-        if (engine::UIText* header = headerText.Get()) {
-            header->text.clear();
-        }
+    const auto* entry = StartPage(levelButtonPanel.Get(), leftArrow.Get(), rightArrow.Get());
+    if (engine::UIText* header = headerText.Get()) {
+        header->text = entry != nullptr ? (*entry)->GroupName() : std::string();
+    }
+    if (entry == nullptr) {
         return;
     }
-    const std::shared_ptr<LevelGroup> group = (*pageList)[curIndex];
-    if (engine::UIText* header = headerText.Get()) {
-        header->text = group->GroupName();
-    }
+    const std::shared_ptr<LevelGroup> group = *entry;
     const auto& levels = group->GetLevels();
     if (levels.empty()) {
         return;

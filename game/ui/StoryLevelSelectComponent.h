@@ -11,7 +11,7 @@
 #include "engine/render/UI.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/Selectable.h"
-#include "game/levels/LevelFactory.h"
+#include "game/catalogue/LevelFactory.h"
 #include "game/ui/PageableContainer.h"
 
 namespace pigmora {

@@ -45,14 +45,14 @@ void WinConditionRows::Build(engine::GameObject* container, LevelImpl& level,
             displays->emplace_back(display);
         }
     };
-    // 1. Points.
+    // Points first,
     if (conditions->score > 0 && conditions->score != NO_SCORE_REQUIREMENT) {
         if (auto* d = MakeRow<ScoreWinConditionDisplay>(rows.score, container)) {
             d->Initialize(conditions->score, inLevel);
             keep(d);
         }
     }
-    // 2-3. Matches, then Power Block matches, each in the map's order.
+    // then matches and Power Block matches, each in the map's order,
     for (bool powered : {false, true}) {
         const ColorMapRef& map = powered ? conditions->numPoweredMatches : conditions->numMatches;
         if (!map) {
@@ -65,7 +65,7 @@ void WinConditionRows::Build(engine::GameObject* container, LevelImpl& level,
             }
         }
     }
-    // 4. Starred starting blocks, counted per colour in order of first appearance.
+    // then starred starting blocks, counted per colour in order of first appearance,
     std::vector<std::pair<CubeColor, int32_t>> starred;
     for (const StartingBlock& block : conditions->startingBlocks) {
         if (!block.requiredForLevelWin) {
@@ -85,7 +85,7 @@ void WinConditionRows::Build(engine::GameObject* container, LevelImpl& level,
             keep(d);
         }
     }
-    // 5. Star times: the start screen of a story level.
+    // and last the star times, on the start screen of a story level.
     if (!inLevel && level.LevelType() == LevelInterface::Type::Story) {
         if (auto* d = MakeRow<StarRequirementsWinConditionDisplay>(rows.stars, container)) {
             d->Initialize(level);

@@ -12,16 +12,17 @@
 
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/levels/BlockGenerator.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/SaveState.h"
-#include "tests/catalogue/CatalogueTestSupport.h"
-#include "tests/progress/TestDataFolder.h"
+#include "game/ui/GameStatics.h"
+#include "tests/support/ColorLetters.h"
+#include "tests/support/TestDataFolder.h"
 
 using namespace pigmora;
 using catalogue_test::FieldRow;
@@ -234,13 +235,10 @@ std::vector<std::shared_ptr<LevelImpl>> StoryLevels() {
 class LevelFactoryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Globals::Reset();
+        ResetGameStatics();
         LevelFactory::LoadLevels();
     }
-    void TearDown() override {
-        LevelFactory::LoadLevels();
-        Globals::Reset();
-    }
+    void TearDown() override { ResetGameStatics(); }
     test::TestDataFolder dataFolder;  // saves of this test only, made before SetUp runs
     engine::Engine engine{{.seed = 7}};
 };

@@ -10,14 +10,15 @@
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/UIEvents.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/levels/LevelImpl.h"
-#include "game/levels/LevelSelectManager.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
-#include "tests/progress/TestDataFolder.h"
+#include "game/ui/GameStatics.h"
+#include "tests/support/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -26,7 +27,7 @@ namespace {
 class LevelSelectTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Globals::Reset();
+        ResetGameStatics();
         LevelFactory::LoadLevels();
         engine::UIEvents::AddGlobalListener(
             [this](const engine::UIEvent& e) { events.push_back(e.name); });
@@ -37,10 +38,7 @@ class LevelSelectTest : public ::testing::Test {
                 return true;
             });
     }
-    void TearDown() override {
-        LevelSelectManager::SetUnlockPopupOpener({});
-        Globals::Reset();
-    }
+    void TearDown() override { ResetGameStatics(); }
 
     test::TestDataFolder dataFolder;  // saves of this test only, made before SetUp runs
     engine::Engine engine{{.seed = 1}};

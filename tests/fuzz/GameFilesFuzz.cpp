@@ -12,7 +12,8 @@
 
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
-#include "game/levels/LevelGroup.h"
+#include "game/catalogue/LevelDataFormat.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelJson.h"
 #include "game/levels/LevelLimits.h"
@@ -52,7 +53,13 @@ void CheckDataFile(std::span<const uint8_t> bytes) {
     if (!table) {
         return;
     }
-    auto written = SaveFormat::Write(*table);
+    engine::Result<SaveFormat::Bytes> written = [&] {
+        if constexpr (std::is_same_v<Table, LevelFactory::GroupList>) {
+            return LevelDataFormat::Write(*table);
+        } else {
+            return SaveFormat::Write(*table);
+        }
+    }();
     Check(written.Ok());
     Check(DataFileFormat<Table>::Read(*written).Ok());
     if constexpr (std::is_same_v<Table, LevelFactory::GroupList>) {

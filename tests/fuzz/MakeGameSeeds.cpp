@@ -12,8 +12,9 @@
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
+#include "game/catalogue/LevelDataFormat.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelJson.h"
 #include "game/levels/LevelLimits.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     for (int n = 0; n < 82; ++n) {
         LevelFactory::GetLevel(n)->InitializeForGame();
     }
-    SaveWithCuts("story.ld", *SaveFormat::Write(LevelFactory::GetLevelList()));
+    SaveWithCuts("story.ld", *LevelDataFormat::Write(LevelFactory::GetLevelList()));
     RewardData::LoadLists();
     SaveWithCuts("rewards.rd", *SaveFormat::Write(RewardData::REWARD_DATA));
     (void)ChallengeData::GetEasyChallenges();
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     auto group = std::make_shared<LevelGroup>(*groups[0]);
     group->GetLevels()[1] = crowded;
     groups[0] = group;
-    Save("hostile-crowded.ld", *SaveFormat::Write(groups));
+    Save("hostile-crowded.ld", *LevelDataFormat::Write(groups));
 
     Save("hostile-blocks-2001.json", Level(R"({"startingBlocks": )" + Blocks(2'001, 223) + "}"));
     Save("limit-blocks-180.json", Level(R"({"startingBlocks": )" + Blocks(180, 20) + "}"));

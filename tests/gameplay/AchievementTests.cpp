@@ -6,7 +6,7 @@
 #include "game/services/PlayGamesConfiguration.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/Sdk.h"
-#include "tests/gameplay/PlayFieldFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/gameplay/CubeRenderer.h"
 #include "game/gameplay/ParticleEmitter.h"
 #include "game/gameplay/SoundSource.h"
-#include "tests/gameplay/PlayFieldFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {
@@ -256,6 +256,37 @@ TEST_F(PlayFieldTest, PoweredBlocksSparkleEveryFewFramesUnlessTheFrequencyIsBad)
     before = particles->emitted;
     Frames(10);
     EXPECT_EQ(particles->emitted, before);
+}
+
+// A landed block pauses its frame work; one that a shot powers (a same-colour hit, or a mix
+// with a powered block) must wake it, or it never sparkles.
+TEST_F(PlayFieldTest, ABlockPoweredByAShotWakesAndSparkles) {
+    struct Case {
+        const char* name;
+        CubeColor hit;
+        bool hitPowered;
+    };
+    for (const Case& c : {Case{"same colour", CubeColor::BLUE, false},
+                          Case{"mixed with a powered block", CubeColor::RED, true}}) {
+        SCOPED_TRACE(c.name);
+        Load(LevelJsonWith(BlocksJson({{0, 0, "BLUE"}})));
+        Start();
+        Frames(2);  // landed and set up: its frame work is paused
+        auto* particles = controller->Owner()->GetComponent<ParticleEmitter>();
+        CubeScript* shot = BlockAt(0, 0);
+        ASSERT_NE(shot, nullptr);
+        ASSERT_GT(shot->particleFrequency, 0);
+        CubeScript* hit = FallingBlock(c.hit, {2.25f, 3.0f});
+        if (c.hitPowered) {
+            hit->Empower();
+        }
+        shot->DoCollision(*hit);
+        EXPECT_TRUE(shot->IsPowered());
+        Frames(1);
+        const int before = particles->emitted;
+        Frames(4 * shot->particleFrequency);
+        EXPECT_GE(particles->emitted - before, 3) << "a powered block sparkles";
+    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "engine/io/Log.h"
 #include "game/gameplay/PointPopupController.h"
 #include "game/gameplay/SoundSource.h"
-#include "tests/gameplay/PlayFieldFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/io/Guid.h"
 #include "engine/scene/Input.h"
 #include "engine/scene/Script.h"
-#include "tests/gameplay/PlayFieldFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {
@@ -42,17 +42,15 @@ nlohmann::json ReadJson(const std::string& path) {
     return text ? nlohmann::json::parse(*text) : nlohmann::json();
 }
 
-class ScriptedLevel : public ::testing::Test {
+class ScriptedLevel : public GameTest {
   protected:
-    void TearDown() override {
-        MyEventSystem::ClearAll();
-        Globals::currentLevel.reset();
-        engine::EventLog::SetCapture(false);
-        engine::EventLog::ClearCaptured();
-    }
+    // Each run makes its own engine and plays without progress, as the first runs of a
+    // designer's level do.
+    ScriptedLevel() { newGameAtStart_ = false; }
 
+    // One run as a new process has it.
     static std::vector<nlohmann::json> Run(uint32_t seed, const std::string& dir) {
-        MyEventSystem::ClearAll();
+        ResetGameStatics();
         RegisterUIComponents();
         engine::Engine engine({.waitForWorkers = true, .seed = seed});
         engine::Guid::Seed(seed);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/io/Log.h"
-#include "tests/gameplay/PlayFieldFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

@@ -6,11 +6,11 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Input.h"
+#include "game/gameplay/BasicLevelSpawn.h"
 #include "game/gameplay/SoundSource.h"
 #include "game/gameplay/SuckerRenderer.h"
 #include "game/gameplay/SuckerState.h"
-#include "game/levels/BasicLevelSpawn.h"
-#include "tests/gameplay/PlayFieldFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

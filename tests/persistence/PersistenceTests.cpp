@@ -24,14 +24,16 @@
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
+#include "game/catalogue/LevelDataFormat.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/core/MyEventSystem.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
 #include "game/progress/SaveFormat.h"
-#include "tests/progress/TestDataFolder.h"
+#include "game/ui/GameStatics.h"
+#include "tests/support/TestDataFolder.h"
 
 extern char** environ;
 
@@ -66,14 +68,11 @@ std::string Quote(const fs::path& p) {
 class Persistence : public ::testing::Test {
   protected:
     void SetUp() override {
-        Globals::Reset();
+        ResetGameStatics();
         fs::create_directories(Outside());
         std::ofstream(Outside() / "start.txt") << "at 0.5 uievent LevelStart\n";
     }
-    void TearDown() override {
-        Globals::Reset();
-        MyEventSystem::ClearAll();
-    }
+    void TearDown() override { ResetGameStatics(); }
     fs::path Data() const { return folder.Path(); }
     fs::path Outside() const { return folder.Beside(); }
 
@@ -184,7 +183,7 @@ TEST_F(Persistence, RemoteConfigurationBringsANewStoryAndABadFileIsRefused) {
         }
         story.back()->levels.push_back(LevelFactory::GetLevel(n));
     }
-    WriteBytes(Outside() / "bucket" / "story2.ld", *SaveFormat::Write(story));
+    WriteBytes(Outside() / "bucket" / "story2.ld", *LevelDataFormat::Write(story));
     WriteBytes(Outside() / "bucket" / "story3.ld", Bytes(4000, 0x42));
     std::ofstream(Outside() / "good.json") << R"({"levelDataName": "story2.ld"})";
     std::ofstream(Outside() / "bad.json") << R"({"levelDataName": "story3.ld"})";

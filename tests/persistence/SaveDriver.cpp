@@ -12,7 +12,7 @@
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
-#include "game/levels/LevelFactory.h"
+#include "game/catalogue/LevelFactory.h"
 #include "game/levels/LevelImpl.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"

@@ -32,7 +32,7 @@
 #include "game/ui/LeaderboardLevelComplete.h"
 #include "game/ui/LeaderboardsView.h"
 #include "sdk/Sdk.h"
-#include "tests/progress/TestDataFolder.h"
+#include "tests/support/TestDataFolder.h"
 
 namespace pigmora::test {
 namespace {

@@ -53,7 +53,7 @@ class DataFileTest : public test::ServicesTest {
     }
     // The configuration names `levelDataName`; the services start and the values are active.
     void ConfigureLevelFile(const std::string& name) {
-        fs::remove(dataFolder.File("remoteConfig.json"));  // no copy of an earlier fetch
+        fs::remove(dataFolder_.File("remoteConfig.json"));  // no copy of an earlier fetch
         StartWithConfig(nlohmann::json{{"levelDataName", name}}.dump());
         ServicesManager::ActivateConfig();
     }
@@ -62,7 +62,7 @@ class DataFileTest : public test::ServicesTest {
         static const std::vector<std::string> services = {
             "push.json", "crashes.jsonl", "analytics.jsonl", "remoteConfig.json", "settings.json"};
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dataFolder.Path())) {
+        for (const auto& e : fs::directory_iterator(dataFolder_.Path())) {
             std::string name = e.path().filename().string();
             if (std::find(services.begin(), services.end(), name) == services.end() &&
                 !name.starts_with("services.db")) {
@@ -77,7 +77,7 @@ class DataFileTest : public test::ServicesTest {
 
 TEST_F(DataFileTest, ANamedFileIsDownloadedCheckedAndThenReplacesTheOneInUse) {
     // The device holds an earlier level file, in use.
-    test::WriteBytes(dataFolder.File("levelData.ld"), test::LevelFile(test::SmallStory(4, "Old")));
+    test::WriteBytes(dataFolder_.File("levelData.ld"), test::LevelFile(test::SmallStory(4, "Old")));
     test::WriteBytes(Bucket() / "levels2.ld", test::LevelFile(test::SmallStory(7, "New")));
     ConfigureLevelFile("levels2.ld");
 
@@ -106,7 +106,7 @@ TEST_F(DataFileTest, ANamedFileIsDownloadedCheckedAndThenReplacesTheOneInUse) {
 TEST_F(DataFileTest, UntilConfigurationIsActiveTheFileInUseStays) {
     // A file downloaded in an earlier run is in use; this run has fetched nothing yet, so the
     // configured name is only the built-in default.
-    test::WriteBytes(dataFolder.File("levels2.ld"), test::LevelFile(test::SmallStory(4, "Kept")));
+    test::WriteBytes(dataFolder_.File("levels2.ld"), test::LevelFile(test::SmallStory(4, "Kept")));
     test::WriteBytes(Bucket() / "levelData.ld", test::LevelFile(test::SmallStory(2, "Default")));
     Globals::GameState()->savedLevelData = "levels2.ld";
     InstallServices("");
@@ -119,7 +119,7 @@ TEST_F(DataFileTest, UntilConfigurationIsActiveTheFileInUseStays) {
 }
 
 TEST_F(DataFileTest, LevelsKeepTheIdsStoredInTheFile) {
-    auto groups = *SaveFormat::ReadLevelData(test::LevelFile(test::SmallStory(3, "Ids")));
+    auto groups = *LevelDataFormat::Read(test::LevelFile(test::SmallStory(3, "Ids")));
     groups[0]->GetLevels()[1]->SetLevelId(40);
     test::WriteBytes(Bucket() / "levels2.ld", test::LevelFile(groups));
     ConfigureLevelFile("levels2.ld");
@@ -143,7 +143,7 @@ TEST_F(DataFileTest, TheConfiguredDefaultNameDownloadsNothing) {
 TEST_F(DataFileTest, ABadDownloadIsRejectedAndThePlayGoesOnWithWhatWasInUse) {
     auto story = [](const std::function<void(LevelFactory::GroupList&)>& spoil) {
         // Fresh copies: the built-in levels must stay as they are.
-        auto groups = *SaveFormat::ReadLevelData(test::LevelFile(test::SmallStory(3, "Bad")));
+        auto groups = *LevelDataFormat::Read(test::LevelFile(test::SmallStory(3, "Bad")));
         spoil(groups);
         return test::LevelFile(groups);
     };
@@ -256,9 +256,9 @@ TEST_F(DataFileTest, UnusableNamesAreLoggedAndTheDefaultIsUsed) {
     std::string longName(150, 'a');
     for (const auto& c : cases) {
         SCOPED_TRACE(c.configured);
-        engine.reset();
+        engine_.reset();
         Reset();
-        engine = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
+        engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
         Globals::Load();
         ConfigureLevelFile(c.configured);
         engine::LogCapture log;
@@ -268,16 +268,16 @@ TEST_F(DataFileTest, UnusableNamesAreLoggedAndTheDefaultIsUsed) {
     EXPECT_FALSE(DataFileLoader::IsUsableName(longName));
 
     // A stored name from a damaged save is not used either, for reading or for deleting.
-    fs::create_directories(dataFolder.Beside() / "keep");
-    test::WriteText(dataFolder.Beside() / "keep" / "precious", "x");
+    fs::create_directories(dataFolder_.Beside() / "keep");
+    test::WriteText(dataFolder_.Beside() / "keep" / "precious", "x");
     Globals::GameState()->savedLevelData =
-        "../" + (dataFolder.Beside() / "keep").filename().string() + "/precious";
+        "../" + (dataFolder_.Beside() / "keep").filename().string() + "/precious";
     test::WriteBytes(Bucket() / "levels2.ld", test::LevelFile(test::SmallStory(2, "Fresh")));
     engine::LogCapture log;
     LevelFactory::LoadLevels();
     ASSERT_TRUE(RunUntil([] { return Globals::GameState()->savedLevelData == "levels2.ld"; }));
     EXPECT_TRUE(log.Contains("Stored data file name", engine::LogLevel::ERROR));
-    EXPECT_TRUE(fs::exists(dataFolder.Beside() / "keep" / "precious"));
+    EXPECT_TRUE(fs::exists(dataFolder_.Beside() / "keep" / "precious"));
 }
 
 TEST_F(DataFileTest, AnHttpBucketServesTheFile) {
@@ -296,12 +296,12 @@ TEST_F(DataFileTest, AnHttpBucketServesTheFile) {
     EXPECT_EQ(GroupNames(), (std::vector<std::string>{"Served", "More"}));
 
     // A name the server does not know fails the download and changes nothing.
-    engine.reset();
+    engine_.reset();
     Reset();
-    engine = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
+    engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
     Globals::Load();
     test::WriteText(ConfigFile(), R"({"levelDataName": "missing.ld"})");
-    fs::remove(dataFolder.File("remoteConfig.json"));
+    fs::remove(dataFolder_.File("remoteConfig.json"));
     InstallServices(ConfigFile().string(), http.Url("/data"));
     ServicesManager::CheckInit();
     ASSERT_TRUE(RunUntil([] { return ServicesManager::HasSeverConfig(); }));
@@ -350,12 +350,12 @@ TEST_F(DataFileTest, RewardAndChallengeTablesComeFromTheirFiles) {
     EXPECT_EQ(hard[0]->Target(), 777);
     EXPECT_EQ(hard[0]->GetReward(), hard[1]->GetReward());
 
-    engine.reset();
+    engine_.reset();
     Reset();
-    engine = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
+    engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
     Globals::Load();
     Globals::GameState()->challengeData = "challenges2.cd";
-    fs::remove(dataFolder.File("remoteConfig.json"));
+    fs::remove(dataFolder_.File("remoteConfig.json"));
     engine::LogCapture log;
     StartWithConfig(R"({"challengeDataName": "challenges3.cd"})");
     ServicesManager::ActivateConfig();
@@ -371,7 +371,7 @@ TEST_F(DataFileTest, RewardAndChallengeTablesComeFromTheirFiles) {
 TEST_F(DataFileTest, DataFileLimitsHoldJustInsideAndRefuseJustOutside) {
     using Spoil = std::function<void(LevelImpl&, WinLoseConditions&)>;
     auto levelFile = [](const Spoil& spoil) {
-        auto groups = *SaveFormat::ReadLevelData(test::LevelFile(test::SmallStory(3, "Limits")));
+        auto groups = *LevelDataFormat::Read(test::LevelFile(test::SmallStory(3, "Limits")));
         LevelImpl& level = *groups[0]->GetLevels()[1];
         auto c = std::make_shared<WinLoseConditions>(*level.winLoseConditions);
         c->SetBlockGenerator(nullptr);

@@ -21,8 +21,9 @@
 #include "game/progress/SaveState.h"
 #include "game/services/RemoteConfigDefaults.h"
 #include "game/services/ServicesManager.h"
+#include "game/ui/GameStatics.h"
 #include "sdk/Sdk.h"
-#include "tests/progress/TestDataFolder.h"
+#include "tests/support/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -34,9 +35,9 @@ constexpr int32_t INT_MAX32 = std::numeric_limits<int32_t>::max();
 
 class EconomyTest : public ::testing::Test {
   protected:
-    void SetUp() override { Globals::Reset(); }
+    void SetUp() override { ResetGameStatics(); }
     void TearDown() override {
-        Globals::Reset();
+        ResetGameStatics();
         engine::EventLog::SetCapture(false);
         engine::EventLog::ClearCaptured();
     }

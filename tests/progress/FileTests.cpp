@@ -18,9 +18,10 @@
 #include "engine/io/Log.h"
 #include "engine/nrbf/Reader.h"
 #include "engine/scene/Engine.h"
+#include "game/catalogue/LevelDataFormat.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/core/MyEventSystem.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/ChallengeData.h"
@@ -30,8 +31,9 @@
 #include "game/progress/RewardData.h"
 #include "game/progress/SaveFormat.h"
 #include "game/progress/SaveState.h"
+#include "game/ui/GameStatics.h"
 #include "tests/progress/ProgressSamples.h"
-#include "tests/progress/TestDataFolder.h"
+#include "tests/support/TestDataFolder.h"
 
 // A progress record as an old version of the game wrote it: the story level and one level
 // record without its attempts.
@@ -117,16 +119,12 @@ std::vector<std::string> RootLayout(const Bytes& bytes) {
 class FileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Globals::Reset();
-        MyEventSystem::ClearAll();
+        ResetGameStatics();
         LevelFactory::LoadLevels();
     }
     void TearDown() override {
         engine::ResetFileOps();
-        Globals::Reset();
-        RewardData::Reset();
-        ChallengeData::Reset();
-        MyEventSystem::ClearAll();
+        ResetGameStatics();
     }
     fs::path File(const char* name) const { return dataFolder.File(name); }
     std::vector<fs::path> FolderFiles() const {
@@ -186,10 +184,10 @@ TEST_F(FileTest, EveryRecordReadsBackAsItWasWritten) {
              auto r = SaveFormat::ReadSaveState(b);
              return r ? SaveFormat::Write(*r) : engine::Result<Bytes>(r.GetError());
          }},
-        {"built-in story", Must(SaveFormat::Write(LevelFactory::GetLevelList())),
+        {"built-in story", Must(LevelDataFormat::Write(LevelFactory::GetLevelList())),
          [](const Bytes& b) -> engine::Result<Bytes> {
-             auto r = SaveFormat::ReadLevelData(b);
-             return r ? SaveFormat::Write(*r) : engine::Result<Bytes>(r.GetError());
+             auto r = LevelDataFormat::Read(b);
+             return r ? LevelDataFormat::Write(*r) : engine::Result<Bytes>(r.GetError());
          }},
         {"built-in rewards", Must(SaveFormat::Write(RewardData::REWARD_DATA)),
          [](const Bytes& b) -> engine::Result<Bytes> {
@@ -214,7 +212,7 @@ TEST_F(FileTest, EveryRecordReadsBackAsItWasWritten) {
     const auto& list = *(*progress)->dailyChallengeManager->dailychallenges;
     EXPECT_EQ(list[0]->GetReward(), list[2]->GetReward());
     EXPECT_NE(list[0]->GetReward(), list[1]->GetReward());
-    auto story = SaveFormat::ReadLevelData(cases[5].bytes);
+    auto story = LevelDataFormat::Read(cases[5].bytes);
     const auto& level0 = (*story)[0]->GetLevels()[0];
     EXPECT_EQ(level0->cubeColorToValueMap, level0->defaultColorToValueMap);
     EXPECT_NE((*story)[0]->GetLevels()[2]->cubeColorToValueMap,

@@ -14,7 +14,8 @@
 #include "game/progress/Globals.h"
 #include "game/progress/PlayerEconomyState.h"
 #include "game/progress/SaveState.h"
-#include "tests/progress/TestDataFolder.h"
+#include "game/ui/GameStatics.h"
+#include "tests/support/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -93,14 +94,8 @@ std::shared_ptr<GameState> Filled(int64_t stamp) {
 
 class GameStateTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Globals::Reset();
-        MyEventSystem::ClearAll();
-    }
-    void TearDown() override {
-        Globals::Reset();
-        MyEventSystem::ClearAll();
-    }
+    void SetUp() override { ResetGameStatics(); }
+    void TearDown() override { ResetGameStatics(); }
     test::TestDataFolder dataFolder;  // made before SetUp runs
     engine::Engine engine;
 };

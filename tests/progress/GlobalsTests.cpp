@@ -11,17 +11,19 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
+#include "game/catalogue/GroupAchievements.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/core/MyEventSystem.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/SaveState.h"
 #include "game/services/PlayGamesConfiguration.h"
 #include "game/services/ServicesManager.h"
+#include "game/ui/GameStatics.h"
 #include "sdk/Sdk.h"
-#include "tests/progress/TestDataFolder.h"
+#include "tests/support/TestDataFolder.h"
 
 using namespace pigmora;
 
@@ -34,15 +36,13 @@ using Layout = LevelInterface::SuckerLayout;
 class GlobalsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Globals::Reset();
-        MyEventSystem::ClearAll();
+        ResetGameStatics();
         LevelFactory::LoadLevels();
         Globals::Load();
     }
     void TearDown() override {
         engine::Clock::SetSource({});
-        Globals::Reset();
-        MyEventSystem::ClearAll();
+        ResetGameStatics();
     }
     GameState& Progress() { return *Globals::GameState(); }
 
@@ -108,6 +108,7 @@ TEST_F(GlobalsTest, ResultsAreStoredByKindAndTheStoryAdvancesOnce) {
     EXPECT_EQ(Globals::SaveCount(), 7);  // every operation ends with a full save
 }
 
+// The level end stores a story result, then asks the catalogue for the group's achievement.
 TEST_F(GlobalsTest, AGroupAllAtThreeStarsUnlocksItsAchievement) {
     // The player signed in to game services of the test's own, which record the unlocks.
     struct Services {
@@ -148,20 +149,28 @@ TEST_F(GlobalsTest, AGroupAllAtThreeStarsUnlocksItsAchievement) {
     };
     using Ids = std::vector<std::string>;
 
+    auto store = [](const GameState::LevelStats& stats, bool advance = false) {
+        if (advance) {
+            Globals::IncrementStoryLevelAndSave(stats);
+        } else {
+            Globals::UpdateLevelStats(stats);
+        }
+        GroupAchievements::CheckForThreeStarLevelGroupAchievement(stats);
+    };
     // Every level of "With Flying Colors" at three stars but level 12.
     for (int n = 9; n <= 17; ++n) {
         Progress().StoreLevelStats(Won(n, n == 12 ? 2 : 3, 100, 30));
     }
-    Globals::UpdateLevelStats(Won(13, 3, 50, 59));
+    store(Won(13, 3, 50, 59));
     EXPECT_EQ(unlocked(), Ids{});
-    Globals::UpdateLevelStats(Won(12, 3, 100, 40));
+    store(Won(12, 3, 100, 40));
     EXPECT_EQ(unlocked(), Ids{"ACH_THREE_STARS_levelGroup1"});
 
     // The test group's id is outside the achievements; a group with a level never played
     // unlocks nothing.
-    Globals::IncrementStoryLevelAndSave(Won(81, 3, 10, 5));
+    store(Won(81, 3, 10, 5), true);
     Progress().StoreLevelStats(Won(0, 3, 10, 5));
-    Globals::UpdateLevelStats(Won(1, 3, 10, 5));
+    store(Won(1, 3, 10, 5));
     EXPECT_EQ(unlocked(), Ids{"ACH_THREE_STARS_levelGroup1"});
 }
 

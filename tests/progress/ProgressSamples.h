@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "game/levels/LevelFactory.h"
+#include "game/catalogue/LevelFactory.h"
 #include "game/progress/ChallengeData.h"
 #include "game/progress/DailyChallenge.h"
 #include "game/progress/DailyChallengeManager.h"

@@ -100,19 +100,19 @@ TEST_F(RemoteConfigTest, ValuesThatDoNotReadAreReportedAndReplaced) {
               (std::vector<int64_t>{18, 36, 45, 58, 72, 100}));
     EXPECT_EQ(log.CountLevel(engine::LogLevel::ERROR), 2u);
     // Conversion failures also reach crash reporting while the services are available.
-    EXPECT_TRUE(std::filesystem::exists(dataFolder.File("crashes.jsonl")));
+    EXPECT_TRUE(std::filesystem::exists(dataFolder_.File("crashes.jsonl")));
 }
 
 TEST_F(RemoteConfigTest, AForcedRefreshIsClearedOnlyByAFetchThatSucceeded) {
     // One start of the game: the services fetch, the menu activates; answers the value seen.
     auto start = [&](bool forced) {
-        engine.reset();
+        engine_.reset();
         Reset();
         engine::Settings::Reload();  // as a new process reads it
         if (forced) {
             engine::Settings::SetInt(RemoteConfigManager::CONFIG_STATE, 1);  // a push asked
         }
-        engine = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
+        engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
         InstallServices(ConfigFile().string());
         ServicesManager::CheckInit();
         EXPECT_TRUE(RunUntil([] { return ServicesManager::HasSeverConfig(); }));
@@ -157,7 +157,7 @@ TEST_F(RemoteConfigTest, WithoutServicesOnlyDefaultsApply) {
     EXPECT_EQ(ServicesManager::GetLong("cubeParticleFrequency"), 2);
     EXPECT_TRUE(
         log.Contains("Could not resolve all service dependencies", engine::LogLevel::ERROR));
-    EXPECT_FALSE(std::filesystem::exists(dataFolder.File("remoteConfig.json")));  // not fetched
+    EXPECT_FALSE(std::filesystem::exists(dataFolder_.File("remoteConfig.json")));  // not fetched
 }
 
 // Every number key has a valid range: a fetched value inside it applies; one outside it is

@@ -29,7 +29,7 @@ class StartupTest : public test::ServicesTest {
                 startup = &engine::GameObject::Create("MainMenu")->AddComponent<MainMenuStartup>();
             });
     }
-    void EnterMenu() { engine->LoadSceneNow(Constants::MENU_SCENE_ID); }
+    void EnterMenu() { engine_->LoadSceneNow(Constants::MENU_SCENE_ID); }
 
     MainMenuStartup* startup = nullptr;
 };
@@ -39,7 +39,7 @@ TEST_F(StartupTest, TheMenuLoadsProgressStartsTheFetchAndActivatesOnce) {
     InstallServices(ConfigFile().string());
     EnterMenu();
     ASSERT_NE(Globals::GameState(), nullptr);  // loaded as the menu was made
-    EXPECT_TRUE(std::filesystem::exists(dataFolder.File("gameState.gd")));
+    EXPECT_TRUE(std::filesystem::exists(dataFolder_.File("gameState.gd")));
     EXPECT_EQ(Globals::Economy().PurchaseCost("levelGroup1"), 50);
 
     ASSERT_TRUE(RunUntil([&] { return startup->checkedVersion; }));

@@ -1,13 +1,13 @@
 // The rules of a running level: the requirement checks, the stars, every way to win and lose,
 // the clocks, the level power-up at "LevelStart", and what reaches the progress store.
 
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
 #include "game/core/PowerUps.h"
 #include "game/gameplay/CubeSpawner.h"
 #include "game/gameplay/SoundSource.h"
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
 #include "game/progress/SaveState.h"
-#include "tests/rules/RulesFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {
@@ -519,6 +519,32 @@ TEST_F(RulesTest, TheChosenPowerUpIsSpentAtLevelStart) {
         EXPECT_EQ(Globals::GameState()->levelStats.find(0)->second.numAttempts, 1);
         engine_.reset();
         MyEventSystem::ClearAll();
+    }
+}
+
+// A level from a file is a designer's try-out: its result is announced (and kept for the result
+// screen), but the player's story, level records and gold stay as they were.
+TEST_F(RulesTest, ATryOutFromALevelFileIsReportedButNeverStoredNorPaid) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        Globals::tryOutLevel = true;  // as --level-file starts it
+        LoadRules(RulesLevel({}, R"("score": 10, )"));
+        const int gold = Globals::Economy().GetGold();
+        Start();
+        Frames(1);
+        if (won) {
+            controller->AddPlayerScore(20);
+        } else {
+            MyEventSystem::TriggerLoseHeight();
+        }
+        Frames(2);
+        EXPECT_EQ(EndEvents(), std::vector<std::string>{won ? WinLoseChecker::STORY_WON_EVENT
+                                                            : WinLoseChecker::STORY_LOST_EVENT});
+        EXPECT_EQ(Globals::lastLevelStats.stars > 0, won);
+        EXPECT_EQ(Globals::lastLevelGold, 0);
+        EXPECT_EQ(Globals::Economy().GetGold(), gold);
+        EXPECT_EQ(Globals::GameState()->storyLevel, 0);
+        EXPECT_TRUE(Globals::GameState()->levelStats.empty());
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "engine/io/Log.h"
 #include "game/gameplay/PowerUp.h"
-#include "tests/rules/RulesFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

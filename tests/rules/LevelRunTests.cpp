@@ -2,9 +2,9 @@
 // special-mode level builds and runs 30 s of play without an error, and level 81 ends as its
 // rules predict.
 
-#include "game/levels/LevelFactory.h"
-#include "game/levels/LevelGroup.h"
-#include "tests/rules/RulesFixture.h"
+#include "game/catalogue/LevelFactory.h"
+#include "game/catalogue/LevelGroup.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

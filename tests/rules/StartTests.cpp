@@ -6,37 +6,22 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/levels/GameStart.h"
-#include "game/levels/LevelFactory.h"
-#include "tests/rules/RulesFixture.h"
+#include "game/catalogue/GameStart.h"
+#include "game/catalogue/LevelFactory.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {
 
-class GameStartTest : public ::testing::Test {
+class GameStartTest : public GameTest {
   protected:
+    // The game start makes the progress itself.
+    GameStartTest() { newGameAtStart_ = false; }
     void SetUp() override {
-        Globals::Reset();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
-        engine::EventLog::SetCapture(true);
-        engine::EventLog::ClearCaptured();
+        GameTest::SetUp();
+        StartEngine();
     }
-    void TearDown() override {
-        engine_.reset();
-        engine::EventLog::SetCapture(false);
-        engine::EventLog::ClearCaptured();
-        Globals::Reset();
-    }
-    static std::vector<std::string> UiNames() {
-        std::vector<std::string> out;
-        for (const auto& line : engine::EventLog::Captured()) {
-            if (line.value("kind", "") == "ui") {
-                out.push_back(line.value("name", ""));
-            }
-        }
-        return out;
-    }
-    std::unique_ptr<engine::Engine> engine_;
+    static std::vector<std::string> UiNames() { return UiEvents(); }
 };
 
 TEST_F(GameStartTest, AStoryLevelStartsThroughTheLevelSelectWhateverItsLock) {

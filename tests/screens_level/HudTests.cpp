@@ -5,7 +5,7 @@
 #include "game/gameplay/UICubeRenderer.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/ui/LevelUiController.h"
-#include "tests/screens_level/LevelScreensFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {
@@ -23,7 +23,8 @@ constexpr const char* DISPLAYS = "HUD/Bar/WinConditions";
 class Hud : public LevelScreensTest {
   protected:
     LevelUiController* Controller() {
-        return At("Canvas") != nullptr ? At("Canvas")->GetComponent<LevelUiController>() : nullptr;
+        return Find("Canvas") != nullptr ? Find("Canvas")->GetComponent<LevelUiController>()
+                                         : nullptr;
     }
     // A running state as the win/lose checker publishes it.
     static WinLoseConditions State(int score, int blue, int poweredYellow, int starredRed) {
@@ -47,7 +48,7 @@ TEST_F(Hud, EveryRequirementKindHasADisplayThatFollowsTheAttempt) {
     EXPECT_EQ(ChildTexts(DISPLAYS, 1),
               (std::vector<std::string>{"50", "0/5", "0/2", "0/3", "0/2"}));
     std::vector<std::pair<CubeColor, engine::GameObject*>> icons;
-    engine::GameObject* rows = At(DISPLAYS);
+    engine::GameObject* rows = Find(DISPLAYS);
     ASSERT_EQ(rows->ChildCount(), 5u);
     const CubeColor colors[] = {CubeColor::BLUE, CubeColor::RED, CubeColor::YELLOW, CubeColor::RED};
     for (size_t i = 1; i < 5; ++i) {
@@ -79,14 +80,14 @@ TEST_F(Hud, ScoreTimeAndLevelNameFollowTheBus) {
     EXPECT_EQ(TextAt("HUD/Bar/Score"), "12");
     // The same time value twice leaves the text alone.
     MyEventSystem::TriggerTimeChange(77);
-    At("HUD/Bar/Time")->GetComponent<engine::UIText>()->text = "changed";
+    Find("HUD/Bar/Time")->GetComponent<engine::UIText>()->text = "changed";
     MyEventSystem::TriggerTimeChange(77);
     EXPECT_EQ(TextAt("HUD/Bar/Time"), "changed");
 }
 
 TEST_F(Hud, SetupLevelUiRebuildsTheDisplaysAndOnlyTheNewOnesFollow) {
     Load(EVERY_KIND);
-    engine::GameObject* rows = At(DISPLAYS);
+    engine::GameObject* rows = Find(DISPLAYS);
     engine::Handle<engine::GameObject> old(rows->GetChild(1));
     engine::UIEvents::Send(LevelUiController::SETUP_EVENT);
     engine::UIEvents::Send(LevelUiController::SETUP_EVENT);
@@ -104,7 +105,7 @@ TEST_F(Hud, SetupLevelUiRebuildsTheDisplaysAndOnlyTheNewOnesFollow) {
 TEST_F(Hud, ASurvivorLevelHasNoPointsDisplay) {
     Load(R"({"validSpawnColors": ["BLUE"], "levelType": "Survivor", "spawnFrequency": 100000,
              "winLoseConditions": {"score": 2147483647, "startingBlocks": []}})");
-    EXPECT_EQ(At(DISPLAYS)->ChildCount(), 0u);
+    EXPECT_EQ(Find(DISPLAYS)->ChildCount(), 0u);
     EXPECT_EQ(TextAt("HUD/Bar/LevelName"), "S SIX");
 }
 

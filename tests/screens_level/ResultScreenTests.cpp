@@ -11,13 +11,13 @@
 #include "game/assets/AssetLoadHelper.h"
 #include "game/assets/CubeAssets.h"
 #include "game/assets/GameAssetManager.h"
+#include "game/catalogue/LevelFactory.h"
 #include "game/core/MyEventSystem.h"
-#include "game/levels/LevelFactory.h"
 #include "game/services/PlayGamesConfiguration.h"
 #include "game/ui/LeaderboardLevelComplete.h"
 #include "game/ui/Stars.h"
 #include "sdk/Sdk.h"
-#include "tests/screens_level/LevelScreensFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {
@@ -103,7 +103,7 @@ TEST_F(LevelScreensTest, NextLoadsTheNextLevelOnce) {
     Globals::lastLevelStats.levelNum = 0;
     engine::UIEvents::Send("StoryLevelWon");
     Frames(1);
-    ASSERT_TRUE(At("WinView/Panel/NextButton")->ActiveSelf());
+    ASSERT_TRUE(Find("WinView/Panel/NextButton")->ActiveSelf());
     engine::EventLog::ClearCaptured();
     Click("WinView/Panel/NextButton");
     Frames(3);
@@ -125,7 +125,7 @@ TEST_F(LevelScreensTest, NextIsHiddenAfterTheLastLevelOfTheStory) {
     Globals::lastLevelStats.levelNum = 81;
     engine::UIEvents::Send("StoryLevelWon");
     Frames(1);
-    EXPECT_FALSE(At("WinView/Panel/NextButton")->ActiveSelf());
+    EXPECT_FALSE(Find("WinView/Panel/NextButton")->ActiveSelf());
 }
 
 TEST_F(LevelScreensTest, NextIntoALockedGroupLoadsNothing) {
@@ -238,15 +238,15 @@ TEST_P(ModeResult, ShowsTheModeAndItsTimeAndPostsTheScoreWhenSignedIn) {
     EXPECT_EQ(LeaderboardLevelComplete::LeaderboardFor(c.type, c.layout).value_or(""), c.board);
     ShowResult();
     EXPECT_EQ(TextAt("LeaderboardView/Panel/Title"), c.header);
-    EXPECT_EQ(At("LeaderboardView/Panel/TimeGroup")->ActiveSelf(), c.time != nullptr);
+    EXPECT_EQ(Find("LeaderboardView/Panel/TimeGroup")->ActiveSelf(), c.time != nullptr);
     if (c.time != nullptr) {
         EXPECT_EQ(TextAt("LeaderboardView/Panel/TimeGroup/Time"), c.time);
     }
-    EXPECT_FALSE(At("LeaderboardView/Panel/LeaderboardUpdated")->ActiveSelf());
+    EXPECT_FALSE(Find("LeaderboardView/Panel/LeaderboardUpdated")->ActiveSelf());
 
     SignIn();
     ShowAgain("LeaderboardView");
-    EXPECT_TRUE(At("LeaderboardView/Panel/LeaderboardUpdated")->ActiveSelf());
+    EXPECT_TRUE(Find("LeaderboardView/Panel/LeaderboardUpdated")->ActiveSelf());
     EXPECT_EQ(Best(), c.posted);
 }
 
@@ -289,28 +289,9 @@ class WithBundles : public LevelScreensTest {
         LevelScreensTest::SetUp();
         AssetLoadHelper::InstallUIProviders();
     }
-    void TearDown() override {
-        engine::ui::PopupManager::Reset();
-        engine::ui::UIAssets::ClearProviders();
-        engine::ui::UIAssets::ClearTemplates();
-        CubeAssets::Reset();
-        SuckerAssets::Reset();
-        LevelScreensTest::TearDown();
-    }
-    void LoadBundles() {
-        engine::GameObject* o = engine::GameObject::Create("GameAssetManager");
-        engine::SceneManager::DontDestroyOnLoad(o);
-        auto& registry = o->AddComponent<GameAssetManager>();
-        for (const char* name : {"cube", "ui", "templates"}) {
-            auto b =
-                engine::AssetBundle::LoadFromFile(std::string(PIGMORA_BUILT_BUNDLES) + "/" + name);
-            ASSERT_TRUE(b) << (b ? "" : b.GetError().message);
-            registry.AddAssetBundle(name, *b);
-        }
-    }
     void LoadWithBundles(const std::string& level) {
-        engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
-        LoadBundles();
+        StartEngine();
+        LoadBundles({"cube", "ui", "templates"});
         auto parsed = LevelJson::Parse(level);
         ASSERT_TRUE(parsed);
         (*parsed)->InitializeForGame();
@@ -321,7 +302,7 @@ class WithBundles : public LevelScreensTest {
         controller = PlayField::FindController();
     }
     std::string StarsShown() {
-        engine::GameObject* image = At("WinView/Panel/Stars/Image");
+        engine::GameObject* image = Find("WinView/Panel/Stars/Image");
         if (!image->ActiveSelf()) {
             return "hidden";
         }
@@ -356,7 +337,7 @@ TEST_F(WithBundles, StarsShowOnePictureEachAndCountUpInRealTime) {
     LoadWithBundles(EndableLevel("Story"));
     engine::UIEvents::Send("StoryLevelWon");
     Frames(1);
-    Stars* stars = At("WinView/Panel/Stars")->GetComponent<Stars>();
+    Stars* stars = Find("WinView/Panel/Stars")->GetComponent<Stars>();
     ASSERT_NE(stars, nullptr);
     const std::vector<std::pair<int, std::string>> cases = {{0, "Stars_0"}, {1, "Stars_1"},
                                                             {2, "Stars_2"}, {3, "Stars_3"},

@@ -5,8 +5,9 @@
 #include <filesystem>
 
 #include "engine/io/Files.h"
+#include "game/ui/BaseLevelComplete.h"
 #include "sdk/Sdk.h"
-#include "tests/screens_level/LevelScreensFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {

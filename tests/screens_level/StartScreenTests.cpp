@@ -8,10 +8,11 @@
 
 #include "engine/scene/Time.h"
 #include "engine/ui/Layout.h"
+#include "game/catalogue/LevelFactory.h"
 #include "game/core/Constants.h"
-#include "game/levels/LevelFactory.h"
+#include "game/ui/StartMenu.h"
 #include "sdk/Sdk.h"
-#include "tests/screens_level/LevelScreensFixture.h"
+#include "tests/support/GameFixture.h"
 
 namespace pigmora::test {
 namespace {
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LevelScreensTest, TheFallingColoursStand40ApartAndGreyIsTinted) {
     Load(LevelOfType("Story", 0));
-    engine::GameObject* rows = At(ROWS);
+    engine::GameObject* rows = Find(ROWS);
     ASSERT_GT(rows->ChildCount(), 0u);
     engine::GameObject* icons = rows->GetChild(rows->ChildCount() - 1)->FindChild("Icons");
     ASSERT_NE(icons, nullptr);
@@ -95,6 +96,7 @@ TEST_F(LevelScreensTest, TheFallingColoursStand40ApartAndGreyIsTinted) {
 // The goal's panel, read where the player sees it.
 class PanelPlace : public LevelScreensTest, public ::testing::WithParamInterface<float> {
   protected:
+    using LevelScreensTest::Find;
     void SetUp() override {
         LevelScreensTest::SetUp();
         layouts = engine::ui::LayoutFolder::Path();
@@ -134,7 +136,7 @@ class PanelPlace : public LevelScreensTest, public ::testing::WithParamInterface
         engine::ui::LayoutFolder::Set(layouts);
         LevelScreensTest::TearDown();
     }
-    float PanelY() { return At(ROWS)->LocalPosition().y; }
+    float PanelY() { return Find(ROWS)->LocalPosition().y; }
 
     std::string layouts;
     float rest = 0.0f;
@@ -153,14 +155,14 @@ TEST_P(PanelPlace, ComesBackToItsPlaceHoweverOftenTheScreenIsShown) {
     EXPECT_FLOAT_EQ(PanelY(), rest + StartMenu::HINT_OFFSET);
     LoadCatalogueLevel(LevelFactory::GetLevel(1));
     EXPECT_FLOAT_EQ(PanelY(), rest);
-    EXPECT_FALSE(At("StartView/Panel/Hint")->ActiveSelf());
+    EXPECT_FALSE(Find("StartView/Panel/Hint")->ActiveSelf());
     Click("StartView/Panel/HintButton");
     EXPECT_FLOAT_EQ(PanelY(), rest + StartMenu::HINT_OFFSET);
-    EXPECT_TRUE(At("StartView/Panel/Hint")->ActiveSelf());
-    EXPECT_FALSE(At("StartView/Panel/HintButton")->ActiveSelf());
+    EXPECT_TRUE(Find("StartView/Panel/Hint")->ActiveSelf());
+    EXPECT_FALSE(Find("StartView/Panel/HintButton")->ActiveSelf());
     ShowAgain("StartView");
     EXPECT_FLOAT_EQ(PanelY(), rest);
-    EXPECT_TRUE(At("StartView/Panel/HintButton")->ActiveSelf());
+    EXPECT_TRUE(Find("StartView/Panel/HintButton")->ActiveSelf());
 }
 
 // The shipped panel height, and a panel laid out at 0 (which a "0 means not recorded" rule
@@ -175,7 +177,7 @@ TEST_F(LevelScreensTest, APowerupTutorialOnScreenHoldsTheOtherButtons) {
     };
     Load(LevelOfType("Story", 0));
     ASSERT_NE(lent, nullptr);
-    EXPECT_EQ(lent, At("StartView/TutorialText"));
+    EXPECT_EQ(lent, Find("StartView/TutorialText"));
     EXPECT_FALSE(Interactable("StartView/Panel/HomeButton"));
     EXPECT_FALSE(Interactable("StartView/Panel/PlayButton"));
     EXPECT_FALSE(Interactable("StartView/Panel/HintButton"));
@@ -201,11 +203,10 @@ TEST_F(LevelScreensTest, ThePowerupButtonOpensItsViewAndPlayStartsTheLevel) {
 }
 
 // The list of story levels whose hint opens by itself, as remote configuration gives it.
-class TutorialTextLevels : public ::testing::Test {
+class TutorialTextLevels : public GameTest {
   protected:
     void Configure(const std::string& list) {
-        ServicesManager::Reset();
-        engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{.waitForWorkers = true});
+        StartEngine();
         std::filesystem::path file = dataFolder_.Path() / "config.json";
         std::ofstream(file) << nlohmann::json{{"showTutorialTextLevels", list}}.dump();
         sdk::SdkConfig config;
@@ -213,18 +214,10 @@ class TutorialTextLevels : public ::testing::Test {
         config.dataFolder = dataFolder_.Path();
         engine_->GetModule<ServicesModule>().Install(sdk::CreateLocalSdk(config));
         ServicesManager::CheckInit();
-        for (int i = 0; i < 300 && !ServicesManager::HasSeverConfig(); ++i) {
-            engine_->RunFrame(1.0 / 60);
-        }
+        ASSERT_TRUE(RunUntil([] { return ServicesManager::HasSeverConfig(); }));
         ServicesManager::ActivateConfig();
         ASSERT_EQ(ServicesManager::GetString("showTutorialTextLevels"), list);
     }
-    void TearDown() override {
-        engine_.reset();
-        ServicesManager::Reset();
-    }
-    TestDataFolder dataFolder_;
-    std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(TutorialTextLevels, ItemsAreTrimmedAndMatchedWhole) {

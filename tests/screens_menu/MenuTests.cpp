@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/ui/Components.h"
-#include "game/levels/LevelGroup.h"
+#include "game/catalogue/LevelGroup.h"
+#include "game/catalogue/LevelSelectManager.h"
 #include "game/levels/LevelImpl.h"
-#include "game/levels/LevelSelectManager.h"
 #include "game/ui/BuyPopup.h"
 #include "game/ui/LeaderboardLevelSelectComponent.h"
 #include "game/ui/StoryLevelSelectComponent.h"
@@ -121,7 +121,7 @@ TEST_F(Menu, TheStorySelectionShowsTheProgressOfItsPage) {
         EXPECT_EQ(levelLoads, 1);
         EXPECT_EQ(Globals::currentLevel->LevelId(), c.storyLevel / 9 * 9);
         levelLoads = 0;
-        Reset();
+        Restart();
     }
 }
 

@@ -191,5 +191,24 @@ TEST_F(LayoutBuild, ABadSceneLayoutFileGivesWayToTheBuiltInOne) {
     LayoutFolder::Set(PIGMORA_SOURCE_LAYOUTS);
 }
 
+// Cleared templates (a new run in the same process) are read again from their documents when
+// next asked for: the old entry must not build from a document that is gone.
+TEST_F(LayoutBuild, ATemplateDocumentIsReadAgainAfterTheTemplatesAreCleared) {
+    constexpr const char* ROW = R"({"template": "Cleared",
+      "root": {"name": "Cleared", "kind": "text", "text": "row"}})";
+    Template("Cleared", ROW);
+    Scene(R"({"elements": [{"name": "Canvas", "kind": "canvas"}]})");
+    const engine::Template* first = UIAssets::FindTemplate("Cleared");
+    ASSERT_NE(first, nullptr);
+    UIAssets::ClearTemplates();
+    const engine::Template* again = UIAssets::FindTemplate("Cleared");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, first) << "objects that kept the template still point at its entry";
+    GameObject* row = Instantiate(*again, UIQuery::Find("Canvas"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->GetComponent<UIText>(), nullptr) << "built from the document read again";
+    EXPECT_EQ(row->GetComponent<UIText>()->text, "row");
+}
+
 }  // namespace
 }  // namespace engine::ui::test

@@ -1,5 +1,5 @@
 #pragma once
-// A headless engine with the UI framework, a scripted pointer and a small test component the
+// The UI framework on the shared headless engine fixture, with a small test component the
 // layouts attach and call.
 
 #include <gtest/gtest.h>
@@ -27,10 +27,11 @@
 #include "engine/ui/UIQuery.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/View.h"
+#include "tests/support/EngineFixture.h"
 
 namespace engine::ui::test {
 
-constexpr double FRAME = 1.0 / 60.0;
+using engine::test::FRAME;
 
 // What the layouts call: every call is noted with its argument.
 class Probe : public Component {
@@ -63,26 +64,11 @@ inline void RegisterProbe() {
         .Field("speed", &Probe::speed);
 }
 
-class UITest : public ::testing::Test {
+class UITest : public engine::test::EngineTest {
   protected:
     void SetUp() override {
+        EngineTest::SetUp();
         RegisterProbe();
-        engine_ = std::make_unique<Engine>(EngineConfig{.waitForWorkers = true, .seed = 1});
-        input_ = std::make_shared<ScriptedInput>();
-        Input::AddSource(input_);
-        BackButton::SetEnabled(true);
-        EventLog::SetCapture(true);
-        EventLog::ClearCaptured();
-    }
-    void TearDown() override {
-        engine_.reset();
-        PopupManager::Reset();
-        UIAssets::ClearProviders();
-        UIAssets::ClearTemplates();
-        SoundManager::Reset();
-        EventLog::SetCapture(false);
-        EventLog::ClearCaptured();
-        BackButton::SetEnabled(true);
     }
 
     // A scene whose layout is the given document.
@@ -111,39 +97,11 @@ class UITest : public ::testing::Test {
                 return std::nullopt;
             });
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine_->RunFrame(FRAME);
-        }
-    }
-    // A tap of the mouse at a point, as a player makes it (down, then up a frame later).
-    void Tap(Vector2 at) {
-        input_->AddMouse(Time::UnscaledTimeDouble(), at, 0.0);
-        Frames(3);
-    }
-    void TapOn(std::string_view path) {
-        GameObject* o = UIQuery::Find(path);
-        ASSERT_NE(o, nullptr) << path;
-        ScreenRect r = UIElement::Of(o)->GetScreenRect();
-        Tap({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
-    }
     Probe* ProbeIn(std::string_view path) {
         GameObject* o = UIQuery::Find(path);
         return o != nullptr ? o->GetComponent<Probe>() : nullptr;
     }
-    // Event log lines of a kind, as "name:state".
-    std::vector<std::string> Logged(std::string_view kind) {
-        std::vector<std::string> out;
-        for (const auto& l : EventLog::Captured()) {
-            if (l["kind"] == kind) {
-                out.push_back(l["name"].get<std::string>() + ":" + l.value("state", ""));
-            }
-        }
-        return out;
-    }
 
-    std::unique_ptr<Engine> engine_;
-    std::shared_ptr<ScriptedInput> input_;
     std::vector<std::pair<std::string, nlohmann::json>> templates_;
 };
 

@@ -1,0 +1,58 @@
+#pragma once
+// Levels to and from their stored records, as the level-data file holds them. Objects shared in
+// memory (a level's two point maps, one conditions object used twice) are one record in the
+// file and come back shared. The file's outer list belongs to whoever owns the groups.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/io/Result.h"
+#include "game/progress/StoredRecords.h"
+
+namespace pigmora {
+
+class BlockGenerator;
+class LevelImpl;
+class WinLoseConditions;
+
+// Keeps objects shared in both directions: one stored record per object and back.
+struct RecordSharing {
+    std::unordered_map<const void*, std::shared_ptr<void>> seen;
+
+    template <typename To, typename From, typename Make>
+    std::shared_ptr<To> Once(const From* from, Make&& make) {
+        if (from == nullptr) {
+            return nullptr;
+        }
+        auto it = seen.find(from);
+        if (it != seen.end()) {
+            return std::static_pointer_cast<To>(it->second);
+        }
+        std::shared_ptr<To> made = make();
+        seen.emplace(from, made);
+        return made;
+    }
+};
+
+std::shared_ptr<stored::LevelImpl> ToStoredLevel(const LevelImpl* level, RecordSharing& sharing);
+
+// Reading level records: a null member takes the value a new record has; what cannot be
+// represented (an empty slot in a list of blocks or bands) is kept as the first error.
+struct LevelRecordReader {
+    RecordSharing sharing;
+    std::string error;
+
+    std::shared_ptr<LevelImpl> Level(const stored::LevelImpl* s);
+    std::shared_ptr<WinLoseConditions> Conditions(const stored::WinLoseConditions* s);
+    std::shared_ptr<BlockGenerator> Generator(const stored::BlockGenerator* s);
+    void Fail(std::string why);
+};
+
+// Whether a level read from a data file can be played: requirements and spawn colours, every
+// colour, layout, type, spawn place, tutorial and pattern a known value, every starting block
+// inside the grid, every pattern's palette usable, every number finite. `where` leads the
+// error's message.
+engine::Status CheckLevelRecord(const LevelImpl& level, const std::string& where);
+
+}  // namespace pigmora
