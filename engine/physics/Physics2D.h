@@ -97,7 +97,18 @@ class PhysicsWorld : public EngineModule {
             memo.direction == direction && memo.distance == distance &&
             memo.layerMask == layerMask) {
             int n = std::min(memo.count, static_cast<int>(results.size()));
-            std::copy_n(memo.hits.begin(), n, results.begin());
+            // Hit by hit, each a fixed-size copy: a loop of them is turned into one block move of
+            // n hits, which starts slowly and costs more than the whole check.
+            static_assert(std::tuple_size_v<decltype(memo.hits)> == 3);
+            if (n > 0) {
+                results[0] = memo.hits[0];
+            }
+            if (n > 1) {
+                results[1] = memo.hits[1];
+            }
+            if (n > 2) {
+                results[2] = memo.hits[2];
+            }
             return n;
         }
         return CastAndRemember(origin, direction, distance, layerMask, results, memo);
