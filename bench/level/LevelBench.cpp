@@ -1,9 +1,9 @@
 // The play field's cost: one full game fixed step (controller, blocks, suckers, match pass,
 // physics) with 30 to 240 settled blocks against the bare Box2D step of the same world; a whole
-// 120-second level simulated headless; the peak memory of a headless level of 150 blocks; and
-// the game's busiest frame (150 blocks of every colour, grey and powered ones among them, eight
-// suckers with their particles, the HUD and the pause view over it) drawn offscreen, ours and
-// with plain SDL calls.
+// 120-second level simulated headless; the peak memory of a headless level of 150 blocks; the
+// first second of a level at the block limit; and the game's busiest frame (150 blocks of every
+// colour, grey and powered ones among them, eight suckers with their particles, the HUD and the
+// pause view over it) drawn offscreen, ours and with plain SDL calls.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -32,6 +32,7 @@
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/PlayField.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/LevelLimits.h"
 #include "game/levels/StartingBlock.h"
 #include "game/levels/WinLoseChecker.h"
 #include "game/levels/WinLoseConditions.h"
@@ -45,9 +46,11 @@ namespace {
 constexpr double FRAME = 1.0 / 60.0;
 
 // A level whose field starts with `blocks` settled blocks in a two-colour checkerboard (no
-// three of a colour touch), filled row by row from the floor; `allColors` cycles through every
-// colour instead, grey included.
-std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, bool allColors = false) {
+// three of a colour touch), filled row by row from the floor; past `rows` rows the rows start
+// again from the floor, so that blocks share cells; `allColors` cycles through every colour
+// instead, grey included.
+std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, int rows = 1 << 30,
+                                 bool allColors = false) {
     auto level = std::make_shared<LevelImpl>();
     level->SetValidSpawnColors(std::make_shared<ColorArray>(
         ColorArray{CubeColor::BLUE, CubeColor::RED, CubeColor::YELLOW, CubeColor::GREEN}));
@@ -57,7 +60,7 @@ std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, bool allColor
     for (int i = 0; i < blocks; ++i) {
         StartingBlock b;
         b.x = i % 9;
-        b.y = i / 9;
+        b.y = (i / 9) % rows;
         b.color = (b.x + b.y) % 2 == 0 ? CubeColor::BLUE : CubeColor::RED;
         if (allColors) {
             static const CubeColor ALL[] = {CubeColor::BLUE,   CubeColor::RED,   CubeColor::PURPLE,
@@ -171,7 +174,7 @@ void LoadLooks() {
 }
 
 void BusiestFrame(benchmark::State& state, bool plain) {
-    Run run(Level(150, 1e9f, true), &LoadLooks);
+    Run run(Level(150, 1e9f, 1 << 30, true), &LoadLooks);
     run.Seconds(3);  // settled, the suckers' streams running
     int n = 0;
     for (engine::GameObject* o : PlayField::FindController()->Blocks()) {
@@ -248,6 +251,34 @@ void BM_PeakMemory150Blocks(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_PeakMemory150Blocks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The start and first second of a level at the block limit, one block in every cell of the
+// twenty rows a level may use, from the scene load through "LevelStart" and one second of play;
+// and, for comparison, the 2,000 blocks a hostile file once held, stacked into the same rows
+// (so that most share a cell and push each other apart).
+void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
+    const auto blocks = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto level = Level(blocks, 2.0f, LevelLimits::ROWS);
+        Run run(std::move(level));
+        // Rows above the lose height would end the level as soon as a block rests there: the
+        // second is played out, as with the settled fields above.
+        if (auto* checker = PlayField::FindController()->Owner()->GetComponent<WinLoseChecker>()) {
+            MyEventSystem::OnLoseHeight.Unsubscribe(
+                LoseHeight::Of<&WinLoseChecker::OnLoseHeight>(checker));
+        }
+        run.Seconds(1);
+        state.PauseTiming();
+        state.counters["blocks_left"] =
+            static_cast<double>(PlayField::FindController()->Blocks().size());
+        run.engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSecondOfAFullLevel)
+    ->Arg(static_cast<int64_t>(LevelLimits::MAX_BLOCKS))
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
