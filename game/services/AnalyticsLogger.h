@@ -24,6 +24,10 @@ class AnalyticsLogger {
     static void LogGoldSpent(int32_t goldSpent, std::string_view itemId);
     static void LogPowerupAcquired(std::string_view powerupId);
     static void LogPowerupUsed(std::string_view powerupId);
+    // Tutorials by name: an in-level entry's enumeration name ("INITIAL_SUCK") or a menu
+    // tutorial's id ("meta_powerups").
+    static void LogTutorialStarted(std::string_view tutorialName);
+    static void LogTutorialComplete(std::string_view tutorialName);
 };
 
 }  // namespace pigmora
