@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* VERSION = "0.1.0";
 
-int Run(const pigmora::Options& options) {
+int Run(pigmora::Options options) {
     if (!options.dataDir.empty()) {
         engine::DataFolder::SetPath(options.dataDir);
     }
@@ -35,11 +35,14 @@ int Run(const pigmora::Options& options) {
     if (options.headless || options.seed) {
         engine::Guid::Seed(seed);
     }
+    // The game's own random sources (the ad network's) follow the same seed.
+    options.seed = seed;
     if (!options.logEvents.empty() && !engine::EventLog::Open(options.logEvents)) {
         std::fprintf(stderr, "pigmora: couldn't open the event log '%s'\n",
                      options.logEvents.c_str());
         return 1;
     }
+    const int logSink = pigmora::LogToEventLog();
 
     auto scripted = std::make_shared<engine::ScriptedInput>();
     engine::Input::AddSource(scripted);
@@ -84,6 +87,7 @@ int Run(const pigmora::Options& options) {
         engine.RunFrame(pigmora::BeginPlatformFrame(options));
     }
     pigmora::ShutdownPlatform(options);
+    engine::Debug::RemoveSink(logSink);
     engine::EventLog::Close();
     return scriptFailure ? 0 : 1;
 }
@@ -106,5 +110,5 @@ int main(int argc, char** argv) {
         std::printf("pigmora %s\n", VERSION);
         return 0;
     }
-    return Run(*options);
+    return Run(std::move(*options));
 }
