@@ -219,7 +219,8 @@ TEST_P(ReminderSpacing, OfZeroOrLessSwitchesTheReminderOff) {
         EXPECT_EQ(Stored(PowerupReminder::id).state, State::COMPLETED);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Values, ReminderSpacing, ::testing::Values(0, -3));
+// (A negative spacing no longer gets past the remote configuration, which keeps its default.)
+INSTANTIATE_TEST_SUITE_P(Values, ReminderSpacing, ::testing::Values(0));
 
 }  // namespace
 }  // namespace pigmora::test
