@@ -22,7 +22,7 @@ namespace {
 using Pattern = BlockGenerationGroup::BlockPattern;
 using Required = BlockGenerationGroup::RequiredPattern;
 using Layout = LevelInterface::SuckerLayout;
-using Tutorial = TutorialFactory::Tutorial;
+using Tutorial = TutorialId;
 using LevelRef = std::shared_ptr<LevelImpl>;
 using LevelList = std::vector<LevelRef>;
 

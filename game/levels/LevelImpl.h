@@ -34,9 +34,7 @@ class LevelImpl : public LevelInterface {
     }
     bool SpawnInOrder() const override { return spawnInOrder; }
     int32_t GetPointsForColor(CubeColor cubeColor) const override;
-    const std::vector<TutorialFactory::Tutorial>& Tutorials() const override {
-        return tutorialEntries;
-    }
+    const std::vector<TutorialId>& Tutorials() const override { return tutorialEntries; }
     std::string GetDisplayString() const override;
     std::string GetLevelStringId() const override;
 
@@ -60,7 +58,7 @@ class LevelImpl : public LevelInterface {
         increaseBlockSpawnFrequencyOverTime = value;
     }
     void SetCubeColorToValueMap(ColorMapRef value) { cubeColorToValueMap = std::move(value); }
-    void AddTutorial(TutorialFactory::Tutorial tutorial) { tutorialEntries.push_back(tutorial); }
+    void AddTutorial(TutorialId tutorial) { tutorialEntries.push_back(tutorial); }
     int32_t LevelId() const { return levelId; }
     void SetLevelId(int32_t id) { levelId = id; }
 
@@ -87,7 +85,7 @@ class LevelImpl : public LevelInterface {
     bool increaseBlockSpawnFrequencyOverTime = false;
     ColorMapRef cubeColorToValueMap;
     ColorMapRef defaultColorToValueMap;
-    std::vector<TutorialFactory::Tutorial> tutorialEntries;
+    std::vector<TutorialId> tutorialEntries;
 
   private:
     int32_t levelId = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/core/ColorMap.h"
-#include "game/tutorials/TutorialFactory.h"
+#include "game/core/TutorialId.h"
 
 namespace pigmora {
 
@@ -46,7 +46,7 @@ class LevelInterface {
     virtual bool IncreaseBlockSpawnFrequencyOverTime() const = 0;
     virtual bool SpawnInOrder() const = 0;
     virtual int32_t GetPointsForColor(CubeColor cubeColor) const = 0;
-    virtual const std::vector<TutorialFactory::Tutorial>& Tutorials() const = 0;
+    virtual const std::vector<TutorialId>& Tutorials() const = 0;
     virtual std::string GetDisplayString() const = 0;
     virtual std::string GetLevelStringId() const = 0;
 };

@@ -403,9 +403,9 @@ struct Reader {
                 return false;
             }
             for (size_t i = 0; i < list.size(); ++i) {
-                TutorialFactory::Tutorial t{};
+                TutorialId t{};
                 if (!Enum(list[i], "tutorialEntries[" + std::to_string(i) + "]", t,
-                          TutorialFactory::TutorialFromName, "tutorial")) {
+                          TutorialIdFromName, "tutorial")) {
                     return false;
                 }
                 level.AddTutorial(t);
@@ -525,7 +525,7 @@ nlohmann::ordered_json LevelJson::ToJson(const LevelImpl& level) {
     out["cubeColorToValueMap"] = MapJson(level.cubeColorToValueMap);
     Json tutorials = Json::array();
     for (auto t : level.tutorialEntries) {
-        tutorials.push_back(std::string(TutorialFactory::TutorialName(t)));
+        tutorials.push_back(std::string(TutorialIdName(t)));
     }
     out["tutorialEntries"] = tutorials;
     out["LevelId"] = level.LevelId();

@@ -207,8 +207,8 @@ engine::Status CheckLevelRecord(const LevelImpl& level, const std::string& where
         !st) {
         return st;
     }
-    for (TutorialFactory::Tutorial t : level.tutorialEntries) {
-        if (TutorialFactory::TutorialName(t).empty()) {
+    for (TutorialId t : level.tutorialEntries) {
+        if (TutorialIdName(t).empty()) {
             return Refuse(where, "unknown tutorial " + std::to_string(static_cast<int32_t>(t)));
         }
     }

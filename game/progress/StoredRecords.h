@@ -19,13 +19,13 @@
 #include "game/core/ColorMap.h"
 #include "game/core/CubeColor.h"
 #include "game/core/PowerUps.h"
+#include "game/core/TutorialId.h"
 #include "game/levels/BlockGenerator.h"
 #include "game/levels/LevelInterface.h"
 #include "game/progress/DailyChallenge.h"
 #include "game/progress/GameState.h"
 #include "game/progress/PlayerEconomyState.h"
 #include "game/progress/RewardData.h"
-#include "game/tutorials/TutorialFactory.h"
 
 namespace pigmora::stored {
 
@@ -160,7 +160,7 @@ struct LevelImpl {
     bool increaseBlockSpawnFrequencyOverTime = false;
     ColorMapRef cubeColorToValueMap;
     ColorMapRef defaultColorToValueMap;
-    std::optional<std::vector<TutorialFactory::Tutorial>> tutorialEntries;
+    std::optional<std::vector<TutorialId>> tutorialEntries;
     int32_t levelId = 0;  // "<LevelId>k__BackingField"
 };
 
@@ -183,7 +183,7 @@ namespace engine::nrbf {
     }
 PIGMORA_ENUM_NAME(pigmora::CubeColor, "CubeScript+CubeColor");
 PIGMORA_ENUM_NAME(pigmora::PowerUps::ID, "PowerUps+ID");
-PIGMORA_ENUM_NAME(pigmora::TutorialFactory::Tutorial, "TutorialFactory+Tutorial");
+PIGMORA_ENUM_NAME(pigmora::TutorialId, "TutorialFactory+Tutorial");
 PIGMORA_ENUM_NAME(pigmora::LevelInterface::Type, "LevelInterface+Type");
 PIGMORA_ENUM_NAME(pigmora::LevelInterface::SuckerLayout, "LevelInterface+SuckerLayout");
 PIGMORA_ENUM_NAME(pigmora::LevelInterface::SpawnLocation, "LevelInterface+SpawnLocation");

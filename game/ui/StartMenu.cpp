@@ -13,6 +13,8 @@
 #include "game/progress/Globals.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/ServicesManager.h"
+#include "game/tutorials/GameTutorial.h"
+#include "game/tutorials/TutorialManager.h"
 #include "game/ui/LevelStartBlockSpawnDisplay.h"
 #include "game/ui/WinConditionRows.h"
 
@@ -80,6 +82,7 @@ void StartMenu::ViewShown() {
     CubeAssets::Initialize();
     SuckerAssets::Initialize();
     Constants::Init();
+    // The music's menu state comes with the music component.
     AnalyticsLogger::SetScreen("InLevel", "StartInfo");
     engine::Time::SetTimeScale(0.0f);
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;
@@ -126,8 +129,19 @@ void StartMenu::ViewShown() {
 
 void StartMenu::ShowFinished() {
     const bool tutorialShown =
-        powerupTutorialCheck && powerupTutorialCheck(tutorialText.Get(), powerupButton.Get());
+        powerupTutorialCheck
+            ? powerupTutorialCheck(tutorialText.Get(), powerupButton.Get())
+            : TutorialManager::OnLevelLoad(tutorialText.Get(), powerupButton.Get());
     SetButtonsInteractable(!tutorialShown);
+    heldForTutorial = tutorialShown && !powerupTutorialCheck;
+}
+
+void StartMenu::Update() {
+    // The buttons come back once the tutorial's text has gone (its button was pressed).
+    if (heldForTutorial && !GameTutorial::IsShowing()) {
+        heldForTutorial = false;
+        SetButtonsInteractable(true);
+    }
 }
 
 void StartMenu::ShowHintText() {

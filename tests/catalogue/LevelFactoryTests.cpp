@@ -32,7 +32,7 @@ namespace {
 
 using Pattern = BlockGenerationGroup::BlockPattern;
 using Required = BlockGenerationGroup::RequiredPattern;
-using Tutorial = TutorialFactory::Tutorial;
+using Tutorial = TutorialId;
 using Spawn = LevelInterface::SpawnLocation;
 
 constexpr Pattern ALT = Pattern::ALTERNATING;

@@ -95,7 +95,7 @@ LevelFactory::GroupList Levels() {
     auto twoStar = std::make_shared<WinLoseConditions>();
     twoStar->timeUsedLimit = 30;
     l0->SetTwoStarConditions(twoStar);
-    l0->AddTutorial(TutorialFactory::Tutorial::INITIAL_SUCK);
+    l0->AddTutorial(TutorialId::INITIAL_SUCK);
 
     auto l1 = std::make_shared<LevelImpl>();
     l1->SetValidSpawnColors(

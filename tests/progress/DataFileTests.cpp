@@ -442,9 +442,7 @@ TEST_F(DataFileTest, DataFileLimitsHoldJustInsideAndRefuseJustOutside) {
          },
          "validSpawnColors: holds 65 entries, more than 64"},
         {"17 tutorials",
-         [](auto& l, auto&) {
-             l.tutorialEntries.assign(17, TutorialFactory::Tutorial::INITIAL_SUCK);
-         },
+         [](auto& l, auto&) { l.tutorialEntries.assign(17, TutorialId::INITIAL_SUCK); },
          "tutorialEntries: holds 17 entries, more than 16"},
         {"a spawn interval below 0.01 s", [](auto& l, auto&) { l.spawnFrequency = 0.001f; },
          "spawnFrequency: spawn interval"},

@@ -133,25 +133,29 @@ class PlayThrough : public ::testing::Test {
 };
 
 TEST_F(PlayThrough, ANewPlayerWinsTheFirstLevelAndKeepsItAfterARestart) {
-    // Level 1 waits on its start screen until Play; from then on the sucker at the bottom
-    // right pulls each falling block over to the marked block, and the third one matches.
+    // Level 1 waits on its start screen until Play. Its first block stops time at the
+    // height of the suckers and the tutorial asks for a press on the right sucker, inside its
+    // hole; from then on the sucker at the bottom right pulls each falling block over to the
+    // marked block, and the third one matches.
     const std::string first = "at 3.4 ui " + Out("1-menu.json") + "\n" +
                               "at 3.5 click MainMenu/BigPlayButton\n"
                               "at 4.8 ui " +
                               Out("2-start.json") + "\n" +
                               "at 5.0 click StartView/Panel/PlayButton\n"
                               "at 5.5 ui " +
-                              Out("3-play.json") + "\n" +
-                              "at 10.0 sucker 5 1.2\n"
-                              "at 11.97 sucker 5 1.2\n"
-                              "at 13.94 sucker 5 1.2\n"
-                              "at 15.91 sucker 5 1.2\n"
-                              "at 17.88 sucker 5 1.2\n"
-                              "at 20.5 ui " +
+                              Out("3-play.json") + "\n" + "at 9.5 ui " + Out("3-tutorial.json") +
+                              "\n" +
+                              "at 9.6 touch 984 1316\n"
+                              "at 10.33 sucker 5 1.2\n"
+                              "at 12.30 sucker 5 1.2\n"
+                              "at 14.27 sucker 5 1.2\n"
+                              "at 16.24 sucker 5 1.2\n"
+                              "at 18.21 sucker 5 1.2\n"
+                              "at 20.8 ui " +
                               Out("4-win.json") + "\n" +
-                              "at 20.6 click WinView/Panel/LevelsButton\n"
-                              "at 22.0 ui " +
-                              Out("5-select.json") + "\n" + "at 22.2 quit\n";
+                              "at 20.9 click WinView/Panel/LevelsButton\n"
+                              "at 22.3 ui " +
+                              Out("5-select.json") + "\n" + "at 22.5 quit\n";
     ASSERT_EQ(Run("first", first), 0);
 
     json menu = Tree(Out("1-menu.json"));
@@ -168,6 +172,9 @@ TEST_F(PlayThrough, ANewPlayerWinsTheFirstLevelAndKeepsItAfterARestart) {
               "Match the initial blue block to win. Matches are made by having three blocks of "
               "the same color touching.");
     EXPECT_EQ(ViewState(Tree(Out("3-play.json")), "HUD"), "shown");
+    json tutorial = Tree(Out("3-tutorial.json"));
+    EXPECT_EQ(tutorial.value("tutorial", json::object()).value("text", ""),
+              "Press a sucker to pull blocks towards it.");
 
     json win = Tree(Out("4-win.json"));
     EXPECT_EQ(ViewState(win, "WinView"), "shown");
