@@ -52,12 +52,14 @@ void AnalyticsLogger::LogLevelComplete(std::string_view levelName, int32_t stars
                                        std::string_view suckerLayout) {
     Event(sdk::EVENT_LEVEL_END,
           {Text(sdk::PARAMETER_LEVEL_NAME, levelName),
-           Number(sdk::PARAMETER_SUCCESS, stars > 0 ? 1 : 0), Number("stars_earned", stars),
-           Number("points_earned", points), {"time_used", static_cast<double>(timeUsed)},
+           Number(sdk::PARAMETER_SUCCESS, stars > 0 ? 1 : 0),
+           Number("stars_earned", stars),
+           Number("points_earned", points),
+           {"time_used", static_cast<double>(timeUsed)},
            {"time_remaining", static_cast<double>(timeRemaining)},
            Text("sucker_layout", suckerLayout)},
-          "level end " + std::string(levelName) + " stars " + std::to_string(stars) +
-              " points " + std::to_string(points));
+          "level end " + std::string(levelName) + " stars " + std::to_string(stars) + " points " +
+              std::to_string(points));
 }
 
 void AnalyticsLogger::LogShareEvent(std::string_view contentType, std::string_view levelId) {
@@ -92,6 +94,11 @@ void AnalyticsLogger::LogPowerupUsed(std::string_view powerupId) {
           {Text(sdk::PARAMETER_ITEM_NAME, powerupId),
            Text(sdk::PARAMETER_VIRTUAL_CURRENCY_NAME, powerupId), Number(sdk::PARAMETER_VALUE, 1)},
           "power-up used " + std::string(powerupId));
+}
+
+void AnalyticsLogger::LogEarnRewardEvent(std::string_view rewardId) {
+    Event(sdk::EVENT_UNLOCK_ACHIEVEMENT, {Text(sdk::PARAMETER_ACHIEVEMENT_ID, rewardId)},
+          "earn reward " + std::string(rewardId));
 }
 
 }  // namespace pigmora

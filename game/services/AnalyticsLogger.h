@@ -24,6 +24,9 @@ class AnalyticsLogger {
     static void LogGoldSpent(int32_t goldSpent, std::string_view itemId);
     static void LogPowerupAcquired(std::string_view powerupId);
     static void LogPowerupUsed(std::string_view powerupId);
+    // A claimed daily reward: "Daily" + the reward for the login reward, the challenge's own
+    // description for a challenge.
+    static void LogEarnRewardEvent(std::string_view rewardId);
 };
 
 }  // namespace pigmora

@@ -305,6 +305,9 @@ TEST_F(DataFileTest, RewardAndChallengeTablesComeFromTheirFiles) {
     rewards[RewardData::RewardGroup::DAILY] = {std::make_shared<GoldReward>(7)};
     rewards[RewardData::RewardGroup::LOW] = {
         std::make_shared<PowerupReward>(PowerUps::ID::POWERED_50, 3)};
+    // A reward file holds every pool the challenges draw from.
+    rewards[RewardData::RewardGroup::MEDIUM] = {std::make_shared<GoldReward>(70)};
+    rewards[RewardData::RewardGroup::HIGH] = {std::make_shared<GoldReward>(700)};
     test::WriteBytes(Bucket() / "rewards2.rd", *SaveFormat::Write(rewards));
     ChallengeData::Table challenges;
     auto shared = std::make_shared<GoldReward>(9);
@@ -312,9 +315,15 @@ TEST_F(DataFileTest, RewardAndChallengeTablesComeFromTheirFiles) {
         std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::HARD, 777, shared),
         std::make_shared<BlockChallenge>(DailyChallenge::Difficulty::HARD, CubeColor::BLACK, true,
                                          5, shared)};
+    // And a challenge file every difficulty.
+    challenges[DailyChallenge::Difficulty::EASY] = {
+        std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::EASY, 50, shared)};
+    challenges[DailyChallenge::Difficulty::MEDIUM] = {
+        std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::MEDIUM, 250, shared)};
     test::WriteBytes(Bucket() / "challenges2.cd", *SaveFormat::Write(challenges));
     // A challenge file whose target is 0 would divide by zero in its progress: refused.
     ChallengeData::Table broken;
+    broken = challenges;
     broken[DailyChallenge::Difficulty::EASY] = {
         std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::EASY, 0, shared)};
     test::WriteBytes(Bucket() / "challenges3.cd", *SaveFormat::Write(broken));
