@@ -12,11 +12,8 @@
 #include "game/ui/LeaderboardLevelSelectComponent.h"
 #include "game/ui/LoginPopup.h"
 #include "game/ui/MainMenuComponent.h"
-<<<<<<< HEAD
-#include "game/ui/RewardVideoPopupManager.h"
-=======
 #include "game/ui/PowerupDisplay.h"
->>>>>>> main
+#include "game/ui/RewardVideoPopupManager.h"
 #include "game/ui/StoryLevelSelectComponent.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/UpdatePopup.h"
