@@ -16,6 +16,9 @@ struct State {
     // Checked templates by name, and the names whose documents were bad (logged once).
     std::map<std::string, std::shared_ptr<const LayoutSpec>, std::less<>> descs;
     std::map<std::string, std::string, std::less<>> bad;
+    // Templates whose documents were dropped: their registered builders would build nothing,
+    // so the next use reads the document again.
+    std::set<std::string, std::less<>> dropped;
 };
 
 State& S() {
@@ -67,6 +70,9 @@ std::shared_ptr<const AudioClip> UIAssets::LoadClip(std::string_view reference) 
 const Template* UIAssets::RegisterTemplate(std::string name, std::shared_ptr<const LayoutSpec> desc,
                                            const ElementSpec* root) {
     std::weak_ptr<const LayoutSpec> keep = desc;
+    if (auto stale = S().dropped.find(name); stale != S().dropped.end()) {
+        S().dropped.erase(stale);
+    }
     Templates::Register(name, [keep, root](GameObject& object) {
         if (auto layout = keep.lock()) {
             LayoutBuilder::BuildInto(object, layout, *root);
@@ -114,7 +120,9 @@ const Template* UIAssets::FindTemplate(std::string_view name) {
     if (auto it = S().descs.find(name); it != S().descs.end()) {
         return Templates::Find(name);
     }
-    if (const Template* t = Templates::Find(name)) {
+    if (auto stale = S().dropped.find(name); stale != S().dropped.end()) {
+        S().dropped.erase(stale);
+    } else if (const Template* t = Templates::Find(name)) {
         return t;
     }
     auto desc = TemplateSpec(name);
@@ -122,6 +130,9 @@ const Template* UIAssets::FindTemplate(std::string_view name) {
 }
 
 void UIAssets::ClearTemplates() {
+    for (const auto& [name, desc] : S().descs) {
+        S().dropped.insert(name);
+    }
     S().descs.clear();
     S().bad.clear();
 }

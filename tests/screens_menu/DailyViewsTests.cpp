@@ -247,57 +247,58 @@ TEST_F(DailyViews, ProgressDuringPlayShowsANoticeThatClosesItself) {
     MyEventSystem::TriggerIncrementalPoints(300);
     Frames(2);
     ASSERT_NE(engine::ui::PopupManager::Find(ProgressPopup::POPUP_NAME), nullptr);
-    EXPECT_EQ(TextAt("ChallengeProgress/ChallengeProgressPopup/ChallengeItem/ProgressText"),
-              "300 / 500");
-    EXPECT_EQ(TextAt("ChallengeProgress/ChallengeProgressPopup/ChallengeItem/ChallengeTitle"),
-              "Score 500 points.");
+    EXPECT_EQ(TextAt("ChallengeProgress/ChallengeItem/ProgressText"), "300 / 500");
+    EXPECT_EQ(TextAt("ChallengeProgress/ChallengeItem/ChallengeTitle"), "Score 500 points.");
     Frames(static_cast<int>(ProgressPopup::SHOW_SECONDS * 60) + 30);
     EXPECT_EQ(engine::ui::PopupManager::Top(), nullptr);
 }
 
-TEST_F(DailyViews, TheGoldVideoOffersTheConfiguredAmountAndCreditsItOnce) {
-    struct Case {
-        int configured;
-        int credited;
-    };
-    for (const Case c : {Case{25, 25}, Case{-40, RewardVideoPopupManager::DEFAULT_GOLD_AMOUNT}}) {
-        engine_.reset();
-        Reset();
-        engine_ = std::make_unique<engine::Engine>(
-            engine::EngineConfig{.waitForWorkers = true, .seed = 1});
-        MenuScreens::Install();
-        LoadBundles();
-        StartServicesWithConfig("{\"rewardAdGoldAmount\": " + std::to_string(c.configured) + "}");
-        std::filesystem::remove(data_ / "data" / "remoteConfig.json");
-        OpenMenu();
-        ServicesManager::ActivateConfig();
-        engine::LogCapture log;
-        auto& videos = engine::GameObject::Create("Store")->AddComponent<RewardVideoPopupManager>();
-        int refreshed = 0;
-        videos.HandleAdButtonClicked([&] { ++refreshed; });
-        Settle();
-        EXPECT_EQ(TextAt("GenericPopup/Header"), "Reward Video");
-        EXPECT_EQ(TextAt("GenericPopup/Body"),
-                  "Watch an ad to earn " + std::to_string(c.credited) + " gold!");
-        TapOn("GenericPopup/BackButton");
-        Settle();
-        EXPECT_EQ(refreshed, 1);
-        EXPECT_EQ(log.Contains("is negative"), c.configured < 0);
+struct GoldVideoCase {
+    int configured;
+    int credited;
+};
 
-        const int32_t gold = Globals::Economy().GetGold();
-        videos.HandleRewardBasedVideoRewarded();
-        Frames(2);
-        Frames(2);
-        EXPECT_EQ(Globals::Economy().GetGold(), gold + c.credited);
-        Settle();
-        EXPECT_EQ(TextAt("GenericPopup/Header"), "Reward!");
-        EXPECT_EQ(TextAt("GenericPopup/Body"),
-                  "You've earned " + std::to_string(c.credited) + " gold from watching the ad!");
-        TapOn("GenericPopup/OkButton");
-        Settle();
-        EXPECT_EQ(refreshed, 2);
-    }
+class DailyGoldVideo : public DailyViews, public ::testing::WithParamInterface<GoldVideoCase> {};
+
+TEST_P(DailyGoldVideo, OffersTheConfiguredAmountAndCreditsItOnce) {
+    const GoldVideoCase c = GetParam();
+    StartServicesWithConfig("{\"rewardAdGoldAmount\": " + std::to_string(c.configured) + "}");
+    std::filesystem::remove(data_ / "data" / "remoteConfig.json");
+    OpenMenu();
+    ServicesManager::ActivateConfig();
+    engine::LogCapture log;
+    auto& videos = engine::GameObject::Create("Store")->AddComponent<RewardVideoPopupManager>();
+    int refreshed = 0;
+    videos.HandleAdButtonClicked([&] { ++refreshed; });
+    Settle();
+    EXPECT_EQ(TextAt("GenericPopup/Header"), "Reward Video");
+    EXPECT_EQ(TextAt("GenericPopup/Body"),
+              "Watch an ad to earn " + std::to_string(c.credited) + " gold!");
+    TapOn("GenericPopup/BackButton");
+    Settle();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(log.Contains("is negative"), c.configured < 0);
+
+    const int32_t gold = Globals::Economy().GetGold();
+    videos.HandleRewardBasedVideoRewarded();
+    Frames(2);
+    EXPECT_EQ(Globals::Economy().GetGold(), gold + c.credited);
+    Frames(2);
+    EXPECT_EQ(Globals::Economy().GetGold(), gold + c.credited);  // the flag is taken once
+    Settle();
+    EXPECT_EQ(TextAt("GenericPopup/Header"), "Reward!");
+    EXPECT_EQ(TextAt("GenericPopup/Body"),
+              "You've earned " + std::to_string(c.credited) + " gold from watching the ad!");
+    TapOn("GenericPopup/OkButton");
+    Settle();
+    EXPECT_EQ(refreshed, 2);
 }
+
+// A negative configured amount would take gold away: the default is paid instead.
+INSTANTIATE_TEST_SUITE_P(Amounts, DailyGoldVideo,
+                         ::testing::Values(GoldVideoCase{25, 25},
+                                           GoldVideoCase{
+                                               -40, RewardVideoPopupManager::DEFAULT_GOLD_AMOUNT}));
 
 }  // namespace
 }  // namespace pigmora::test
