@@ -127,9 +127,19 @@ void ChallengeItemDisplay::Initialize(std::shared_ptr<DailyChallenge> shown,
         }
         return;
     }
-    ShowButton(TriggerAdButton, challenge->state != DailyChallenge::State::IN_PROGRESS);
-    // A locked slot has nothing to collect until it is opened.
-    ShowButton(RewardButton, challenge->state != DailyChallenge::State::LOCKED);
+    ShowButtons();
+}
+
+void ChallengeItemDisplay::ShowButtons() {
+    using State = DailyChallenge::State;
+    // Collect only what can be collected; a locked or collected slot offers its video instead.
+    ShowButton(RewardButton, challenge->state == State::IN_PROGRESS && challenge->IsComplete());
+    ShowButton(TriggerAdButton, challenge->state != State::IN_PROGRESS);
+    if (engine::ui::Button* b = TriggerAdButton.Get()) {
+        if (auto* label = b->Owner()->GetComponentInChildren<engine::UIText>(true)) {
+            label->text = challenge->state == State::LOCKED ? "Unlock" : "New";
+        }
+    }
 }
 
 void ChallengeItemDisplay::FadeCompleted() {
@@ -157,6 +167,7 @@ void ChallengeItemDisplay::OnClickReward() {
         return;
     }
     FadeCompleted();
+    ShowButtons();
     Globals::Save();
     AnalyticsLogger::LogEarnRewardEvent(challenge->GetEventDescription());
 }

@@ -46,6 +46,9 @@ class ChallengeItemDisplay : public engine::Component {
     void Update() override;
 
   private:
+    // The collect and video buttons as the challenge's state and progress allow.
+    void ShowButtons();
+
     // Held, not owned in spirit: the manager's list decides; holding keeps an item whose
     // challenge was replaced from pointing at nothing.
     std::shared_ptr<DailyChallenge> challenge;

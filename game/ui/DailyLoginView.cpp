@@ -87,9 +87,7 @@ void DailyLoginItem::Initialize(int32_t dayCount, std::shared_ptr<DailyReward> r
     }
     if (engine::GameObject* parent = RewardImage.Get()) {
         ObjectHelpers::ClearAllChildrenFromObject(parent);
-        if (engine::GameObject* image = daily_views::AttachRewardImage(reward.get(), parent)) {
-            image->SetLocalScale({0.9f, 0.9f, 0.9f});
-        }
+        daily_views::AttachRewardImage(reward.get(), parent);
     }
     daily_views::SetAlpha(Owner(), 1.0f);
     if (state == DailyLoginRewardState::AVAILABLE) {

@@ -1,24 +1,40 @@
 #include "game/ui/DailyViews.h"
 
+#include <algorithm>
+
 #include "engine/render/AlphaGroup.h"
 #include "engine/render/UI.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Popup.h"
+#include "engine/ui/UIElement.h"
 #include "game/assets/AssetLoadHelper.h"
-#include "game/assets/CubeAssets.h"
 #include "game/gameplay/UICubeRenderer.h"
 #include "game/progress/DailyChallenge.h"
 #include "game/progress/DailyReward.h"
 #include "game/ui/GenericPopup.h"
+#include "game/ui/PowerupDisplay.h"
 
 namespace pigmora::daily_views {
 namespace {
 
 constexpr const char* GOLD_ICON_TEMPLATE = "GoldIcon";
-constexpr const char* POWERUP_DISPLAY_TEMPLATE = "PowerupDisplay";
 constexpr const char* CUBE_UI_TEMPLATE = "UICube";
 constexpr const char* SCORE_ICON_TEMPLATE = "ScoreIcon";
 constexpr const char* GENERIC_POPUP_TEMPLATE = "GenericPopup";
+
+// Pictures come in their templates' own sizes; each is scaled down to fit the place it is
+// shown in (never up, so small art stays crisp).
+void FitInto(engine::GameObject* picture, engine::GameObject* parent) {
+    const auto* box = engine::ui::UIElement::Of(parent);
+    const auto* own = engine::ui::UIElement::Of(picture);
+    float scale = 1.0f;
+    if (box != nullptr && own != nullptr && own->Size().x > 0 && own->Size().y > 0 &&
+        box->Size().x > 0 && box->Size().y > 0) {
+        scale = std::min({1.0f, box->Size().x / own->Size().x, box->Size().y / own->Size().y});
+    }
+    picture->SetLocalScale({scale, scale, scale});
+    picture->SetLocalPosition({0, 0, 0});
+}
 
 engine::GameObject* FromTemplate(const char* name, engine::GameObject* parent) {
     const engine::Template* t =
@@ -28,36 +44,9 @@ engine::GameObject* FromTemplate(const char* name, engine::GameObject* parent) {
     }
     engine::GameObject* made = engine::Instantiate(*t, parent);
     if (made != nullptr) {
-        made->SetLocalScale({1, 1, 1});
-        made->SetLocalPosition({0, 0, 0});
+        FitInto(made, parent);
     }
     return made;
-}
-
-struct Badge {
-    const char* label;
-    CubeColor color;
-};
-
-// The power-up badge's label and block colour.
-Badge BadgeFor(PowerUps::ID id) {
-    using ID = PowerUps::ID;
-    switch (id) {
-        case ID::BONUS_TIME_15:
-            return {"15 SEC", CubeColor::BLUE};
-        case ID::BONUS_TIME_30:
-            return {"30 SEC", CubeColor::GREEN};
-        case ID::BONUS_TIME_60:
-            return {"60 SEC", CubeColor::PURPLE};
-        case ID::POWERED_25:
-            return {"25%", CubeColor::YELLOW};
-        case ID::POWERED_50:
-            return {"50%", CubeColor::ORANGE};
-        case ID::POWERED_100:
-            return {"100%", CubeColor::RED};
-        default:
-            return {"", CubeColor::WHITE};
-    }
 }
 
 }  // namespace
@@ -70,21 +59,15 @@ engine::GameObject* AttachRewardImage(const DailyReward* reward, engine::GameObj
     if (powerup == nullptr) {
         return FromTemplate(GOLD_ICON_TEMPLATE, parent);
     }
-    engine::GameObject* badge = FromTemplate(POWERUP_DISPLAY_TEMPLATE, parent);
-    if (badge == nullptr || badge->ChildCount() < 2) {
-        return badge;
+    if (parent == nullptr || !AssetLoadHelper::IsBundleReady(AssetLoadHelper::TEMPLATES_BUNDLE)) {
+        return nullptr;
     }
-    const Badge b = BadgeFor(powerup->powerupId);
-    CubeAssets::Initialize();
-    if (auto* block = badge->GetChild(0)->GetComponent<engine::UIImage>()) {
-        if (auto sprite = CubeAssets::GetSpriteForColor(b.color)) {
-            block->sprite = sprite;
-        }
+    PowerupDisplay* badge = PowerupDisplay::Create(parent, powerup->powerupId);
+    if (badge == nullptr) {
+        return nullptr;
     }
-    if (auto* label = badge->GetChild(1)->GetComponent<engine::UIText>()) {
-        label->text = b.label;
-    }
-    return badge;
+    FitInto(badge->Owner(), parent);
+    return badge->Owner();
 }
 
 engine::GameObject* AttachChallengeImage(const DailyChallenge& challenge,

@@ -109,6 +109,9 @@ TEST_F(DailyViews, TheChallengeViewShowsEachChallengeAndCollectsOnce) {
     EXPECT_FALSE(Active(Item(2, "RewardButton")));
     EXPECT_TRUE(Active(Item(2, "TriggerAdButton")));
     EXPECT_TRUE(Active(Item(3, "TriggerAdButton")));
+    EXPECT_FALSE(Active(Item(3, "RewardButton")));  // collected already
+    EXPECT_EQ(TextAt(Item(2, "TriggerAdButton")), "Unlock");
+    EXPECT_EQ(TextAt(Item(3, "TriggerAdButton")), "New");
     EXPECT_EQ(AlphaOf("DailyChallenge/ChallengeDisplayList/Challenge1"), 1.0f);
     EXPECT_EQ(AlphaOf("DailyChallenge/ChallengeDisplayList/Challenge3"), 0.5f);
     EXPECT_FALSE(Pulsing("DailyChallenge/DailyLoginButton"));  // today's reward was collected
@@ -117,8 +120,14 @@ TEST_F(DailyViews, TheChallengeViewShowsEachChallengeAndCollectsOnce) {
     const int32_t gold = Globals::Economy().GetGold();
     const int32_t saves = Globals::SaveCount();
     TapOn(Item(1, "RewardButton"));
-    TapOn(Item(1, "RewardButton"));
-    TapOn(Item(2, "RewardButton"));  // locked: hidden, nothing to collect
+    EXPECT_FALSE(Active(Item(1, "RewardButton")));
+    // The button is gone once collected; a second claim on the item still pays nothing.
+    Find("DailyChallenge/ChallengeDisplayList/Challenge1")
+        ->GetComponent<ChallengeItemDisplay>()
+        ->OnClickReward();
+    Find("DailyChallenge/ChallengeDisplayList/Challenge2")
+        ->GetComponent<ChallengeItemDisplay>()
+        ->OnClickReward();  // locked: nothing to collect
     Settle();
     EXPECT_EQ(Globals::Economy().GetGold(), gold + 25);
     EXPECT_EQ(score->state, State::EARNED);
