@@ -17,6 +17,7 @@
 #include "engine/scene/EventLog.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Time.h"
+#include "sdk/Sdk.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void StartClock(const pigmora::Options& options, engine::Engine& engine) {
         [&engine] { runMicroseconds.store(static_cast<int64_t>(engine.unscaledTime * 1e6)); });
 }
 
-int Run(const pigmora::Options& options) {
+int Run(pigmora::Options options) {
     if (!options.dataDir.empty()) {
         engine::DataFolder::SetPath(options.dataDir);
     }
@@ -76,11 +77,14 @@ int Run(const pigmora::Options& options) {
     if (options.headless || options.seed) {
         engine::Guid::Seed(seed);
     }
+    // The game's own random sources (the ad network's) follow the same seed.
+    options.seed = seed;
     if (!options.logEvents.empty() && !engine::EventLog::Open(options.logEvents)) {
         std::fprintf(stderr, "pigmora: couldn't open the event log '%s'\n",
                      options.logEvents.c_str());
         return 1;
     }
+    const int logSink = pigmora::LogToEventLog();
 
     auto scripted = std::make_shared<engine::ScriptedInput>();
     engine::Input::AddSource(scripted);
@@ -125,6 +129,7 @@ int Run(const pigmora::Options& options) {
         engine.RunFrame(pigmora::BeginPlatformFrame(options));
     }
     pigmora::ShutdownPlatform(options);
+    engine::Debug::RemoveSink(logSink);
     engine::EventLog::Close();
     return scriptFailure ? 0 : 1;
 }
@@ -140,6 +145,9 @@ int main(int argc, char** argv) {
     if (options->help) {
         auto input = std::make_shared<engine::ScriptedInput>();
         pigmora::RegisterCoreActions(input);
+        // Only their usage is shown: the run registers them again with its own services.
+        sdk::Sdk services;
+        sdk::RegisterScriptActions(services);
         std::fputs(pigmora::UsageText().c_str(), stdout);
         return 0;
     }
@@ -147,5 +155,5 @@ int main(int argc, char** argv) {
         std::printf("pigmora %s\n", VERSION);
         return 0;
     }
-    return Run(*options);
+    return Run(std::move(*options));
 }
