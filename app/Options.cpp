@@ -131,6 +131,29 @@ const std::vector<OptionSpec>& Descs() {
              o.logEvents = a[0];
              return engine::Status{};
          }},
+        {"Testing", "--today", "YYYY-MM-DD", 1,
+         "start on this local date at 00:00; the clock runs on with the run's time (default: the "
+         "machine's clock)",
+         [](Options& o, auto& a) {
+             auto date = engine::civil::ParseDate(a[0]);
+             if (!date) {
+                 return engine::Status(
+                     engine::MakeError("--today needs a date YYYY-MM-DD, not '" + a[0] + "'"));
+             }
+             o.startTime = engine::civil::DateTime{*date};
+             return engine::Status{};
+         }},
+        {"Testing", "--now", "YYYY-MM-DDTHH:MM:SS", 1,
+         "start at this local date and time; the clock runs on with the run's time",
+         [](Options& o, auto& a) {
+             auto time = engine::civil::ParseDateTime(a[0]);
+             if (!time) {
+                 return engine::Status(engine::MakeError(
+                     "--now needs a date and time YYYY-MM-DDTHH:MM:SS, not '" + a[0] + "'"));
+             }
+             o.startTime = *time;
+             return engine::Status{};
+         }},
         Extra("Testing", "--level", "N", 1,
               "start story level N (0 is the first; waits for \"LevelStart\")"),
         Extra("Testing", "--mode", "TYPE LAYOUT", 2,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/CivilDate.h"
 #include "engine/io/Result.h"
 
 namespace pigmora {
@@ -26,6 +27,9 @@ struct Options {
     std::string logEvents;
     std::string screenshot;
     double frameTime = 1.0 / 60.0;  // headless frame time
+    // The local date and time at start (--today, --now); the clock runs on from there with the
+    // run's own time. None: the machine's clock.
+    std::optional<engine::civil::DateTime> startTime;
     // Extra options added by the game's subsystems, by name → arguments.
     std::vector<std::pair<std::string, std::vector<std::string>>> extra;
 

@@ -1,12 +1,15 @@
 // The game's entry point: options, the engine, the game's scenes, and the frame loop.
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "app/CoreActions.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/Platform.h"
+#include "engine/io/Clock.h"
 #include "engine/io/Files.h"
 #include "engine/io/Guid.h"
 #include "engine/io/Log.h"
@@ -19,6 +22,43 @@
 namespace {
 
 constexpr const char* VERSION = "0.1.0";
+
+// Seconds of the run so far, for the clock; written by the frame loop, read by any thread.
+std::atomic<int64_t> runMicroseconds{0};
+
+// With --today or --now the local clock starts at the given time and runs on with the run's
+// own (unscaled, in headless runs simulated) time, so a headless run sees the same dates on
+// every machine and every day. The time zone is the machine's, fixed at that moment so that a
+// change of summer time does not move the day under the run.
+void StartClock(const pigmora::Options& options, engine::Engine& engine) {
+    if (!options.startTime) {
+        return;
+    }
+    const engine::civil::DateTime& t = *options.startTime;
+    const int64_t localSeconds =
+        engine::civil::DaysFromCivil(t.date) * 86400 + (t.hour * 60LL + t.minute) * 60 + t.second;
+    std::tm tm{};
+    tm.tm_year = t.date.year - 1900;
+    tm.tm_mon = t.date.month - 1;
+    tm.tm_mday = t.date.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    tm.tm_isdst = -1;
+    const std::time_t asLocal = std::mktime(&tm);
+    int offset = 0;
+    if (asLocal != static_cast<std::time_t>(-1)) {
+        offset = static_cast<int>(localSeconds - static_cast<int64_t>(asLocal));
+    }
+    engine::Clock::SetUtcOffset(offset);
+    const auto start = engine::Clock::TimePoint(std::chrono::seconds(localSeconds - offset));
+    engine::Clock::SetSource([start] {
+        return start + std::chrono::duration_cast<engine::Clock::TimePoint::duration>(
+                           std::chrono::microseconds(runMicroseconds.load()));
+    });
+    engine.AddFrameBeginHook(
+        [&engine] { runMicroseconds.store(static_cast<int64_t>(engine.unscaledTime * 1e6)); });
+}
 
 int Run(pigmora::Options options) {
     if (!options.dataDir.empty()) {
@@ -35,6 +75,7 @@ int Run(pigmora::Options options) {
             ? 0u
             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     engine::Engine engine({.waitForWorkers = options.headless, .seed = seed});
+    StartClock(options, engine);
     if (options.headless || options.seed) {
         engine::Guid::Seed(seed);
     }

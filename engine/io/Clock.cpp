@@ -1,5 +1,7 @@
 #include "engine/io/Clock.h"
 
+#include "engine/io/CivilDate.h"
+
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -29,10 +31,7 @@ LocalDateTime FromTm(const std::tm& tm, int ms) {
 }  // namespace
 
 int LocalDateTime::DayOfWeek() const {
-    // Sakamoto's method.
-    static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    int y = month < 3 ? year - 1 : year;
-    return (y + y / 4 - y / 100 + y / 400 + t[month - 1] + day) % 7;
+    return civil::DayOfWeek({year, month, day});
 }
 
 std::string LocalDateTime::ToString() const {

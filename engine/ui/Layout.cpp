@@ -677,6 +677,8 @@ class Parser : public ActionReader {
                 String(val, "", "target", p.target) && NotEmpty(p.target, "", "target");
             } else if (k == "closeOnBack") {
                 Bool(val, "", k, p.closeOnBack);
+            } else if (k == "modal") {
+                Bool(val, "", k, p.modal);
             } else if (k == "show") {
                 Transition(val, "", p.show);
             } else if (k == "hide") {
@@ -685,7 +687,7 @@ class Parser : public ActionReader {
                 Actions(val, "", k, p.onClose);
             } else {
                 DocProblem("'popup' has no " + Quote(k) +
-                           " (target, closeOnBack, show, hide, onClose)");
+                           " (target, closeOnBack, modal, show, hide, onClose)");
             }
         }
         desc.popup = std::move(p);

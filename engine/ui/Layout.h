@@ -31,7 +31,8 @@
 //   "templates": {NAME: ELEMENT}, "events": {UI_EVENT: [ACTIONS]}, "onStart": [ACTIONS],
 //   "onBack": [ACTIONS] }.
 // A template: { "template": NAME, "root": ELEMENT } plus, for a popup, "popup": {"target":
-//   CANVAS, "closeOnBack": true, "show": TRANSITION, "hide": TRANSITION, "onClose": [ACTIONS]}.
+//   CANVAS, "closeOnBack": true, "modal": true, "show": TRANSITION, "hide": TRANSITION,
+//   "onClose": [ACTIONS]}.
 //
 // Actions are objects with one verb: {"send": EVENT, "message": TEXT}, {"timeScale": N},
 // {"call": "Component.Method", "target": PATH, "arg": VALUE}, {"closePopup": true},
@@ -169,6 +170,9 @@ struct ElementSpec {
 struct PopupSpec {
     std::string target = "PopupCanvas";
     bool closeOnBack = true;
+    // A modal popup dims what lies below and takes its presses; a popup that is not modal (a
+    // notice during play) leaves the screen below usable.
+    bool modal = true;
     TransitionSpec show{TransitionSpec::Type::SCALE, {}, 0.25f, Ease::OUT_BACK};
     TransitionSpec hide{TransitionSpec::Type::FADE, {}, 0.15f, Ease::OUT_QUAD};
     ActionList onClose;

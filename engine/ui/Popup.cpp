@@ -98,9 +98,11 @@ Popup* Popup::Create(std::shared_ptr<const LayoutSpec> desc, std::string popupNa
     el.anchorMin = {0, 0};
     el.anchorMax = {1, 1};
     el.sizeDelta = {0, 0};
-    el.raycastTarget = true;  // the backdrop: what lies below the popup is out of reach
-    auto& backdrop = root->AddComponent<UIImage>();
-    backdrop.color = Color{0.0f, 0.0f, 0.04f, 0.6f};
+    if (desc->popup->modal) {
+        el.raycastTarget = true;  // the backdrop: what lies below the popup is out of reach
+        auto& backdrop = root->AddComponent<UIImage>();
+        backdrop.color = Color{0.0f, 0.0f, 0.04f, 0.6f};
+    }
     auto& popup = root->AddComponent<Popup>();
     popup.popupName_ = std::move(popupName);
     popup.templateName_ = desc->name;

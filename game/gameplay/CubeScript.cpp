@@ -12,6 +12,7 @@
 #include "engine/scene/Templates.h"
 #include "engine/scene/Time.h"
 #include "game/assets/CubeAssets.h"
+#include "game/core/BlockFacts.h"
 #include "game/core/Constants.h"
 #include "game/core/MyEventSystem.h"
 #include "game/gameplay/CubeRenderer.h"
@@ -22,6 +23,17 @@
 
 namespace pigmora {
 namespace {
+
+std::optional<BlockFacts> ReadBlockFacts(engine::GameObject* object) {
+    const CubeScript* block = object->GetComponent<CubeScript>();
+    if (block == nullptr) {
+        return std::nullopt;
+    }
+    return BlockFacts{block->ColorType(), block->IsPowered()};
+}
+
+// Listeners off the play field learn the colour of a raised block through this reader.
+[[maybe_unused]] const bool blockFactsInstalled = (BlockFacts::SetReader(&ReadBlockFacts), true);
 
 using Effect = GraphicsQualityController::EffectType;
 

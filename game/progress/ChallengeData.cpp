@@ -93,7 +93,7 @@ void ChallengeData::PopulateChallenges() {
 
 const ChallengeData::ChallengeList& ChallengeData::Get(Difficulty difficulty) {
     auto it = CHALLENGE_DATA.find(difficulty);
-    if (it == CHALLENGE_DATA.end() || it->second.empty()) {
+    if (it == CHALLENGE_DATA.end()) {
         LoadLists();
         it = CHALLENGE_DATA.find(difficulty);
     }

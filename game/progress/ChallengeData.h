@@ -27,10 +27,12 @@ class ChallengeData {
     // Loads the catalogue: the file named by "challengeDataName", else the built-in one.
     static void LoadLists();
     static bool HasData() { return !CHALLENGE_DATA.empty(); }
-    // A difficulty's list; loads the catalogue first when it is missing or empty.
+    // A difficulty's list; loads the catalogue first when it has none (a checked file has all
+    // three, none empty).
     static const ChallengeList& GetEasyChallenges();
     static const ChallengeList& GetMediumChallenges();
     static const ChallengeList& GetHardChallenges();
+    static const ChallengeList& Get(DailyChallenge::Difficulty difficulty);
 
     // Back to the start of the process (tests).
     static void Reset();
@@ -39,7 +41,6 @@ class ChallengeData {
     static void OnLoadComplete(const Table& table, const std::string& fileName);
     // Each entry's reward is drawn at random from the reward pool of its difficulty.
     static void PopulateChallenges();
-    static const ChallengeList& Get(DailyChallenge::Difficulty difficulty);
 };
 
 }  // namespace pigmora

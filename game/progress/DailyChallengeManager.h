@@ -1,23 +1,31 @@
 #pragma once
 // The player's daily-challenge state, saved inside the progress record: the day's challenges,
-// the day of the last visit and the login streak. The daily set-up and the challenge progress
-// join with the daily challenges; this is the record and its listener lifecycle, which
-// progress merging relies on.
+// the day of the last visit, the login streak and whether today's login reward was claimed.
+// The first set-up of a calendar day draws the day's list from the challenge catalogue; the
+// manager then counts cleared blocks and awarded points of every level toward it. Main thread.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "game/core/CubeColor.h"
+#include "game/progress/DailyChallenge.h"
 #include "game/progress/DateTimes.h"
 
 namespace pigmora {
 
-class DailyChallenge;
-
 class DailyChallengeManager {
   public:
+    using ChallengeList = std::vector<std::shared_ptr<DailyChallenge>>;
+
+    // The jump list used when the configured one cannot be read.
+    static constexpr const char* DEFAULT_DIFFICULTY_JUMPS = "18,36,45,58,72,100";
+    // Bounds on the configured slot count: a challenge row each must fit the view.
+    static constexpr int32_t MAX_CHALLENGE_SLOTS = 6;
+
     DailyChallengeManager() = default;
     // Listeners point at this object, so it is neither copied nor moved.
     DailyChallengeManager(const DailyChallengeManager&) = delete;
@@ -25,30 +33,61 @@ class DailyChallengeManager {
     ~DailyChallengeManager();
 
     // The daily set-up, run when the menu starts and when a merged record hands its manager
-    // over. It fills the day's list once the challenge catalogue exists.
+    // over: on a new calendar day it counts the streak, draws the day's list, clears the
+    // accepted flag and saves.
     void Initialize();
+    // The day's list, set up first when there is none; null without catalogue data.
+    const ChallengeList* GetCurrentChallenges();
+    // Swaps an earned challenge for a new one of its difficulty, never one equal to it or to
+    // another of today's. The new one is appended and answered; with nothing eligible the slot
+    // keeps the old challenge and the answer is null.
+    std::shared_ptr<DailyChallenge> ReplaceChallenge(const std::shared_ptr<DailyChallenge>& old);
+    // Something to collect: today's login reward unclaimed, or a complete challenge unclaimed.
+    bool HasNewContent();
+
     // Listens to cleared blocks and awarded points; a second call adds nothing.
     void InitListeners();
-    // Stops listening (a merge retires this manager).
+    // Stops listening (a merge retires this manager; so does its destruction).
     void OnDestroy();
     bool IsListening() const { return listening; }
 
-    int32_t GetLoginStreak() const { return loginStreak; }
+    // A negative stored streak counts as 0.
+    int32_t GetLoginStreak() const { return loginStreak < 0 ? 0 : loginStreak; }
     bool AcceptedDailyReward() const { return acceptedDailyReward; }
     void SetAcceptedDailyReward(bool value) { acceptedDailyReward = value; }
 
+    // Colours a block challenge may ask for at a story level: those the story has introduced.
+    static std::vector<CubeColor> GetValidColors(int32_t storyLevel);
+    // The configured jump list; a list that does not read as whole numbers gives the default
+    // (reported once per configured text).
+    static std::vector<int32_t> GetChallengeDifficultyJumps();
+    // How many challenges of each difficulty a day holds; they are picked easy first, then
+    // medium, then hard. A story level beyond the last jump counts as the step after it.
+    struct Mix {
+        int32_t easy = 0, medium = 0, hard = 0;
+        bool operator==(const Mix&) const = default;
+    };
+    static Mix DifficultyMix(int32_t storyLevel, int32_t slots, const std::vector<int32_t>& jumps);
+
     // Members, in declaration order of the record. No list until the first daily set-up.
-    std::optional<std::vector<std::shared_ptr<DailyChallenge>>> dailychallenges;
+    std::optional<ChallengeList> dailychallenges;
     // The local calendar day of the last daily set-up; "never" at first.
     DateTime lastLogin = DateTimes::MinValue();
     int32_t loginStreak = 0;
 
   private:
+    void SetDailyChallenges();
+    // Up to `count` fresh copies of random eligible entries.
+    static void SelectNFromList(size_t count, const ChallengeList& challenges,
+                                const std::vector<CubeColor>& validColors, ChallengeList& out);
     void CheckMatch(engine::GameObject* block);
     void CheckScore(int points);
 
     bool acceptedDailyReward = false;
     bool listening = false;
 };
+
+// Two challenges ask for the same thing (kind, colour, powered flag, target and difficulty).
+bool SameChallenge(const DailyChallenge& a, const DailyChallenge& b);
 
 }  // namespace pigmora

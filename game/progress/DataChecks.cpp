@@ -160,8 +160,8 @@ engine::Status CheckReward(const std::shared_ptr<DailyReward>& reward, const std
         return Refuse(where, "the reward is missing");
     }
     if (const auto* gold = dynamic_cast<const GoldReward*>(reward.get())) {
-        if (gold->goldAmount < 0) {
-            return Refuse(where, "negative gold");
+        if (gold->goldAmount <= 0) {
+            return Refuse(where, "gold " + std::to_string(gold->goldAmount));
         }
         return CheckRange(gold->goldAmount, 0, DataLimits::MAX_REWARD_GOLD, where + " gold");
     }
@@ -237,6 +237,19 @@ engine::Result<RewardData::Table> DataFileFormat<RewardData::Table>::Read(
     if (table->empty()) {
         return engine::MakeError("the reward data holds no reward group");
     }
+    // Every group must be there; the challenge pools must offer something, while an empty
+    // login schedule only shows no days.
+    for (auto group : {RewardData::RewardGroup::LOW, RewardData::RewardGroup::MEDIUM,
+                       RewardData::RewardGroup::HIGH, RewardData::RewardGroup::DAILY}) {
+        auto it = table->find(group);
+        const std::string name = "reward group " + std::to_string(static_cast<int32_t>(group));
+        if (it == table->end()) {
+            return engine::MakeError(name + ": missing");
+        }
+        if (it->second.empty() && group != RewardData::RewardGroup::DAILY) {
+            return engine::MakeError(name + ": no rewards");
+        }
+    }
     for (const auto& [group, rewards] : *table) {
         const std::string where = "reward group " + std::to_string(static_cast<int32_t>(group));
         if (auto st = CheckCount(rewards.size(), DataLimits::MAX_REWARDS_PER_GROUP, where); !st) {
@@ -264,6 +277,15 @@ engine::Result<ChallengeData::Table> DataFileFormat<ChallengeData::Table>::Read(
     if (table->empty()) {
         return engine::MakeError("the challenge data holds no difficulty");
     }
+    for (auto difficulty : {DailyChallenge::Difficulty::EASY, DailyChallenge::Difficulty::MEDIUM,
+                            DailyChallenge::Difficulty::HARD}) {
+        auto it = table->find(difficulty);
+        if (it == table->end() || it->second.empty()) {
+            return engine::MakeError("difficulty " +
+                                     std::to_string(static_cast<int32_t>(difficulty)) +
+                                     ": no challenges");
+        }
+    }
     for (const auto& [difficulty, challenges] : *table) {
         const auto d = static_cast<int32_t>(difficulty);
         const std::string where = "difficulty " + std::to_string(d);
@@ -282,6 +304,11 @@ engine::Result<ChallengeData::Table> DataFileFormat<ChallengeData::Table>::Read(
                 return engine::MakeError(at + ": missing");
             }
             const auto state = static_cast<int32_t>(c->state);
+            if (static_cast<int32_t>(c->difficulty) < 0 ||
+                c->difficulty > DailyChallenge::Difficulty::HARD) {
+                return engine::MakeError(at + ": difficulty " +
+                                         std::to_string(static_cast<int32_t>(c->difficulty)));
+            }
             if (c->Target() < 1 || c->Target() > DataLimits::MAX_CHALLENGE_TARGET || state < 0 ||
                 state > static_cast<int32_t>(DailyChallenge::State::LOCKED)) {
                 return engine::MakeError(at + ": target " + std::to_string(c->Target()) +

@@ -3,23 +3,16 @@
 namespace pigmora {
 namespace {
 
-constexpr int64_t DAYS_TO_1970 = 719162;  // from 0001-01-01
 constexpr int64_t TICKS_PER_MILLISECOND = 10000;
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
 
 }  // namespace
 
 DateTime DateTimes::FromLocal(const engine::LocalDateTime& local, engine::nrbf::DateTimeKind kind) {
-    const int64_t days = DaysFromCivil(local.year, local.month, local.day) + DAYS_TO_1970;
+    const engine::civil::Date date{local.year, local.month, local.day};
+    if (local.year < 1 || !engine::civil::IsValid(date)) {
+        return DateTime::FromTicks(local.year < 1 ? 0 : DateTime::MAX_TICKS, kind);
+    }
+    const int64_t days = engine::civil::DaysFromCivil(date) + DAYS_TO_1970;
     const int64_t ms =
         ((static_cast<int64_t>(local.hour) * 60 + local.minute) * 60 + local.second) * 1000 +
         local.millisecond;
@@ -34,6 +27,30 @@ DateTime DateTimes::FromLocal(const engine::LocalDateTime& local, engine::nrbf::
 
 DateTime DateTimes::LocalNow() {
     return FromLocal(engine::Clock::LocalNow());
+}
+
+DateTime DateTimes::Today() {
+    return DateOf(LocalNow());
+}
+
+DateTime DateTimes::DateOf(const DateTime& t) {
+    return DateTime::FromTicks(t.Ticks() - t.Ticks() % TICKS_PER_DAY, t.Kind());
+}
+
+std::optional<DateTime> DateTimes::AddDays(const DateTime& t, int64_t days) {
+    constexpr int64_t MAX_DAYS = DateTime::MAX_TICKS / TICKS_PER_DAY;
+    if (days > MAX_DAYS || days < -MAX_DAYS) {
+        return std::nullopt;
+    }
+    const int64_t ticks = t.Ticks() + days * TICKS_PER_DAY;
+    if (ticks < 0 || ticks > DateTime::MAX_TICKS) {
+        return std::nullopt;
+    }
+    return DateTime::FromTicks(ticks, t.Kind());
+}
+
+engine::civil::Date DateTimes::CivilDate(const DateTime& t) {
+    return engine::civil::CivilFromDays(t.Ticks() / TICKS_PER_DAY - DAYS_TO_1970);
 }
 
 }  // namespace pigmora

@@ -58,7 +58,7 @@ void RewardData::PopulateLists() {
 
 const RewardData::RewardList& RewardData::Get(RewardGroup group) {
     auto it = REWARD_DATA.find(group);
-    if (it == REWARD_DATA.end() || it->second.empty()) {
+    if (it == REWARD_DATA.end()) {
         LoadLists();
         it = REWARD_DATA.find(group);
     }
@@ -77,6 +77,13 @@ const RewardData::RewardList& RewardData::GetHighRewards() {
 }
 const RewardData::RewardList& RewardData::GetDailyStreakRewards() {
     return Get(RewardGroup::DAILY);
+}
+
+std::optional<size_t> RewardData::DayIndex(int32_t loginStreak, size_t days) {
+    if (days == 0) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(loginStreak < 0 ? 0 : loginStreak) % days;
 }
 
 void RewardData::Reset() {

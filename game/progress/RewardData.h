@@ -7,6 +7,7 @@
 #include <cstddef>  // before OrderedMap.h, which uses size_t without it
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,16 @@ class RewardData {
     // Loads the tables: the file named by "rewardDataName", else the built-in ones.
     static void LoadLists();
     static bool HasData() { return !REWARD_DATA.empty(); }
-    // A group's list; loads the tables first when the group is missing or empty.
+    // A group's list; loads the tables first when the group is missing (a checked file has all
+    // four, and only the login schedule may be empty).
     static const RewardList& GetLowRewards();
     static const RewardList& GetMediumRewards();
     static const RewardList& GetHighRewards();
     static const RewardList& GetDailyStreakRewards();
+
+    // Today's day of a login schedule of `days` entries: the streak modulo the length (a
+    // negative streak counts as 0); none for an empty schedule.
+    static std::optional<size_t> DayIndex(int32_t loginStreak, size_t days);
 
     // Back to the start of the process (tests).
     static void Reset();

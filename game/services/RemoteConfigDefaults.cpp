@@ -88,8 +88,9 @@ constexpr std::array DEFAULTS = std::to_array<Entry>({
     {"dailyChallengeDifficultyJumps", T("18,36,45,58,72,100")},
     {"rewardDataName", T("rewardData.rd")},
     {"challengeDataName", T("challengeData.cd")},
-    {"numberFreeDailyChallenges", I(1), 0, 3},
-    {"numberOfChallengeSlots", I(3), 1, 3},
+    // The challenge view lists however many slots there are; the manager holds at most six.
+    {"numberFreeDailyChallenges", I(1), 0, 6},
+    {"numberOfChallengeSlots", I(3), 1, 6},
 });
 
 }  // namespace

@@ -10,13 +10,14 @@
 #include "game/progress/IEconomy.h"
 #include "game/ui/ButtonHelper.h"
 #include "game/ui/GenericPopup.h"
+#include "game/ui/RewardVideoPopupManager.h"
+#include "game/ui/RewardVideos.h"
 
 namespace pigmora {
 namespace {
 
-// Rewarded videos come with advertising; until then none is ever loaded.
 bool RewardVideoLoaded() {
-    return false;
+    return RewardVideos::IsRewardLoaded();
 }
 
 engine::ui::Button* ButtonOf(engine::GameObject* object) {
@@ -144,7 +145,17 @@ void BuyPopup::OnRewardAdButton() {
         engine::Debug::LogWarning("No rewarded video to offer");
         return;
     }
-    OnCloseRewardPopup();
+    auto* manager = Owner()->GetComponent<RewardVideoPopupManager>();
+    if (manager == nullptr) {
+        engine::Debug::LogError("The purchase popup has no RewardVideoPopupManager");
+        return;
+    }
+    // The offer's and the reward's popups close into this one, which then shows the new gold.
+    manager->HandleAdButtonClicked([self = engine::Handle<BuyPopup>(this)] {
+        if (BuyPopup* popup = self.Get()) {
+            popup->OnCloseRewardPopup();
+        }
+    });
 }
 
 void BuyPopup::OnCloseRewardPopup() {

@@ -10,6 +10,8 @@
 #include "game/progress/ChallengeData.h"
 #include "game/progress/Globals.h"
 #include "game/progress/RewardData.h"
+#include "game/services/AdManager.h"
+#include "game/services/BackendManager.h"
 #include "game/services/ServicesManager.h"
 #include "game/services/VersionChecker.h"
 #include "game/ui/MainMenuComponent.h"
@@ -19,6 +21,10 @@ namespace pigmora {
 
 void ResetGameStatics() {
     MyEventSystem::ClearAll();
+    // A start-up without an SDK marks the services started too; the next start begins anew.
+    // (With an SDK, its engine module has ended them already, before the SDK went.)
+    BackendManager::Reset();
+    AdManager::Reset();
     ServicesManager::Reset();
     Globals::Reset();
     RewardData::Reset();

@@ -1,12 +1,15 @@
 #include "game/ui/MenuScreens.h"
 
 #include "engine/ui/Components.h"
+#include "game/progress/DailyChallenge.h"
 #include "game/tutorials/TutorialManager.h"
 #include "game/ui/AchievementsView.h"
 #include "game/ui/AdView.h"
 #include "game/ui/AnnouncementPopup.h"
 #include "game/ui/BuyPopup.h"
 #include "game/ui/CanvasHelperScript.h"
+#include "game/ui/ChallengeView.h"
+#include "game/ui/DailyLoginView.h"
 #include "game/ui/GenericPopup.h"
 #include "game/ui/HowToPlay.h"
 #include "game/ui/LeaderboardLevelSelectComponent.h"
@@ -14,6 +17,7 @@
 #include "game/ui/LoginPopup.h"
 #include "game/ui/MainMenuComponent.h"
 #include "game/ui/PowerupDisplay.h"
+#include "game/ui/RewardVideoPopupManager.h"
 #include "game/ui/StoreComponent.h"
 #include "game/ui/StoryLevelSelectComponent.h"
 #include "game/ui/TopBar.h"
@@ -102,6 +106,34 @@ void MenuScreens::RegisterComponents() {
         .Method("PickThreeL", &LeaderboardsView::PickThreeL)
         .Method("PickThreeR", &LeaderboardsView::PickThreeR)
         .Method("PickTwo", &LeaderboardsView::PickTwo);
+    Components::Register<ChallengeView>("ChallengeView")
+        .Field("ChallengeDisplayList", &ChallengeView::ChallengeDisplayList)
+        .Field("DailyChallengeDisplayPrototype", &ChallengeView::DailyChallengeDisplayPrototype)
+        .Field("DailyLoginButton", &ChallengeView::DailyLoginButton)
+        .Method("OnViewShown", &ChallengeView::OnViewShown)
+        .Method("SetupChallengeView", &ChallengeView::SetupChallengeView);
+    Components::Register<ChallengeItemDisplay>("ChallengeItemDisplay")
+        .Field("ChallengeTitle", &ChallengeItemDisplay::ChallengeTitle)
+        .Field("ProgressText", &ChallengeItemDisplay::ProgressText)
+        .Field("RewardAmount", &ChallengeItemDisplay::RewardAmount)
+        .Field("ChallengeImage", &ChallengeItemDisplay::ChallengeImage)
+        .Field("RewardImage", &ChallengeItemDisplay::RewardImage)
+        .Field("RewardButton", &ChallengeItemDisplay::RewardButton)
+        .Field("TriggerAdButton", &ChallengeItemDisplay::TriggerAdButton);
+    Components::Register<ProgressPopup>("ProgressPopup")
+        .Field("ChallengeItemDisplay", &ProgressPopup::ChallengeItemDisplay);
+    Components::Register<DailyLoginView>("DailyLoginView")
+        .Field("RewardPanel", &DailyLoginView::RewardPanel)
+        .Field("DailyLoginRewardPrototype", &DailyLoginView::DailyLoginRewardPrototype)
+        .Method("OnViewShown", &DailyLoginView::OnViewShown)
+        .Method("SetUpLoginRewards", &DailyLoginView::SetUpLoginRewards);
+    Components::Register<DailyLoginItem>("DailyLoginItem")
+        .Field("DayLabel", &DailyLoginItem::DayLabel)
+        .Field("RewardAmount", &DailyLoginItem::RewardAmount)
+        .Field("RewardImage", &DailyLoginItem::RewardImage)
+        .Field("RewardButton", &DailyLoginItem::RewardButton)
+        .Field("Highlight", &DailyLoginItem::Highlight);
+    Components::Register<RewardVideoPopupManager>("RewardVideoPopupManager");
 
     Components::Register<BuyPopup>("BuyPopup")
         .Field("textBox", &BuyPopup::textBox)
@@ -151,6 +183,7 @@ void MenuScreens::RegisterComponents() {
 void MenuScreens::Install() {
     BuyPopup::InstallUnlockOpener();
     TutorialManager::InstallDump();
+    DailyChallenge::SetProgressPopupShower(&ProgressPopup::Show);
     MainMenuComponent::InstallNavigation();
 }
 

@@ -1,17 +1,20 @@
 #include "game/ui/StoreComponent.h"
 
+#include "engine/io/Log.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/ServicesManager.h"
 #include "game/ui/BuyPopup.h"
 #include "game/ui/PowerupShop.h"
+#include "game/ui/RewardVideoPopupManager.h"
+#include "game/ui/RewardVideos.h"
 #include "game/ui/TopBar.h"
 
 namespace pigmora {
 
 bool StoreComponent::RewardVideoReady() {
-    return false;
+    return RewardVideos::IsRewardLoaded();
 }
 
 void StoreComponent::Start() {
@@ -95,7 +98,16 @@ void StoreComponent::ShowAd() {
     if (!RewardVideoReady()) {
         return;
     }
-    SetButtonsInteractable();
+    auto* manager = Owner()->GetComponent<RewardVideoPopupManager>();
+    if (manager == nullptr) {
+        engine::Debug::LogError("The store has no RewardVideoPopupManager to offer a video");
+        return;
+    }
+    manager->HandleAdButtonClicked([self = engine::Handle<StoreComponent>(this)] {
+        if (StoreComponent* store = self.Get()) {
+            store->SetButtonsInteractable();
+        }
+    });
 }
 
 void StoreComponent::BuyPowerup(const std::string& powerupType) {

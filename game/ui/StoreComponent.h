@@ -39,7 +39,7 @@ class StoreComponent : public engine::Component {
 
     engine::GameObject* GroupOf(PowerUps::ID id) const;
 
-    // Whether a rewarded video can be offered now; the advertising wires it in.
+    // Whether a rewarded video can be offered now.
     static bool RewardVideoReady();
 };
 

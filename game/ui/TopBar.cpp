@@ -3,6 +3,8 @@
 #include <string>
 
 #include "engine/scene/GameObject.h"
+#include "game/progress/DailyChallengeManager.h"
+#include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
 #include "game/services/ServicesManager.h"
@@ -11,10 +13,13 @@
 namespace pigmora {
 namespace {
 
-// The daily challenges have nothing new to show until they keep track of what the player has
-// seen.
+// Today's login reward or a completed challenge waits to be collected. Only a day already set
+// up is asked: the menu's start sets it up.
 bool DailyChallengesHaveNewContent() {
-    return false;
+    GameState* gameState = Globals::GameState();
+    return gameState != nullptr && gameState->dailyChallengeManager &&
+           gameState->dailyChallengeManager->dailychallenges &&
+           gameState->dailyChallengeManager->HasNewContent();
 }
 
 }  // namespace
@@ -24,8 +29,9 @@ void TopBar::Initialize() {
     if (engine::ui::Button* announcement = AnnouncementButton.Get()) {
         announcement->SetInteractable(ServicesManager::GetLong("inGameAnnouncementType") != 0);
     }
+    dailyPulsing = DailyChallengesHaveNewContent();
     if (engine::ui::Button* daily = DailyChallengeButton.Get()) {
-        if (DailyChallengesHaveNewContent()) {
+        if (dailyPulsing) {
             ButtonHelper::EnablePulseAnimation(daily);
         } else {
             ButtonHelper::DisablePulseAnimation(daily);
@@ -42,6 +48,17 @@ void TopBar::HideDailyChallenge() {
 void TopBar::Update() {
     if (!Initialized) {
         Initialize();
+    }
+    // A collected reward or a completed challenge changes the pulse within a frame.
+    if (DailyChallengesHaveNewContent() != dailyPulsing) {
+        dailyPulsing = !dailyPulsing;
+        if (engine::ui::Button* daily = DailyChallengeButton.Get()) {
+            if (dailyPulsing) {
+                ButtonHelper::EnablePulseAnimation(daily);
+            } else {
+                ButtonHelper::DisablePulseAnimation(daily);
+            }
+        }
     }
     if (engine::UIText* gold = GoldAmount.Get()) {
         std::string text = std::to_string(Globals::Economy().GetGold());

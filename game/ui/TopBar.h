@@ -26,6 +26,9 @@ class TopBar : public engine::Component {
 
     // The top bar of a view: the one below the view's parent (the bar the views share).
     static TopBar* FindFor(const engine::GameObject* view);
+
+  private:
+    bool dailyPulsing = false;
 };
 
 }  // namespace pigmora

@@ -319,6 +319,9 @@ TEST_F(DataFileTest, RewardAndChallengeTablesComeFromTheirFiles) {
     rewards[RewardData::RewardGroup::DAILY] = {std::make_shared<GoldReward>(7)};
     rewards[RewardData::RewardGroup::LOW] = {
         std::make_shared<PowerupReward>(PowerUps::ID::POWERED_50, 3)};
+    // A reward file holds every pool the challenges draw from.
+    rewards[RewardData::RewardGroup::MEDIUM] = {std::make_shared<GoldReward>(70)};
+    rewards[RewardData::RewardGroup::HIGH] = {std::make_shared<GoldReward>(700)};
     test::WriteBytes(Bucket() / "rewards2.rd", *SaveFormat::Write(rewards));
     ChallengeData::Table challenges;
     auto shared = std::make_shared<GoldReward>(9);
@@ -326,9 +329,15 @@ TEST_F(DataFileTest, RewardAndChallengeTablesComeFromTheirFiles) {
         std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::HARD, 777, shared),
         std::make_shared<BlockChallenge>(DailyChallenge::Difficulty::HARD, CubeColor::BLACK, true,
                                          5, shared)};
+    // And a challenge file every difficulty.
+    challenges[DailyChallenge::Difficulty::EASY] = {
+        std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::EASY, 50, shared)};
+    challenges[DailyChallenge::Difficulty::MEDIUM] = {
+        std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::MEDIUM, 250, shared)};
     test::WriteBytes(Bucket() / "challenges2.cd", *SaveFormat::Write(challenges));
     // A challenge file whose target is 0 would divide by zero in its progress: refused.
     ChallengeData::Table broken;
+    broken = challenges;
     broken[DailyChallenge::Difficulty::EASY] = {
         std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::EASY, 0, shared)};
     test::WriteBytes(Bucket() / "challenges3.cd", *SaveFormat::Write(broken));
@@ -464,16 +473,26 @@ TEST_F(DataFileTest, DataFileLimitsHoldJustInsideAndRefuseJustOutside) {
 
     // Rewards and challenges.
     auto gold = [](int32_t n) { return std::make_shared<GoldReward>(n); };
+    // The first group or difficulty holds the case; the others, which a table must have, one
+    // plain entry each.
     auto rewards = [&](std::vector<std::shared_ptr<DailyReward>> list) {
         RewardData::Table t;
         t[RewardData::RewardGroup::LOW] = std::move(list);
+        for (auto g : {RewardData::RewardGroup::MEDIUM, RewardData::RewardGroup::HIGH,
+                       RewardData::RewardGroup::DAILY}) {
+            t[g] = {gold(5)};
+        }
         return *SaveFormat::Write(t);
     };
     auto challenges = [&](int32_t target, size_t count) {
+        using Difficulty = DailyChallenge::Difficulty;
         ChallengeData::Table t;
         for (size_t i = 0; i < count; ++i) {
-            t[DailyChallenge::Difficulty::EASY].push_back(std::make_shared<ScoreChallenge>(
-                DailyChallenge::Difficulty::EASY, target, gold(5)));
+            t[Difficulty::EASY].push_back(
+                std::make_shared<ScoreChallenge>(Difficulty::EASY, target, gold(5)));
+        }
+        for (auto d : {Difficulty::MEDIUM, Difficulty::HARD}) {
+            t[d].push_back(std::make_shared<ScoreChallenge>(d, 10, gold(5)));
         }
         return *SaveFormat::Write(t);
     };

@@ -165,7 +165,7 @@ TEST_F(RemoteConfigTest, WithoutServicesOnlyDefaultsApply) {
 TEST_F(RemoteConfigTest, ValuesOutsideTheirRangeAreLoggedOnceAndNeverApplied) {
     StartWithConfig(R"({"storyLevelGoldMultiplier": 1e308, "maxForWin": 1000000000,
                         "minForWin": 10000, "adChance": 1.0, "goldPerPoint": -0.5,
-                        "numberOfChallengeSlots": 4, "numberFreeDailyChallenges": 3,
+                        "numberOfChallengeSlots": 7, "numberFreeDailyChallenges": 6,
                         "initialMusicVolume": 7.5, "initialSfxVolume": -1,
                         "powered100Cost": 1000000, "powered50Cost": 1000001,
                         "inGameAnnouncementBody": ")" +
@@ -183,8 +183,8 @@ TEST_F(RemoteConfigTest, ValuesOutsideTheirRangeAreLoggedOnceAndNeverApplied) {
         {"adChance", 1.0, false},
         {"goldPerPoint", 0.02, true},
         {"numberOfChallengeSlots", 3, true},
-        {"numberFreeDailyChallenges", 3, false},
-        {"initialMusicVolume", 1.0, true},  // clamped
+        {"numberFreeDailyChallenges", 6, false},  // the top of its range
+        {"initialMusicVolume", 1.0, true},        // clamped
         {"initialSfxVolume", 0.0, true},
         {"powered100Cost", 1000000, false},
         {"powered50Cost", 400, true},

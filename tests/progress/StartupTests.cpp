@@ -57,10 +57,15 @@ TEST_F(StartupTest, OnlyDataFilesWhoseNamesChangedAreLoadedAgain) {
                                       "rewardDataName": "rewardData.rd"})");
     InstallServices(ConfigFile().string());
     EnterMenu();
+    // The menu's daily set-up has loaded the reward and challenge tables by their default names.
+    const auto rewardLoader = RewardData::FileHelper;
+    const auto challengeLoader = ChallengeData::FileHelper;
+    ASSERT_NE(rewardLoader, nullptr);
+    ASSERT_NE(challengeLoader, nullptr);
     ASSERT_TRUE(RunUntil([] { return Globals::GameState()->savedLevelData == "levels2.ld"; }));
     EXPECT_EQ(LevelFactory::GetLevelList()[0]->GroupName(), "Fetched");
-    EXPECT_EQ(RewardData::FileHelper, nullptr);  // its name did not change
-    EXPECT_EQ(ChallengeData::FileHelper, nullptr);
+    EXPECT_EQ(RewardData::FileHelper, rewardLoader);  // its name did not change
+    EXPECT_EQ(ChallengeData::FileHelper, challengeLoader);
 
     // Another visit of the menu with the same names reloads nothing.
     auto loader = LevelFactory::FileHelper;

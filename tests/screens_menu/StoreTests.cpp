@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "engine/scene/Script.h"
 #include "engine/scene/UIEvents.h"
+#include "engine/ui/Popup.h"
 #include "game/assets/CubeAssets.h"
 #include "game/ui/BuyPopup.h"
 #include "game/ui/PowerupDisplay.h"
 #include "game/ui/StoreComponent.h"
+#include "sdk/Sdk.h"
 #include "tests/screens_menu/MenuFixture.h"
 
 namespace pigmora::test {
@@ -124,6 +127,53 @@ TEST_F(Store, APurchasePopupBuysOnce) {
     ASSERT_NE(again, nullptr);
     again->OnBuy();
     EXPECT_EQ(Globals::Economy().GetGold(), 400);
+}
+
+// Once the network has a rewarded video, the store's video button offers it: the offer names
+// the configured gold, a video watched to the end pays it once, and the store then shows what
+// the new gold buys. The purchase popup's video button takes the same way back into its popup.
+TEST_F(Store, AWatchedVideoPaysTheConfiguredGoldOnce) {
+    StartServicesWithConfig(R"({"rewardAdGoldAmount": 60})");
+    sdk::RegisterScriptActions(*ServicesManager::Sdk());
+    OpenMenu();
+    ASSERT_TRUE(Globals::Economy().ModifyGold(0 - Globals::Economy().GetGold()));
+    engine::UIEvents::Send("GoToStore");
+    Settle();
+    ASSERT_TRUE(RunUntil([] { return ButtonOf(Find("Store/VideoButton"))->Interactable(); }));
+    EXPECT_FALSE(ButtonOf(Find("Store/Grid/BonusTime15/Button"))->Interactable());
+
+    TapOn("Store/VideoButton");
+    Settle();
+    EXPECT_EQ(TextAt("GenericPopup/Body"), "Watch an ad to earn 60 gold!");
+    TapOn("GenericPopup/OkButton");
+    Frames(2);
+    EXPECT_FALSE(ButtonOf(Find("Store/VideoButton"))->Interactable());  // on screen
+    engine::ScriptActions::Find("ad-finish")->run({});
+    Settle();
+    EXPECT_EQ(Globals::Economy().GetGold(), 60);
+    EXPECT_EQ(TextAt("GenericPopup/Body"), "You've earned 60 gold from watching the ad!");
+    TapOn("GenericPopup/OkButton");
+    Settle();
+    EXPECT_EQ(Globals::Economy().GetGold(), 60);
+    EXPECT_TRUE(ButtonOf(Find("Store/Grid/BonusTime15/Button"))->Interactable());
+
+    // From the purchase popup: the popup stays, its gold display follows the reward.
+    ASSERT_TRUE(RunUntil([] { return ButtonOf(Find("Store/VideoButton"))->Interactable(); }));
+    TapOn("Store/Grid/BonusTime15/Button");
+    Settle();
+    EXPECT_EQ(TextAt("BuyPopup/Gold/GoldDisplay"), "60");
+    TapOn("BuyPopup/WatchVideoButton");
+    Settle();
+    TapOn("GenericPopup/OkButton");
+    Frames(2);
+    engine::ScriptActions::Find("ad-finish")->run({});
+    Settle();
+    TapOn("GenericPopup/OkButton");
+    Settle();
+    EXPECT_EQ(Globals::Economy().GetGold(), 120);
+    ASSERT_NE(engine::ui::PopupManager::Find(BuyPopup::POPUP_NAME), nullptr);
+    EXPECT_EQ(TextAt("BuyPopup/Gold/GoldDisplay"), "120");
+    EXPECT_TRUE(ButtonOf(Find("BuyPopup/BuyButton"))->Interactable());
 }
 
 }  // namespace

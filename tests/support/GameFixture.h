@@ -64,8 +64,10 @@ class GameTest : public engine::test::EngineTest {
         }
     }
     void TearDown() override {
-        ServicesManager::SetSdk(nullptr);
+        // The engine first: its services module ends the services' start-up (ads, sign-in)
+        // only while its SDK is still the installed one.
         StopEngine();
+        ServicesManager::SetSdk(nullptr);
         ResetGameStatics();
         engine::test::ResetEngineStatics();
     }
