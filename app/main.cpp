@@ -14,10 +14,13 @@
 #include "engine/scene/EventLog.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Time.h"
+#include "game/assets/AssetBundleBootstrap.h"
 
 namespace {
 
 constexpr const char* VERSION = "0.1.0";
+// A bundle the game cannot start without is missing (headless; the window shows the error).
+constexpr int EXIT_BOOT_FAILED = 3;
 
 int Run(const pigmora::Options& options) {
     if (!options.dataDir.empty()) {
@@ -77,14 +80,26 @@ int Run(const pigmora::Options& options) {
     }
 
     engine.LoadSceneNow(0);
+    bool bootFailed = false;
     while (!engine.QuitRequested()) {
         if (options.seconds >= 0 && engine.unscaledTime >= options.seconds - 1e-9) {
             break;
         }
         engine.RunFrame(pigmora::BeginPlatformFrame(options));
+        // Headless there is no one to press Retry: a start that cannot go on ends the run, once
+        // the error screen has been drawn for a frame (a screenshot shows it).
+        if (options.headless && pigmora::GameBootstrap::Failed()) {
+            if (bootFailed) {
+                break;
+            }
+            bootFailed = true;
+        }
     }
     pigmora::ShutdownPlatform(options);
     engine::EventLog::Close();
+    if (bootFailed) {
+        return EXIT_BOOT_FAILED;
+    }
     return scriptFailure ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/io/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
+#include "game/core/MusicSwitch.h"
 #include "game/core/MyEventSystem.h"
 #include "game/gameplay/CubeScript.h"
 #include "game/gameplay/GameControlScript.h"
@@ -118,7 +119,7 @@ void WinLoseChecker::StartGame(const std::string&) {
     if (!level) {
         return;
     }
-    // 1-2. The music switches to its in-game state with the music component.
+    MusicSwitch::SetState(MusicState::IN_GAME);
     AnalyticsLogger::SetScreen("InLevel", "Playing");
     AnalyticsLogger::LogLevelStart(level->GetLevelStringId());
     // 3. The choice is cleared whether or not it can be spent.

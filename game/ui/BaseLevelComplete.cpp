@@ -9,6 +9,7 @@
 #include "engine/scene/Input.h"
 #include "engine/scene/Random.h"
 #include "engine/scene/Time.h"
+#include "game/core/MusicSwitch.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/PlayField.h"
 #include "game/levels/LevelImpl.h"
@@ -56,8 +57,7 @@ void BaseLevelComplete::Update() {
 }
 
 void BaseLevelComplete::BaseInitScreen(const GameState::LevelStats& levelStats, bool isWin) {
-    // 1. The music's menu state comes with the music component.
-    // 2.
+    MusicSwitch::SetState(MusicState::MENU);
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;
     AnalyticsLogger::LogLevelComplete(
         level ? level->GetLevelStringId() : std::string(), levelStats.stars, levelStats.highScore,

@@ -1,5 +1,6 @@
 #include "game/ui/MainMenuStartup.h"
 
+#include "game/core/MusicSwitch.h"
 #include "game/core/MyEventSystem.h"
 #include "game/levels/GameStart.h"
 #include "game/levels/LevelFactory.h"
@@ -22,6 +23,7 @@ void MainMenuStartup::Awake() {
 void MainMenuStartup::Start() {
     if (inMenu) {
         AnalyticsLogger::SetScreen("MainMenu", "MainMenu");
+        MusicSwitch::SetState(MusicState::MENU);
     }
     MyEventSystem::OnConfigLoaded.Subscribe(
         ConfigLoaded::Of<&MainMenuStartup::HandleConfigLoaded>(this));

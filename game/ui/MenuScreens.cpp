@@ -4,11 +4,13 @@
 #include "game/ui/AnnouncementPopup.h"
 #include "game/ui/BuyPopup.h"
 #include "game/ui/CanvasHelperScript.h"
+#include "game/ui/CellularConsentPopup.h"
 #include "game/ui/GenericPopup.h"
 #include "game/ui/HowToPlay.h"
 #include "game/ui/LeaderboardLevelSelectComponent.h"
 #include "game/ui/LoginPopup.h"
 #include "game/ui/MainMenuComponent.h"
+#include "game/ui/OptionsManager.h"
 #include "game/ui/StoryLevelSelectComponent.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/UpdatePopup.h"
@@ -88,6 +90,11 @@ void MenuScreens::RegisterComponents() {
     Components::Register<UpdatePopup>("UpdatePopup")
         .Field("storePage", &UpdatePopup::storePage)
         .Method("GoToStore", &UpdatePopup::GoToStore);
+    OptionsManager::Register();
+    Components::Register<CellularConsentPopup>("CellularConsentPopup")
+        .Field("text", &CellularConsentPopup::text)
+        .Method("Accept", &CellularConsentPopup::Accept)
+        .Method("Decline", &CellularConsentPopup::Decline);
     Components::Register<LoginPopup>("LoginPopup")
         .Method("RequestLoginButton", &LoginPopup::RequestLoginButton);
 }
