@@ -47,7 +47,9 @@ void AssetBundleBootstrap::SetLoadingSceneState(LoadingSceneState newState) {
             break;
         case State::LOADING_DISCRETE:
             if (std::string missing = MissingRequiredBundles(); !missing.empty()) {
-                Fail("the asset bundle " + missing + " is missing");
+                Fail(missing.find(',') == std::string::npos
+                         ? "the asset bundle " + missing + " is missing"
+                         : "the asset bundles " + missing + " are missing");
                 return;
             }
             if (usingAssetPacks) {
