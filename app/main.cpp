@@ -15,6 +15,7 @@
 #include "engine/scene/Script.h"
 #include "engine/scene/Time.h"
 #include "game/assets/AssetBundleBootstrap.h"
+#include "sdk/Sdk.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr const char* VERSION = "0.1.0";
 // A bundle the game cannot start without is missing (headless; the window shows the error).
 constexpr int EXIT_BOOT_FAILED = 3;
 
-int Run(const pigmora::Options& options) {
+int Run(pigmora::Options options) {
     if (!options.dataDir.empty()) {
         engine::DataFolder::SetPath(options.dataDir);
     }
@@ -38,11 +39,14 @@ int Run(const pigmora::Options& options) {
     if (options.headless || options.seed) {
         engine::Guid::Seed(seed);
     }
+    // The game's own random sources (the ad network's) follow the same seed.
+    options.seed = seed;
     if (!options.logEvents.empty() && !engine::EventLog::Open(options.logEvents)) {
         std::fprintf(stderr, "pigmora: couldn't open the event log '%s'\n",
                      options.logEvents.c_str());
         return 1;
     }
+    const int logSink = pigmora::LogToEventLog();
 
     auto scripted = std::make_shared<engine::ScriptedInput>();
     engine::Input::AddSource(scripted);
@@ -96,6 +100,7 @@ int Run(const pigmora::Options& options) {
         }
     }
     pigmora::ShutdownPlatform(options);
+    engine::Debug::RemoveSink(logSink);
     engine::EventLog::Close();
     if (bootFailed) {
         return EXIT_BOOT_FAILED;
@@ -114,6 +119,9 @@ int main(int argc, char** argv) {
     if (options->help) {
         auto input = std::make_shared<engine::ScriptedInput>();
         pigmora::RegisterCoreActions(input);
+        // Only their usage is shown: the run registers them again with its own services.
+        sdk::Sdk services;
+        sdk::RegisterScriptActions(services);
         std::fputs(pigmora::UsageText().c_str(), stdout);
         return 0;
     }
@@ -121,5 +129,5 @@ int main(int argc, char** argv) {
         std::printf("pigmora %s\n", VERSION);
         return 0;
     }
-    return Run(*options);
+    return Run(std::move(*options));
 }
