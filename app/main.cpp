@@ -31,6 +31,8 @@ int Run(pigmora::Options options) {
         std::fprintf(stderr, "pigmora: %s\n", st.GetError().message.c_str());
         return 1;
     }
+    // What writes killed half-way left behind, for every file of the folder.
+    engine::RemoveStaleTemporaries(engine::DataFolder::Path());
     uint32_t seed = options.seed.value_or(
         options.headless
             ? 0u
@@ -70,6 +72,7 @@ int Run(pigmora::Options options) {
         script = std::move(loaded.Value());
     }
     engine::Status scriptFailure;
+    engine::Status outputFailure;
     if (script) {
         engine.AddFrameBeginHook([&] {
             if (!scriptFailure) {
@@ -82,6 +85,16 @@ int Run(pigmora::Options options) {
             }
         });
     }
+
+    // An event log that cannot be written ends the run at once: its output is what was asked
+    // for.
+    engine.AddFrameBeginHook([&] {
+        if (engine::EventLog::Failed() && outputFailure) {
+            outputFailure =
+                engine::MakeError("couldn't write the event log '" + options.logEvents + "'");
+            engine.RequestQuit();
+        }
+    });
 
     engine.LoadSceneNow(0);
     bool bootFailed = false;
@@ -99,9 +112,18 @@ int Run(pigmora::Options options) {
             bootFailed = true;
         }
     }
-    pigmora::ShutdownPlatform(options);
+    if (auto st = pigmora::ShutdownPlatform(options); !st && outputFailure) {
+        outputFailure = st;
+    }
     engine::Debug::RemoveSink(logSink);
-    engine::EventLog::Close();
+    if (!engine::EventLog::Close() && outputFailure) {
+        outputFailure =
+            engine::MakeError("couldn't write the event log '" + options.logEvents + "'");
+    }
+    if (!outputFailure) {
+        std::fprintf(stderr, "pigmora: %s\n", outputFailure.GetError().message.c_str());
+        return 1;
+    }
     if (bootFailed) {
         return EXIT_BOOT_FAILED;
     }

@@ -113,6 +113,20 @@ TEST_F(BackendManagerTest, APushMessageWithConfigStateMakesTheNextStartFetchAfre
     EXPECT_DOUBLE_EQ(ServicesManager::GetDouble("adChance"), 0.75);
 }
 
+TEST_F(BackendManagerTest, AMessageDroppedInThePushInboxIsRead) {
+    Install();
+    BackendManager::Initialize();
+    const fs::path inbox = dir / "data" / "push";
+    fs::create_directories(inbox);
+    std::ofstream(inbox / ".m1.json")
+        << R"({"from": "console", "to": "/topics/PUSH_RC", "data": {"CONFIG_STATE": "1"}})";
+    fs::rename(inbox / ".m1.json", inbox / "m1.json");
+    engine::LogCapture log;
+    ASSERT_TRUE(RunUntil([] { return engine::Settings::GetInt("CONFIG_STATE") == 1; }));
+    EXPECT_EQ(log.Count("Received a new message from: console"), 1u);
+    EXPECT_FALSE(fs::exists(inbox / "m1.json"));  // read once
+}
+
 TEST_F(BackendManagerTest, APushMessageWithoutConfigStateOnlyLogs) {
     Install();
     BackendManager::Initialize();
