@@ -16,6 +16,7 @@
 #include "engine/ui/UIScriptActions.h"
 #include "game/assets/AssetBundleBootstrap.h"
 #include "game/assets/AssetLoadHelper.h"
+#include "game/assets/AssetPacks.h"
 #include "game/assets/GameAssetManager.h"
 #include "game/catalogue/GameStart.h"
 #include "game/core/Constants.h"
@@ -27,8 +28,11 @@
 #include "game/services/PlayGamesConfiguration.h"
 #include "game/services/ServicesManager.h"
 #include "game/services/VersionChecker.h"
+#include "game/ui/CellularConsentPopup.h"
 #include "game/ui/MainMenuStartup.h"
 #include "game/ui/MenuScreens.h"
+#include "game/ui/MusicScript.h"
+#include "game/ui/OptionsManager.h"
 #include "game/ui/ServiceHooks.h"
 #include "game/ui/UIRegistration.h"
 #include "sdk/Sdk.h"
@@ -92,6 +96,15 @@ engine::Result<bool> StartNamedLevel(const Options& options) {
     Globals::tryOutLevel = true;
     return true;
 }
+
+// The scene settings of the asset registry: which bundles the game cannot start without, and in
+// asset-pack mode how each pack is delivered. The music comes on demand, so the menu is silent
+// until it arrives.
+constexpr const char* REQUIRED_BUNDLES[] = {"cube", "ui", "templates"};
+constexpr const char* INSTALL_TIME_PACKS[] = {"cube", "ui", "templates"};
+constexpr const char* ON_DEMAND_PACKS[] = {"music"};
+constexpr const char* DISCRETE_PACK = "discrete";
+constexpr const char* DISCRETE_IMAGES[] = {"SplashLogo.png"};
 
 // The placement an ad unit id serves, as remote configuration names them now.
 std::string PlacementOfAdUnit(std::string_view adUnitId) {
@@ -163,11 +176,48 @@ engine::Status InstallServices(const Options& options) {
     AdManager::Seed(seed ^ 0x5eed0adu);
 
     config.achievements = PlayGamesConfiguration::AchievementDefinitions();
+    if (const auto* packs = options.Extra("--asset-packs")) {
+        config.assetPacks = packs->at(0);
+        for (const char* name : INSTALL_TIME_PACKS) {
+            config.packDeliveries[name] = sdk::AssetPackDelivery::INSTALL_TIME;
+        }
+        for (const char* name : ON_DEMAND_PACKS) {
+            config.packDeliveries[name] = sdk::AssetPackDelivery::ON_DEMAND;
+        }
+        config.discretePack = DISCRETE_PACK;
+    }
+    if (const auto* network = options.Extra("--network")) {
+        config.onMobileData = network->at(0) == "cellular";
+        config.offline = network->at(0) == "offline";
+    }
+    if (const auto* speed = options.Extra("--pack-speed")) {
+        (void)engine::ParseFloat(speed->at(0), config.packBytesPerSecond);
+    }
     config.leaderboards = PlayGamesConfiguration::LeaderboardDefinitions();
+    auto localSdk = sdk::CreateLocalSdk(config);
+    if (auto* delivery = dynamic_cast<sdk::LocalAssetDelivery*>(localSdk->assetDelivery.get())) {
+        delivery->SetCellularDialog(&CellularConsentPopup::Show);
+    }
     auto& module = engine::Engine::Get().GetModule<ServicesModule>();
-    module.Install(sdk::CreateLocalSdk(config));
+    module.Install(std::move(localSdk));
     sdk::RegisterScriptActions(*module.Get());
     return {};
+}
+
+void SetUpRegistry(GameAssetManager& registry, bool usingAssetPacks) {
+    registry.requiredAssetBundleNames.assign(std::begin(REQUIRED_BUNDLES),
+                                             std::end(REQUIRED_BUNDLES));
+    registry.usingAssetPacks = usingAssetPacks;
+    if (!usingAssetPacks) {
+        registry.UseStreamingFolder();
+        return;
+    }
+    registry.installtimeAssetPackNameList.assign(std::begin(INSTALL_TIME_PACKS),
+                                                 std::end(INSTALL_TIME_PACKS));
+    registry.ondemandAssetPackNameList.assign(std::begin(ON_DEMAND_PACKS),
+                                              std::end(ON_DEMAND_PACKS));
+    registry.discreteAssetPackName = DISCRETE_PACK;
+    registry.discreteAssetNameList.assign(std::begin(DISCRETE_IMAGES), std::end(DISCRETE_IMAGES));
 }
 
 // A run that goes straight to a level keeps the menu's start-up alive across scenes, so that
@@ -199,36 +249,50 @@ engine::Status RegisterGame(const Options& options) {
     }
     AssetLoadHelper::InstallUIProviders();
     RegisterUIComponents();
+    FpsDisplay::ApplyStoredChoices();
     MenuScreens::Install();
 
     // Boot (the bundles are loaded) → splash → menu; with a level named, boot goes straight to
     // the level.
+    const bool usingAssetPacks = options.Extra("--asset-packs") != nullptr;
     engine::SceneManager::RegisterScene(
-        Constants::SPLASH_SCENE_ID, "Boot", [startInLevel](engine::Scene&) {
+        Constants::SPLASH_SCENE_ID, "Boot", [startInLevel, usingAssetPacks](engine::Scene&) {
             if (startInLevel) {
                 engine::GameObject* startup = engine::GameObject::Create(STARTUP_OBJECT);
                 startup->AddComponent<MainMenuStartup>(false);
                 engine::SceneManager::DontDestroyOnLoad(startup);
             }
+            if (engine::GameObject::Find("FpsDisplay") == nullptr) {
+                FpsDisplay::Create();
+            }
             engine::ui::UILayout::BuildScene("Boot", BOOT_FALLBACK);
             // The registry lives for the whole run; the boot scene fills it.
             if (GameAssetManager::GetInstance() == nullptr) {
                 engine::GameObject* registry = engine::GameObject::Create("GameAssetManager");
-                registry->AddComponent<GameAssetManager>().UseStreamingFolder();
+                SetUpRegistry(registry->AddComponent<GameAssetManager>(), usingAssetPacks);
+                if (usingAssetPacks) {
+                    registry->AddComponent<AssetPackListController>();
+                }
                 engine::SceneManager::DontDestroyOnLoad(registry);
             }
-            engine::GameObject::Create("Bootstrap")->AddComponent<GameBootstrap>().nextScene =
-                startInLevel ? "Level" : "SplashScreen";
+            auto& bootstrap =
+                engine::GameObject::Create("Bootstrap")->AddComponent<GameBootstrap>();
+            bootstrap.nextScene = startInLevel ? "Level" : "SplashScreen";
+            bootstrap.usingAssetPacks = usingAssetPacks;
         });
     engine::SceneManager::RegisterScene(Constants::MENU_SCENE_ID, "MainMenu", [](engine::Scene&) {
         if (engine::GameObject* startup = engine::GameObject::Find(STARTUP_OBJECT)) {
             engine::Destroy(startup);
         }
         engine::GameObject::Create("MainMenu")->AddComponent<MainMenuStartup>();
+        MusicScript::CreateMusicObject();
         engine::ui::UILayout::BuildScene("MainMenu", MENU_FALLBACK);
     });
     engine::SceneManager::RegisterScene(Constants::LEVEL_SCENE_ID, "Level",
-                                        &PlayField::BuildLevelScene);
+                                        [](engine::Scene& scene) {
+                                            MusicScript::CreateMusicObject();
+                                            PlayField::BuildLevelScene(scene);
+                                        });
     engine::SceneManager::RegisterScene(
         Constants::LOADING_SCENE_ID, "SplashScreen",
         [](engine::Scene&) { engine::ui::UILayout::BuildScene("SplashScreen", SPLASH_FALLBACK); });

@@ -80,6 +80,34 @@ const std::vector<OptionSpec>& Descs() {
               "5 s; headless fill 0"),
         Extra("Services", "--app-version", "V", 1,
               "this build's version as the version check sees it (default 1.1)"),
+        Extra("Assets", "--asset-packs", "DIR|URL", 1,
+              "deliver the bundles as asset packs from this folder or http(s) base URL (one "
+              "bundle file per pack; \"music\" is downloaded on demand)"),
+        {"Assets", "--network", "wifi|cellular|offline", 1,
+         "the network the asset packs are downloaded over (default wifi); on cellular the "
+         "player is asked first",
+         [](Options& o, auto& a) {
+             if (a[0] != "wifi" && a[0] != "cellular" && a[0] != "offline") {
+                 return engine::Status(engine::MakeError(
+                     "--network needs wifi, cellular or offline, not '" + a[0] + "'"));
+             }
+             o.extra.emplace_back("--network", a);
+             return engine::Status{};
+         }},
+        {"Assets", "--pack-speed", "BYTES_PER_S", 1,
+         "simulated asset-pack download speed, 1 to 10^12 bytes a second (default: at once)",
+         [](Options& o, auto& a) {
+             double speed = 0;
+             if (auto st = Number(a[0], speed, "--pack-speed"); !st) {
+                 return st;
+             }
+             if (!(speed >= 1 && speed <= 1e12)) {
+                 return engine::Status(
+                     engine::MakeError("--pack-speed must be 1 to 10^12 bytes a second"));
+             }
+             o.extra.emplace_back("--pack-speed", a);
+             return engine::Status{};
+         }},
         {"Display", "--headless", "", 0,
          "run without a window or audio device, at a fixed frame time",
          [](Options& o, auto&) {

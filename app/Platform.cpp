@@ -5,6 +5,8 @@
 
 #include "app/Platform.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/io/Log.h"
+#include "engine/io/Settings.h"
+#include "engine/render/DisplayOptions.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
@@ -23,6 +27,13 @@ namespace pigmora {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The window's size is kept in the settings store between runs.
+constexpr const char* WINDOW_WIDTH = "WindowWidth";
+constexpr const char* WINDOW_HEIGHT = "WindowHeight";
+constexpr int MIN_WIDTH = 135;
+constexpr int MIN_HEIGHT = 240;
+constexpr int MAX_SIDE = 8192;
 
 struct PlatformState {
     std::unique_ptr<engine::Window> window;
@@ -78,18 +89,34 @@ engine::Status InstallPlatform(const Options& options) {
         engine::WindowConfig cfg;
         if (const auto* size = options.Extra("--window-size")) {
             int w = 0, h = 0;
-            if (std::sscanf(size->at(0).c_str(), "%dx%d", &w, &h) != 2 || w < 135 || h < 240 ||
-                w > 8192 || h > 8192) {
+            if (std::sscanf(size->at(0).c_str(), "%dx%d", &w, &h) != 2 || w < MIN_WIDTH ||
+                h < MIN_HEIGHT || w > MAX_SIDE || h > MAX_SIDE) {
                 return engine::MakeError("--window-size needs WIDTHxHEIGHT, e.g. 540x960");
             }
             cfg.width = w;
             cfg.height = h;
+        } else if (engine::Settings::HasKey(WINDOW_WIDTH) &&
+                   engine::Settings::HasKey(WINDOW_HEIGHT)) {
+            // The size the player left the window at, if it is a sane one.
+            int64_t w = engine::Settings::GetInt(WINDOW_WIDTH),
+                    h = engine::Settings::GetInt(WINDOW_HEIGHT);
+            if (w >= MIN_WIDTH && h >= MIN_HEIGHT && w <= MAX_SIDE && h <= MAX_SIDE) {
+                cfg.width = static_cast<int>(w);
+                cfg.height = static_cast<int>(h);
+            }
         }
         cfg.software = options.Extra("--software-renderer") != nullptr;
         auto window = engine::Window::Open(cfg);
         if (window) {
             s.window = std::move(window.Value());
             render.SetPresenter(s.window.get());
+            engine::DisplayOptions::SetApplier([] {
+                if (engine::Window* w = State().window.get()) {
+                    SDL_SetWindowFullscreen(w->Handle(), engine::DisplayOptions::FullScreen()
+                                                             ? SDL_WINDOW_FULLSCREEN_DESKTOP
+                                                             : 0);
+                }
+            });
             engine::Input::AddSource(s.window->InputSource());
             // Vsync is not always there (virtual displays, some drivers): never spin faster
             // than the frame time.
@@ -136,6 +163,15 @@ engine::Status ShutdownPlatform(const Options& options) {
         saved = engine::RenderModule::Get().SaveLastFrame(options.screenshot);
     }
     engine::RenderModule::Get().SetPresenter(nullptr);
+    engine::DisplayOptions::SetApplier(nullptr);
+    if (s.window && !engine::DisplayOptions::FullScreen()) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(s.window->Handle(), &w, &h);
+        if (w > 0 && h > 0) {
+            engine::Settings::SetInt(WINDOW_WIDTH, w);
+            engine::Settings::SetInt(WINDOW_HEIGHT, h);
+        }
+    }
     if (s.window) {
         engine::Input::RemoveSource(s.window->InputSource());
         s.window.reset();

@@ -17,11 +17,14 @@
 #include "engine/scene/EventLog.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Time.h"
+#include "game/assets/AssetBundleBootstrap.h"
 #include "sdk/Sdk.h"
 
 namespace {
 
 constexpr const char* VERSION = "0.1.0";
+// A bundle the game cannot start without is missing (headless; the window shows the error).
+constexpr int EXIT_BOOT_FAILED = 3;
 
 // Seconds of the run so far, for the clock; written by the frame loop, read by any thread.
 std::atomic<int64_t> runMicroseconds{0};
@@ -135,11 +138,20 @@ int Run(pigmora::Options options) {
     });
 
     engine.LoadSceneNow(0);
+    bool bootFailed = false;
     while (!engine.QuitRequested()) {
         if (options.seconds >= 0 && engine.unscaledTime >= options.seconds - 1e-9) {
             break;
         }
         engine.RunFrame(pigmora::BeginPlatformFrame(options));
+        // Headless there is no one to press Retry: a start that cannot go on ends the run, once
+        // the error screen has been drawn for a frame (a screenshot shows it).
+        if (options.headless && pigmora::GameBootstrap::Failed()) {
+            if (bootFailed) {
+                break;
+            }
+            bootFailed = true;
+        }
     }
     if (auto st = pigmora::ShutdownPlatform(options); !st && outputFailure) {
         outputFailure = st;
@@ -152,6 +164,9 @@ int Run(pigmora::Options options) {
     if (!outputFailure) {
         std::fprintf(stderr, "pigmora: %s\n", outputFailure.GetError().message.c_str());
         return 1;
+    }
+    if (bootFailed) {
+        return EXIT_BOOT_FAILED;
     }
     return scriptFailure ? 0 : 1;
 }

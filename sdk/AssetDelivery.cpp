@@ -1,6 +1,7 @@
 #include "sdk/AssetDelivery.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -9,7 +10,10 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/MainThread.h"
 #include "sdk/FileNames.h"
+#include "sdk/Http.h"
 #include "sdk/Worker.h"
 
 namespace sdk {
@@ -45,8 +49,23 @@ const char* AssetDeliveryErrorName(AssetDeliveryError error) {
             return "InsufficientStorage";
         case AssetDeliveryError::INTERNAL_ERROR:
             return "InternalError";
+        case AssetDeliveryError::NETWORK_ERROR:
+            return "NetworkError";
     }
     return "Unknown";
+}
+
+std::optional<NetworkKind> ParseNetworkKind(std::string_view text) {
+    if (text == "wifi") {
+        return NetworkKind::WIFI;
+    }
+    if (text == "cellular") {
+        return NetworkKind::CELLULAR;
+    }
+    if (text == "offline") {
+        return NetworkKind::OFFLINE;
+    }
+    return std::nullopt;
 }
 
 AssetPackRequest::AssetPackRequest(std::string packName, bool wantsBundle)
@@ -92,6 +111,12 @@ struct Outcome {
     std::shared_ptr<engine::AssetBundle> bundle;
 };
 
+double Now() {
+    return engine::MainThread::IsMainThread() && engine::Engine::Exists()
+               ? engine::Engine::Get().unscaledTime
+               : 0.0;
+}
+
 }  // namespace
 
 struct LocalAssetDelivery::Impl {
@@ -102,10 +127,54 @@ struct LocalAssetDelivery::Impl {
     std::map<std::string, bool, std::less<>> downloaded;
     std::map<std::pair<std::string, bool>, std::shared_ptr<AssetPackRequest>> running;
     std::vector<std::shared_ptr<AssetPackRequest>> waiting;
+    CellularDialog dialog;
+    // Finished transfers held back until the simulated speed would have brought them.
+    struct Held {
+        std::shared_ptr<AssetPackRequest> request;
+        Outcome outcome;
+        double startedAt = 0;
+        double dueAt = 0;
+    };
+    std::vector<Held> held;
+
+    bool FromUrl() const { return !settings.packsUrl.empty(); }
+
+    // A pack that is one plain bundle file in the packs folder.
+    bool IsFilePack(std::string_view name) const {
+        std::error_code ec;
+        return !FromUrl() && !settings.packsFolder.empty() && IsBareFileName(name) &&
+               fs::is_regular_file(settings.packsFolder / std::string(name), ec);
+    }
+    // The discrete pack made of the packs folder's loose files.
+    bool IsLooseDiscretePack(std::string_view name) const {
+        std::error_code ec;
+        return !FromUrl() && !settings.packsFolder.empty() && !settings.discretePack.empty() &&
+               name == settings.discretePack &&
+               !fs::is_directory(settings.packsFolder / std::string(name), ec);
+    }
+    AssetPackDelivery SetDelivery(std::string_view name) const {
+        auto it = settings.deliveries.find(name);
+        return it != settings.deliveries.end() ? it->second : AssetPackDelivery::ON_DEMAND;
+    }
 
     std::optional<AssetPackDelivery> DeliveryOf(std::string_view name) const {
         std::error_code ec;
-        if (settings.packsFolder.empty() || !IsBareFileName(name) ||
+        if (!IsBareFileName(name)) {
+            return std::nullopt;
+        }
+        if (FromUrl()) {
+            if (settings.deliveries.count(name) == 0) {
+                return std::nullopt;
+            }
+            return SetDelivery(name);
+        }
+        if (IsLooseDiscretePack(name)) {
+            return AssetPackDelivery::INSTALL_TIME;
+        }
+        if (IsFilePack(name)) {
+            return SetDelivery(name);
+        }
+        if (settings.packsFolder.empty() ||
             !fs::is_directory(settings.packsFolder / std::string(name), ec)) {
             return std::nullopt;
         }
@@ -133,9 +202,19 @@ struct LocalAssetDelivery::Impl {
     }
 
     fs::path Root(std::string_view name) const {
-        return DeliveryOf(name) == AssetPackDelivery::INSTALL_TIME
-                   ? settings.packsFolder / std::string(name)
-                   : downloadRoot / std::string(name);
+        if (FromUrl() || DeliveryOf(name) != AssetPackDelivery::INSTALL_TIME) {
+            return downloadRoot / std::string(name);
+        }
+        if (IsLooseDiscretePack(name) || IsFilePack(name)) {
+            return settings.packsFolder;
+        }
+        return settings.packsFolder / std::string(name);
+    }
+
+    // An install-time pack of a URL is part of the install, but its file still has to come.
+    bool NeedsFetch(std::string_view name) const {
+        std::error_code ec;
+        return FromUrl() && !fs::is_directory(downloadRoot / std::string(name), ec);
     }
 
     bool IsDownloaded(std::string_view name) {
@@ -154,6 +233,9 @@ struct LocalAssetDelivery::Impl {
 
     // Worker thread: copies a pack into the download folder, under a temporary name first.
     Outcome Copy(const std::string& name) const {
+        if (FromUrl() || IsFilePack(name)) {
+            return CopyOne(name);
+        }
         Outcome out;
         fs::path from = settings.packsFolder / name;
         Listing list = ListPack(from);
@@ -202,6 +284,74 @@ struct LocalAssetDelivery::Impl {
         out.error = AssetDeliveryError::NONE;
         engine::Debug::Log("Asset delivery: pack '" + name + "' downloaded (" +
                            std::to_string(list.total) + " bytes)");
+        return out;
+    }
+
+    // Worker thread: a single-file pack (a plain bundle file, or BASE/NAME) into the download
+    // folder as NAME/NAME, under a temporary folder name first.
+    Outcome CopyOne(const std::string& name) const {
+        Outcome out;
+        std::error_code ec;
+        fs::create_directories(downloadRoot, ec);
+        fs::path target = downloadRoot / name;
+        fs::path partial = downloadRoot / detail::TempName(target);
+        fs::create_directories(partial, ec);
+        if (FromUrl()) {
+            std::string url = settings.packsUrl;
+            if (!url.empty() && url.back() != '/') {
+                url += '/';
+            }
+            url += name;
+            std::ofstream file(partial / name, std::ios::binary | std::ios::trunc);
+            detail::HttpLimits limits;
+            limits.maxBytes = settings.maxPackBytes;
+            uint64_t got = 0;
+            auto st = detail::HttpGet(
+                url,
+                [&](const char* data, size_t size) {
+                    got += size;
+                    return static_cast<bool>(file.write(data, static_cast<std::streamsize>(size)));
+                },
+                limits, &worker.StoppingFlag());
+            file.close();
+            out.total = got;
+            if (!st || !file) {
+                engine::Debug::LogWarning(
+                    "Asset delivery: " + url + ": " +
+                    (st ? std::string("cannot be written") : st.GetError().message));
+                out.error = AssetDeliveryError::NETWORK_ERROR;
+                fs::remove_all(partial, ec);
+                return out;
+            }
+        } else {
+            fs::path from = settings.packsFolder / name;
+            out.total = fs::file_size(from, ec);
+            if (ec) {
+                out.error = AssetDeliveryError::PACK_UNAVAILABLE;
+                fs::remove_all(partial, ec);
+                return out;
+            }
+            auto st = detail::CopyFileAtomic(from, partial / name, settings.maxPackBytes);
+            if (!st) {
+                engine::Debug::LogWarning("Asset delivery: " + st.GetError().message);
+                out.error = st.GetError().message.find("too large") != std::string::npos
+                                ? AssetDeliveryError::INSUFFICIENT_STORAGE
+                                : AssetDeliveryError::INTERNAL_ERROR;
+                fs::remove_all(partial, ec);
+                return out;
+            }
+        }
+        fs::rename(partial, target, ec);
+        if (ec) {
+            fs::remove_all(partial, ec);
+            if (!fs::is_directory(target, ec)) {
+                return out;
+            }
+        }
+        out.status = AssetPackStatus::COMPLETED;
+        out.error = AssetDeliveryError::NONE;
+        engine::Debug::Log("Asset delivery: pack '" + name + "' downloaded (" +
+                           std::to_string(out.total) + " bytes)");
         return out;
     }
 
@@ -281,6 +431,14 @@ void LocalAssetDelivery::GetDownloadSize(
             error = AssetDeliveryError::INVALID_REQUEST;
         } else if (!known) {
             error = AssetDeliveryError::PACK_UNAVAILABLE;
+        } else if (impl->FromUrl()) {
+            size = 0;  // known once it is fetched
+        } else if (impl->IsFilePack(name)) {
+            std::error_code ec;
+            size = fs::file_size(impl->settings.packsFolder / name, ec);
+            error = ec ? AssetDeliveryError::PACK_UNAVAILABLE : AssetDeliveryError::NONE;
+        } else if (impl->IsLooseDiscretePack(name)) {
+            size = 0;
         } else {
             Listing list = ListPack(impl->settings.packsFolder / name);
             error = list.ok ? AssetDeliveryError::NONE : AssetDeliveryError::PACK_UNAVAILABLE;
@@ -323,6 +481,30 @@ void LocalAssetDelivery::EnsureStarted() {
     }
 }
 
+void LocalAssetDelivery::Finish(const std::shared_ptr<Impl>& self,
+                                const std::shared_ptr<AssetPackRequest>& r, AssetPackStatus status,
+                                AssetDeliveryError error, uint64_t total,
+                                std::shared_ptr<engine::AssetBundle> bundle) {
+    bool downloaded = status == AssetPackStatus::COMPLETED;
+    Update(*r, status, error, total, downloaded ? total : 0, std::move(bundle));
+    if (downloaded) {
+        self->downloaded[r->PackName()] = true;
+    }
+    self->running.erase({r->PackName(), r->WantsBundle()});
+    if (status == AssetPackStatus::FAILED) {
+        engine::Debug::LogWarning("Asset delivery: retrieving pack '" + r->PackName() +
+                                  "' failed: " + AssetDeliveryErrorName(error));
+        // A downloaded copy that does not open is thrown away, so the next request fetches the
+        // pack again instead of failing on the same bytes for ever.
+        if (error == AssetDeliveryError::BUNDLE_UNAVAILABLE &&
+            self->DeliveryOf(r->PackName()) != AssetPackDelivery::INSTALL_TIME) {
+            std::error_code ec;
+            fs::remove_all(self->downloadRoot / r->PackName(), ec);
+            self->downloaded[r->PackName()] = false;
+        }
+    }
+}
+
 void LocalAssetDelivery::Transfer(const std::shared_ptr<Impl>& impl,
                                   std::shared_ptr<AssetPackRequest> r, bool needsCopy) {
     std::weak_ptr<Impl> weak = impl;
@@ -330,8 +512,9 @@ void LocalAssetDelivery::Transfer(const std::shared_ptr<Impl>& impl,
     std::string name = r->PackName();
     bool wantsBundle = r->WantsBundle();
     fs::path root = raw->Root(name);
+    const double startedAt = Now();
     Update(*r, AssetPackStatus::DOWNLOADING, AssetDeliveryError::NONE, 0, 0, nullptr);
-    raw->worker.Run([raw, weak, name, root, needsCopy, wantsBundle, r] {
+    raw->worker.Run([raw, weak, name, root, needsCopy, wantsBundle, r, startedAt] {
         Outcome out;
         if (needsCopy) {
             out = raw->Copy(name);
@@ -343,22 +526,47 @@ void LocalAssetDelivery::Transfer(const std::shared_ptr<Impl>& impl,
         if (downloaded && wantsBundle) {
             Impl::OpenBundle(name, root, out);
         }
-        return [weak, r, out, downloaded] {
+        return [weak, r, out, needsCopy, startedAt] {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
-            Update(*r, out.status, out.error, out.total, downloaded ? out.total : 0, out.bundle);
-            if (downloaded) {
-                self->downloaded[r->PackName()] = true;
+            const double speed = self->settings.bytesPerSecond;
+            if (needsCopy && speed > 0 && out.total > 0) {
+                double due = startedAt + static_cast<double>(out.total) / speed;
+                if (Now() < due) {
+                    r->totalBytes_ = out.total;
+                    self->held.push_back({r, out, startedAt, due});
+                    return;
+                }
             }
-            self->running.erase({r->PackName(), r->WantsBundle()});
-            if (out.status == AssetPackStatus::FAILED) {
-                engine::Debug::LogWarning("Asset delivery: retrieving pack '" + r->PackName() +
-                                          "' failed: " + AssetDeliveryErrorName(out.error));
-            }
+            Finish(self, r, out.status, out.error, out.total, out.bundle);
         };
     });
+}
+
+void LocalAssetDelivery::Poll() {
+    if (impl_->held.empty()) {
+        return;
+    }
+    const double now = Now();
+    auto held = std::move(impl_->held);
+    impl_->held.clear();
+    for (auto& h : held) {
+        if (now >= h.dueAt) {
+            Finish(impl_, h.request, h.outcome.status, h.outcome.error, h.outcome.total,
+                   h.outcome.bundle);
+        } else {
+            double part = (now - h.startedAt) / std::max(1e-9, h.dueAt - h.startedAt);
+            h.request->bytesDownloaded_ =
+                static_cast<uint64_t>(std::clamp(part, 0.0, 1.0) * h.outcome.total);
+            impl_->held.push_back(std::move(h));
+        }
+    }
+}
+
+void LocalAssetDelivery::SetCellularDialog(CellularDialog dialog) {
+    impl_->dialog = std::move(dialog);
 }
 
 std::shared_ptr<AssetPackRequest> LocalAssetDelivery::Retrieve(std::string_view packName,
@@ -382,8 +590,14 @@ std::shared_ptr<AssetPackRequest> LocalAssetDelivery::Retrieve(std::string_view 
         Update(*r, AssetPackStatus::FAILED, AssetDeliveryError::PACK_UNAVAILABLE, 0, 0, nullptr);
         return r;
     }
-    if (have && !wantsBundle) {
+    const bool fetch = !have || impl.NeedsFetch(name);
+    if (!fetch && !wantsBundle) {
         Update(*r, AssetPackStatus::COMPLETED, AssetDeliveryError::NONE, 0, 0, nullptr);
+        return r;
+    }
+    if (fetch && impl.settings.offline) {
+        engine::Debug::LogWarning("Asset delivery: pack '" + name + "' needs the network");
+        Update(*r, AssetPackStatus::FAILED, AssetDeliveryError::NETWORK_ERROR, 0, 0, nullptr);
         return r;
     }
     impl.running[key] = r;
@@ -392,7 +606,7 @@ std::shared_ptr<AssetPackRequest> LocalAssetDelivery::Retrieve(std::string_view 
         impl.waiting.push_back(r);
         return r;
     }
-    Transfer(impl_, r, !have);
+    Transfer(impl_, r, fetch);
     return r;
 }
 
@@ -422,25 +636,31 @@ void LocalAssetDelivery::ShowCellularDataConfirmation(
     std::function<void(CellularDataAnswer)> onAnswer) {
     CellularDataAnswer answer = impl_->settings.cellularAnswer;
     std::weak_ptr<Impl> weak = impl_;
+    auto answered = [weak, cb = std::move(onAnswer)](CellularDataAnswer given) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (given == CellularDataAnswer::ACCEPTED) {
+            self->consent = true;
+            auto waiting = std::move(self->waiting);
+            self->waiting.clear();
+            for (auto& r : waiting) {
+                Transfer(self, r, true);
+            }
+        }
+        if (cb) {
+            cb(given);
+        }
+    };
+    if (impl_->dialog) {
+        // The game's own dialog answers when the player does (main thread).
+        impl_->dialog(std::move(answered));
+        return;
+    }
     // The dialog answers in a later frame, as a real one would.
-    impl_->worker.Run([weak, answer, cb = std::move(onAnswer)]() -> detail::MainThreadWork {
-        return [weak, answer, cb] {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            if (answer == CellularDataAnswer::ACCEPTED) {
-                self->consent = true;
-                auto waiting = std::move(self->waiting);
-                self->waiting.clear();
-                for (auto& r : waiting) {
-                    Transfer(self, r, true);
-                }
-            }
-            if (cb) {
-                cb(answer);
-            }
-        };
+    impl_->worker.Run([answer, answered]() -> detail::MainThreadWork {
+        return [answer, answered] { answered(answer); };
     });
 }
 

@@ -8,10 +8,18 @@
 // start downloading on their own when the service starts.
 //
 // A pack that holds one asset bundle keeps it as a file named after the pack (or as its only
-// file); RetrieveBundle downloads the pack and opens that bundle.
+// file); RetrieveBundle downloads the pack and opens that bundle. A pack may also be a plain
+// bundle file in the packs folder (as the content build makes them), delivered as the
+// settings' `deliveries` say (on-demand if not said). The packs may come from an http(s) base
+// URL instead of a folder (BASE/NAME, one bundle file per pack); those are single-bundle packs.
+// The discrete pack named in the settings is the folder of that name, or else the packs
+// folder's loose files.
 //
-// On mobile data (a setting) a download waits for Wi-Fi until the player agrees in the
-// confirmation dialog, which the local service answers as set.
+// The network is a setting: on Wi-Fi downloads run; on mobile data a download waits for Wi-Fi
+// until the player agrees in the confirmation dialog (the game's own, when it installs one;
+// else answered as set); offline every download fails. A download speed, when set, makes a
+// download take its size divided by the speed in (unscaled) engine time; Poll, once a frame,
+// moves such downloads on.
 //
 // Threads: call from the main thread. Requests are polled: their state changes only on the
 // main thread, at the start of a frame. Other completions also run on the main thread.
@@ -19,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +49,7 @@ enum class AssetDeliveryError {
     BUNDLE_UNAVAILABLE,
     INSUFFICIENT_STORAGE,
     INTERNAL_ERROR,
+    NETWORK_ERROR,  // no connection
 };
 const char* AssetDeliveryErrorName(AssetDeliveryError error);
 
@@ -97,14 +107,29 @@ class AssetDelivery {
     virtual void ShowCellularDataConfirmation(std::function<void(CellularDataAnswer)> onAnswer) = 0;
     // Deletes a downloaded pack (install-time packs stay).
     virtual void RemovePack(std::string_view packName) = 0;
+    // Once a frame: moves timed downloads on.
+    virtual void Poll() {}
 };
+
+enum class NetworkKind { WIFI, CELLULAR, OFFLINE };
+// "wifi", "cellular", "offline"; nullopt for anything else.
+std::optional<NetworkKind> ParseNetworkKind(std::string_view text);
+
+// Shows the player the mobile-data question and hands the answer to the callback, later.
+using CellularDialog = std::function<void(std::function<void(CellularDataAnswer)>)>;
 
 struct LocalAssetDeliverySettings {
     std::filesystem::path packsFolder;  // empty: no packs
+    std::string packsUrl;               // an http(s) base URL instead of the folder
     std::filesystem::path dataFolder;   // empty: the engine's data folder
     bool onMobileData = false;
+    bool offline = false;
     CellularDataAnswer cellularAnswer = CellularDataAnswer::ACCEPTED;
     uint64_t maxPackBytes = 1ull << 30;
+    // Delivery of packs that have no "pack.json" (plain bundle files, URL packs).
+    std::map<std::string, AssetPackDelivery, std::less<>> deliveries;
+    std::string discretePack;   // the discrete pack's name, if any
+    double bytesPerSecond = 0;  // > 0: simulated download speed
 };
 
 class LocalAssetDelivery : public AssetDelivery {
@@ -123,6 +148,9 @@ class LocalAssetDelivery : public AssetDelivery {
                                                   std::string_view assetPath) override;
     void ShowCellularDataConfirmation(std::function<void(CellularDataAnswer)> onAnswer) override;
     void RemovePack(std::string_view packName) override;
+    void Poll() override;
+    // The game's own mobile-data dialog; without one the settings' answer is given.
+    void SetCellularDialog(CellularDialog dialog);
 
     // How a pack is delivered, from its "pack.json"; nullopt for an unknown pack.
     std::optional<AssetPackDelivery> DeliveryOf(std::string_view packName) const;
@@ -134,6 +162,10 @@ class LocalAssetDelivery : public AssetDelivery {
     std::shared_ptr<AssetPackRequest> Retrieve(std::string_view packName, bool wantsBundle);
     static void Transfer(const std::shared_ptr<Impl>& impl, std::shared_ptr<AssetPackRequest> r,
                          bool needsCopy);
+    static void Finish(const std::shared_ptr<Impl>& impl,
+                       const std::shared_ptr<AssetPackRequest>& r, AssetPackStatus status,
+                       AssetDeliveryError error, uint64_t total,
+                       std::shared_ptr<engine::AssetBundle> bundle);
     static void Update(AssetPackRequest& r, AssetPackStatus status, AssetDeliveryError error,
                        uint64_t total, uint64_t done, std::shared_ptr<engine::AssetBundle> bundle);
 };

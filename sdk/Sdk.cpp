@@ -2,6 +2,7 @@
 
 #include "engine/scene/Script.h"
 #include "sdk/Completions.h"
+#include "sdk/Http.h"
 #include "sdk/Worker.h"
 
 namespace sdk {
@@ -100,9 +101,17 @@ std::unique_ptr<Sdk> CreateLocalSdk(const SdkConfig& config) {
     sdk->push = std::make_unique<LocalPushMessaging>(ps);
 
     LocalAssetDeliverySettings ad;
-    ad.packsFolder = config.assetPacks;
+    if (detail::IsHttpUrl(config.assetPacks)) {
+        ad.packsUrl = config.assetPacks;
+    } else {
+        ad.packsFolder = config.assetPacks;
+    }
     ad.dataFolder = config.dataFolder;
     ad.onMobileData = config.onMobileData;
+    ad.offline = config.offline;
+    ad.bytesPerSecond = config.packBytesPerSecond;
+    ad.deliveries = config.packDeliveries;
+    ad.discretePack = config.discretePack;
     ad.cellularAnswer = config.cellularAnswer;
     sdk->assetDelivery = std::make_unique<LocalAssetDelivery>(ad);
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,8 +60,12 @@ struct SdkConfig {
     std::vector<LeaderboardDefinition> leaderboards;
     SimulatedAdSettings ads;
     std::filesystem::path pushInbox;  // empty: "push" in the data folder
-    std::filesystem::path assetPacks;
+    std::string assetPacks;           // DIR or URL
     bool onMobileData = false;
+    bool offline = false;  // the asset delivery's network only
+    double packBytesPerSecond = 0;
+    std::map<std::string, AssetPackDelivery, std::less<>> packDeliveries;
+    std::string discretePack;
     CellularDataAnswer cellularAnswer = CellularDataAnswer::ACCEPTED;
     std::string shareAuthority = "org.pigmora.game.provider";
 };

@@ -247,7 +247,8 @@ Result<std::shared_ptr<const Texture>> AssetBundle::TextureFor(const std::string
     if (!bytes) {
         return bytes.GetError();
     }
-    auto tex = Texture::LoadFromMemory(*bytes, name_ + "/" + file);
+    // Decoded when first drawn: a bundle's pictures cost their compressed bytes until then.
+    auto tex = Texture::FromEncoded(std::move(bytes.Value()), name_ + "/" + file);
     if (!tex) {
         return tex.GetError();
     }

@@ -9,9 +9,37 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/io/Log.h"
+
 namespace engine {
 namespace {
 std::atomic<uint64_t> g_nextTextureId{1};
+std::atomic<uint64_t> g_decodedCount{0};
+std::atomic<uint64_t> g_decodedPixelBytes{0};
+
+// Larger pictures are decoded at once: a transparent stand-in of a header's size must stay
+// affordable if the bytes turn out bad.
+constexpr int64_t MAX_LAZY_PIXELS = 4096 * 4096;
+
+bool PngSize(std::span<const uint8_t> b, int& w, int& h) {
+    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 33 || std::memcmp(b.data(), SIGNATURE, 8) != 0 ||
+        std::memcmp(b.data() + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    auto be32 = [&](size_t at) {
+        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+               uint32_t(b[at + 3]);
+    };
+    uint32_t uw = be32(16), uh = be32(20);
+    if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384 ||
+        int64_t(uw) * int64_t(uh) > MAX_LAZY_PIXELS) {
+        return false;
+    }
+    w = static_cast<int>(uw);
+    h = static_cast<int>(uh);
+    return true;
+}
 
 // Every texture is kept as ARGB8888, the software renderer's own format, so drawing never
 // converts pixels.
@@ -33,7 +61,70 @@ Texture::Texture(SDL_Surface* surface, std::string name)
       name_(std::move(name)),
       width_(surface->w),
       height_(surface->h),
-      id_(g_nextTextureId++) {}
+      id_(g_nextTextureId++) {
+    g_decodedCount++;
+    g_decodedPixelBytes +=
+        static_cast<uint64_t>(surface->h) * static_cast<uint64_t>(surface->pitch);
+}
+
+Texture::Texture(std::vector<uint8_t> encoded, std::string name, int width, int height)
+    : surface_(nullptr),
+      encoded_(std::move(encoded)),
+      name_(std::move(name)),
+      width_(width),
+      height_(height),
+      id_(g_nextTextureId++) {
+    decoded_.store(false, std::memory_order_release);
+}
+
+Result<std::shared_ptr<Texture>> Texture::FromEncoded(std::vector<uint8_t> bytes,
+                                                      std::string name) {
+    int w = 0, h = 0;
+    if (!PngSize(bytes, w, h)) {
+        return LoadFromMemory(bytes, std::move(name));
+    }
+    return std::shared_ptr<Texture>(new Texture(std::move(bytes), std::move(name), w, h));
+}
+
+uint64_t Texture::DecodedCount() {
+    return g_decodedCount.load();
+}
+
+uint64_t Texture::DecodedPixelBytes() {
+    return g_decodedPixelBytes.load();
+}
+
+SDL_Surface* Texture::Surface() const {
+    if (!decoded_.load(std::memory_order_acquire)) {
+        std::call_once(decodeOnce_, [this] { Decode(); });
+    }
+    return surface_;
+}
+
+void Texture::Decode() const {
+    SDL_Surface* s = nullptr;
+    if (SDL_RWops* rw = SDL_RWFromConstMem(encoded_.data(), static_cast<int>(encoded_.size()))) {
+        s = ToArgb(IMG_Load_RW(rw, 1));
+    }
+    if (s != nullptr && (s->w != width_ || s->h != height_)) {
+        SDL_FreeSurface(s);
+        s = nullptr;
+    }
+    if (s == nullptr) {
+        Debug::LogError("image '" + name_ + "' cannot be decoded; it is drawn transparent");
+        s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (s != nullptr) {
+            SDL_FillRect(s, nullptr, 0);
+        }
+    }
+    surface_ = s;
+    std::vector<uint8_t>().swap(encoded_);
+    if (s != nullptr) {
+        g_decodedCount++;
+        g_decodedPixelBytes += static_cast<uint64_t>(s->h) * static_cast<uint64_t>(s->pitch);
+    }
+    decoded_.store(true, std::memory_order_release);
+}
 
 Texture::~Texture() {
     SDL_FreeSurface(surface_);
@@ -122,8 +213,12 @@ Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return Color::Clear();
     }
+    SDL_Surface* surface = Surface();
+    if (surface == nullptr) {
+        return Color::Clear();
+    }
     const auto* row = reinterpret_cast<const uint32_t*>(
-        static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+        static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
     uint32_t p = row[x];
     return Color::FromBytes((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, (p >> 24) & 0xFF);
 }

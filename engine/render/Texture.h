@@ -4,10 +4,13 @@
 // a frame keeps the textures it draws alive, so a screenshot of the last frame still works
 // after its objects are gone.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/io/Result.h"
 #include "engine/scene/Math.h"
@@ -31,6 +34,12 @@ class Texture {
     static Result<std::shared_ptr<Texture>> LoadFromMemory(std::span<const uint8_t> bytes,
                                                            std::string name);
     static Result<std::shared_ptr<Texture>> LoadFromFile(const std::string& path);
+    // A PNG kept as its encoded bytes until its pixels are first needed (a draw, a screenshot, a
+    // pixel read); its size comes from the file's header, so sprites can be cut from it at
+    // once. Bytes that are not a PNG of a sane size are decoded now, as LoadFromMemory does. A
+    // file whose header promised more than its pixels give draws as transparent, logged.
+    static Result<std::shared_ptr<Texture>> FromEncoded(std::vector<uint8_t> bytes,
+                                                        std::string name);
     // A texture from straight (not premultiplied) RGBA bytes, 4 per pixel, rows top first.
     static std::shared_ptr<Texture> FromRgba(int width, int height, std::span<const uint8_t> rgba,
                                              std::string name);
@@ -49,11 +58,21 @@ class Texture {
     // Unique for the life of the process; render targets key their uploads by it.
     uint64_t Id() const { return id_; }
     Color GetPixel(int x, int y) const;
-    SDL_Surface* Surface() const { return surface_; }
+    // The pixels, decoded on the first call for a texture made from encoded bytes.
+    SDL_Surface* Surface() const;
+    bool IsDecoded() const { return decoded_.load(std::memory_order_acquire); }
+    // Textures decoded so far in this process, and the pixel bytes they hold (for the benches).
+    static uint64_t DecodedCount();
+    static uint64_t DecodedPixelBytes();
 
   private:
     Texture(SDL_Surface* surface, std::string name);
-    SDL_Surface* surface_;
+    Texture(std::vector<uint8_t> encoded, std::string name, int width, int height);
+    void Decode() const;
+    mutable SDL_Surface* surface_;
+    mutable std::vector<uint8_t> encoded_;
+    mutable std::once_flag decodeOnce_;
+    mutable std::atomic<bool> decoded_{true};
     std::string name_;
     int width_;
     int height_;

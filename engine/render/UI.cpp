@@ -53,6 +53,18 @@ void UIImage::Submit(DrawList& list, int layer, int order, float alpha) {
     ScreenRect r = Rect();
     Color c = Faded(color, alpha);
     if (!sprite) {
+        // A colour-only filled image is a bar: it covers its share of the rectangle.
+        if (type == ImageType::FILLED) {
+            float f = std::clamp(fillAmount, 0.0f, 1.0f);
+            if (f <= 0.0f) {
+                return;
+            }
+            if (fillMethod == FillMethod::HORIZONTAL) {
+                r.w *= f;
+            } else {
+                r.h *= f;
+            }
+        }
         list.AddFillRect(layer, order, r, c);
         return;
     }

@@ -117,6 +117,8 @@ class Engine {
     bool InEndOfFramePhase() const { return inEndOfFramePhase_; }
 
     XorShift128 random;
+    // The run's seed, for sources of their own that must repeat with it (the music's).
+    uint32_t Seed() const { return config_.seed; }
     InputFrame input;
     std::vector<std::shared_ptr<IInputSource>> inputSources;
 

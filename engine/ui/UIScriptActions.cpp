@@ -1,12 +1,14 @@
 #include "engine/ui/UIScriptActions.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Time.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UIQuery.h"
 #include "engine/ui/UISystem.h"
 
@@ -58,6 +60,29 @@ void RegisterScriptActions(std::shared_ptr<ScriptedInput> input) {
                          }
                          Join(input);
                          input->AddMouse(Time::UnscaledTimeDouble(), centre, 0.0);
+                         return {};
+                     }});
+    // Moves a slider as a player dragging it would: its value changes and its listeners hear
+    // of it, once.
+    ScriptActions::Register(
+        "slider",
+        ScriptAction{2, 2, "slider PATH VALUE", nullptr, [](const ScriptArgs& a) -> Status {
+                         double value = 0;
+                         if (!ParseFloat(a[1], value) || !std::isfinite(value)) {
+                             return MakeError("slider: '" + a[1] + "' is not a number");
+                         }
+                         Vector2 centre;
+                         if (auto st = UIQuery::CheckClickable(a[0], centre); !st) {
+                             return MakeError("slider: " + st.GetError().message);
+                         }
+                         auto* s = UIQuery::Find(a[0])->GetComponent<Slider>();
+                         if (s == nullptr) {
+                             return MakeError("slider: '" + a[0] + "' is not a slider");
+                         }
+                         if (!s->Interactable()) {
+                             return MakeError("slider: '" + a[0] + "' is not interactable");
+                         }
+                         s->SetValue(static_cast<float>(value));
                          return {};
                      }});
     ScriptActions::Register(

@@ -7,35 +7,21 @@
 #include "engine/io/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/assets/AssetPacks.h"
 #include "game/assets/CubeAssets.h"
 #include "game/assets/GameAssetManager.h"
 #include "game/core/Constants.h"
 #include "game/services/AnalyticsLogger.h"
+#include "sdk/FileNames.h"
 
 namespace pigmora {
 namespace {
 
 using State = AssetBundleBootstrap::LoadingSceneState;
 
-// Reads `size` bytes at `offset` of a file; empty when it cannot.
-std::vector<uint8_t> ReadPart(const std::string& path, int64_t offset, int64_t size) {
-    std::vector<uint8_t> out;
-    if (offset < 0 || size <= 0 ||
-        size > static_cast<int64_t>(engine::AssetBundle::MAX_ENTRY_BYTES)) {
-        return out;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !in.seekg(offset)) {
-        return out;
-    }
-    out.resize(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(out.data()), size)) {
-        out.clear();
-    }
-    return out;
-}
-
 }  // namespace
+
+bool GameBootstrap::failed = false;
 
 AssetBundleBootstrap::AssetBundleBootstrap(bool usingAssetPacks_, engine::Component* owner_,
                                            std::function<void()> onComplete)
@@ -43,11 +29,6 @@ AssetBundleBootstrap::AssetBundleBootstrap(bool usingAssetPacks_, engine::Compon
       gameAssetManager(GameAssetManager::GetInstance()),
       owner(owner_),
       OnComplete(std::move(onComplete)) {
-    if (usingAssetPacks) {
-        engine::Debug::LogWarning(
-            "Asset packs are not delivered yet: the bundles of the streaming folder are used");
-        usingAssetPacks = false;
-    }
     SetLoadingSceneState(State::LOADING_ASSETBUNDLES);
 }
 
@@ -58,10 +39,24 @@ void AssetBundleBootstrap::SetLoadingSceneState(LoadingSceneState newState) {
     loadingSceneState = newState;
     switch (newState) {
         case State::LOADING_ASSETBUNDLES:
-            StartLoadingAssetBundlesFromStreaming();
+            if (usingAssetPacks) {
+                StartLoadingAssetBundlesFromAssetPacks();
+            } else {
+                StartLoadingAssetBundlesFromStreaming();
+            }
             break;
         case State::LOADING_DISCRETE:
-            SetupDiscreteAssetsStreaming();
+            if (std::string missing = MissingRequiredBundles(); !missing.empty()) {
+                Fail(missing.find(',') == std::string::npos
+                         ? "the asset bundle " + missing + " is missing"
+                         : "the asset bundles " + missing + " are missing");
+                return;
+            }
+            if (usingAssetPacks) {
+                StartLoadingDiscreteAssetPack();
+            } else {
+                SetupDiscreteAssetsStreaming();
+            }
             break;
         case State::LOADING_ASSETS:
             StartLoadingAssets();
@@ -77,11 +72,37 @@ void AssetBundleBootstrap::SetLoadingSceneState(LoadingSceneState newState) {
     }
 }
 
+void AssetBundleBootstrap::Fail(std::string reason) {
+    problem = std::move(reason);
+    engine::Debug::LogError("The game cannot start: " + problem);
+    loadingSceneState = State::LOADING_ERROR;
+    GameBootstrap::failed = true;
+}
+
+std::string AssetBundleBootstrap::MissingRequiredBundles() const {
+    std::string missing;
+    if (gameAssetManager == nullptr) {
+        return missing;
+    }
+    for (const std::string& name : gameAssetManager->requiredAssetBundleNames) {
+        if (!gameAssetManager->FindAssetBundle(name)) {
+            missing += (missing.empty() ? "" : ", ") + name;
+        }
+    }
+    return missing;
+}
+
+void AssetBundleBootstrap::CountItem(LoadingSceneState nextState) {
+    ++currentItemsLoaded;
+    if (currentItemsLoaded == totalItemsToLoad && loadingSceneState != State::LOADING_ERROR) {
+        SetLoadingSceneState(nextState);
+    }
+}
+
 void AssetBundleBootstrap::StartLoadingAssetBundlesFromStreaming() {
     if (gameAssetManager == nullptr) {
-        problem = "there is no asset registry";
         engine::Debug::LogError("Failed to find GameAssetManager");
-        loadingSceneState = State::LOADING_ERROR;
+        Fail("there is no asset registry");
         return;
     }
     std::vector<std::string> names = gameAssetManager->GetAssetBundleNameList();
@@ -100,28 +121,133 @@ engine::Routine AssetBundleBootstrap::LoadAssetBundlesFromStreaming(
     std::vector<std::string> names) {
     const std::string folder = engine::BundleFolder::Path();
     for (const std::string& name : names) {
-        std::string path = folder + "/" + name;
-        auto bundle = engine::AssetBundle::LoadFromFile(path);
+        if (loadingSceneState == State::LOADING_ERROR) {
+            co_return;
+        }
+        if (!sdk::IsBareFileName(name)) {
+            engine::Debug::LogError("Couldn't load bundle " + name + " : not a bare file name");
+            ++failedItems;
+            CountItem(State::LOADING_DISCRETE);
+            continue;
+        }
+        // A bundle registered already (a retry, a second boot) is not read again.
+        if (gameAssetManager->FindAssetBundle(name)) {
+            CountItem(State::LOADING_DISCRETE);
+            continue;
+        }
+        auto bundle = engine::AssetBundle::LoadFromFile(folder + "/" + name);
         co_await engine::NextFrame{};
         if (!bundle) {
-            // The file could not be had: the loading stops here.
-            problem =
-                "the asset bundle " + name + " cannot be read (" + bundle.GetError().message + ")";
             engine::Debug::LogError("Couldn't load bundle " + name + " : " +
                                     bundle.GetError().message);
-            loadingSceneState = State::LOADING_ERROR;
-            continue;
+            ++failedItems;
+        } else {
+            gameAssetManager->AddAssetBundle(name, std::move(bundle.Value()));
         }
-        if (loadingSceneState == State::LOADING_ERROR) {
-            continue;
-        }
-        gameAssetManager->AddAssetBundle(std::filesystem::path(name).filename().string(),
-                                         std::move(bundle.Value()));
-        ++currentItemsLoaded;
-        if (currentItemsLoaded == totalItemsToLoad) {
-            SetLoadingSceneState(State::LOADING_DISCRETE);
+        CountItem(State::LOADING_DISCRETE);
+    }
+}
+
+void AssetBundleBootstrap::StartLoadingAssetBundlesFromAssetPacks() {
+    sdk::AssetDelivery* service = GameAssetPack::Service();
+    if (gameAssetManager == nullptr || service == nullptr) {
+        engine::Debug::LogError(gameAssetManager == nullptr ? "Failed to find GameAssetManager"
+                                                            : "There is no asset delivery");
+        Fail(gameAssetManager == nullptr ? "there is no asset registry"
+                                         : "there is no asset delivery");
+        return;
+    }
+    std::vector<std::string> names = gameAssetManager->fastfollowAssetPackNameList;
+    for (const auto* list : {&gameAssetManager->installtimeAssetPackNameList,
+                             &gameAssetManager->ondemandAssetPackNameList}) {
+        for (const std::string& name : *list) {
+            if (service->IsDownloaded(name)) {
+                names.push_back(name);
+            }
         }
     }
+    totalItemsToLoad = static_cast<int32_t>(names.size());
+    currentItemsLoaded = 0;
+    if (names.empty()) {
+        SetLoadingSceneState(State::LOADING_DISCRETE);
+        return;
+    }
+    owner->StartCoroutine(LoadAssetBundlesFromAssetPacks(std::move(names)));
+}
+
+engine::Routine AssetBundleBootstrap::LoadAssetBundlesFromAssetPacks(
+    std::vector<std::string> names) {
+    for (const std::string& name : names) {
+        if (loadingSceneState == State::LOADING_ERROR) {
+            co_return;
+        }
+        if (gameAssetManager->FindAssetBundle(name)) {
+            CountItem(State::LOADING_DISCRETE);
+            continue;
+        }
+        sdk::AssetDelivery* service = GameAssetPack::Service();
+        auto request = service != nullptr ? service->RetrieveBundle(name) : nullptr;
+        // A pack that waits for Wi-Fi does not hold up the start: its controller takes it over.
+        while (request && !request->IsDone() &&
+               request->Status() != sdk::AssetPackStatus::WAITING_FOR_WIFI) {
+            co_await engine::NextFrame{};
+            if (sdk::AssetDelivery* s = GameAssetPack::Service()) {
+                s->Poll();
+            }
+        }
+        if (!request || request->Status() != sdk::AssetPackStatus::COMPLETED ||
+            !request->Bundle()) {
+            const char* code = !request ? "NoService"
+                               : request->Status() == sdk::AssetPackStatus::WAITING_FOR_WIFI
+                                   ? "WaitingForWifi"
+                                   : sdk::AssetDeliveryErrorName(request->Error());
+            engine::Debug::LogError("Couldn't load bundle " + name + " : " + code);
+            ++failedItems;
+        } else {
+            gameAssetManager->AddAssetBundle(name, request->Bundle());
+        }
+        CountItem(State::LOADING_DISCRETE);
+    }
+}
+
+void AssetBundleBootstrap::StartLoadingDiscreteAssetPack() {
+    sdk::AssetDelivery* service = GameAssetPack::Service();
+    const std::string& pack = gameAssetManager->discreteAssetPackName;
+    if (pack.empty() || service == nullptr || !service->IsDownloaded(pack)) {
+        loadingSceneState = State::LOADING_ASSETS;
+        StartLoadingAssets();
+        return;
+    }
+    totalItemsToLoad = 1;
+    currentItemsLoaded = 0;
+    owner->StartCoroutine(LoadDiscreteAssetPack(pack));
+}
+
+engine::Routine AssetBundleBootstrap::LoadDiscreteAssetPack(std::string packName) {
+    sdk::AssetDelivery* service = GameAssetPack::Service();
+    auto request = service != nullptr ? service->RetrievePack(packName) : nullptr;
+    while (request && !request->IsDone()) {
+        co_await engine::NextFrame{};
+    }
+    service = GameAssetPack::Service();
+    if (!request || service == nullptr || request->Status() != sdk::AssetPackStatus::COMPLETED) {
+        // Without the discrete images the game still starts; they are logged as missing.
+        engine::Debug::LogError(
+            "Couldn't load pack " + packName + " : " +
+            (request ? sdk::AssetDeliveryErrorName(request->Error()) : "NoService"));
+        ++failedItems;
+    } else {
+        for (const std::string& name : gameAssetManager->GetDiscreteAssetNameList()) {
+            if (auto location = service->GetAssetLocation(packName, name)) {
+                assetQueue.emplace_back(name, location->path.string(), nullptr,
+                                        static_cast<int64_t>(location->size),
+                                        static_cast<int64_t>(location->offset));
+            }
+        }
+    }
+    ++currentItemsLoaded;
+    loadingSceneState = State::LOADING_ASSETS;
+    StartLoadingAssets();
 }
 
 void AssetBundleBootstrap::SetupDiscreteAssetsStreaming() {
@@ -139,7 +265,7 @@ void AssetBundleBootstrap::StartLoadingAssets() {
     currentItemsLoaded = 0;
     // The discrete images are queued already, and so load first.
     for (const std::string& bundleName : gameAssetManager->GetAssetBundleNameList()) {
-        auto bundle = gameAssetManager->GetAssetBundleForName(bundleName);
+        auto bundle = gameAssetManager->FindAssetBundle(bundleName);
         if (!bundle) {
             continue;
         }
@@ -152,38 +278,52 @@ void AssetBundleBootstrap::StartLoadingAssets() {
 }
 
 bool AssetBundleBootstrap::LoadOne(const GameAssetReference& ref) {
+    // The first registration of a name is the one kept: a later one is not even read.
+    if (gameAssetManager->HasSpriteAsset(ref.AssetName())) {
+        return true;
+    }
     if (ref.AssetBundle()) {
         std::shared_ptr<const engine::Sprite> sprite;
         auto type = ref.AssetBundle()->TypeOf(ref.AssetName());
         if (type && *type == engine::AssetType::SPRITE) {
             auto loaded = ref.AssetBundle()->LoadSprite(ref.AssetName());
-            if (loaded) {
-                sprite = *loaded;
-            } else {
+            if (!loaded) {
                 engine::Debug::LogError(loaded.GetError().message);
+                return false;
             }
+            sprite = *loaded;
         }
         gameAssetManager->AddSpriteAsset(ref.AssetName(), std::move(sprite));
         return true;
     }
     if (!ref.AssetLocation().empty()) {
-        auto bytes = ReadPart(ref.AssetLocation(), ref.AssetOffset(), ref.AssetSize());
-        gameAssetManager->AddSpriteAsset(
-            ref.AssetName(), GameAssetManager::GenerateSpriteFromRawImage(bytes, ref.AssetName()));
-        return true;
+        auto bytes =
+            GameAssetManager::ReadFilePart(ref.AssetLocation(), ref.AssetOffset(), ref.AssetSize());
+        if (!bytes) {
+            engine::Debug::LogError("Couldn't load discrete image " + ref.AssetName() + " : " +
+                                    bytes.GetError().message);
+            return false;
+        }
+        auto sprite = GameAssetManager::GenerateSpriteFromRawImage(*bytes, ref.AssetName());
+        gameAssetManager->AddSpriteAsset(ref.AssetName(), sprite);
+        return sprite != nullptr;
+    }
+    if (!sdk::IsBareFileName(ref.AssetName())) {
+        engine::Debug::LogError("Couldn't load discrete image " + ref.AssetName() +
+                                " : not a bare file name");
+        return false;
     }
     std::string path = engine::BundleFolder::Path() + "/" + ref.AssetName();
     auto bytes = engine::ReadFile(path);
     if (!bytes) {
-        problem = "the image " + ref.AssetName() + " cannot be read";
         engine::Debug::LogError("Couldn't load discrete image " + ref.AssetName() + " : " +
                                 bytes.GetError().message);
         return false;
     }
     std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-    gameAssetManager->AddSpriteAsset(
-        ref.AssetName(), GameAssetManager::GenerateSpriteFromRawImage(data, ref.AssetName()));
-    return true;
+    auto sprite = GameAssetManager::GenerateSpriteFromRawImage(data, ref.AssetName());
+    gameAssetManager->AddSpriteAsset(ref.AssetName(), sprite);
+    return sprite != nullptr;
 }
 
 engine::Routine AssetBundleBootstrap::LoadAssetsFromQueue() {
@@ -195,12 +335,10 @@ engine::Routine AssetBundleBootstrap::LoadAssetsFromQueue() {
     while (!assetQueue.empty()) {
         GameAssetReference ref = std::move(assetQueue.front());
         assetQueue.pop_front();
-        if (LoadOne(ref)) {
-            ++currentItemsLoaded;
+        if (!LoadOne(ref)) {
+            ++failedItems;
         }
-        if (currentItemsLoaded == totalItemsToLoad) {
-            SetLoadingSceneState(State::LOADING_COMPLETE);
-        }
+        CountItem(State::LOADING_COMPLETE);
         if (++inFrame >= ASSETS_PER_FRAME) {
             inFrame = 0;
             co_await engine::NextFrame{};
@@ -216,6 +354,15 @@ void GameBootstrap::Start() {
     Constants::Init();
     bootstrap =
         std::make_unique<AssetBundleBootstrap>(usingAssetPacks, this, [this] { LoadNextScene(); });
+}
+
+void GameBootstrap::Retry() {
+    failed = false;
+    if (GameAssetManager* registry = GameAssetManager::GetInstance();
+        registry != nullptr && !registry->usingAssetPacks) {
+        registry->UseStreamingFolder();
+    }
+    engine::SceneManager::LoadScene(Constants::SPLASH_SCENE_ID);
 }
 
 void GameBootstrap::LoadNextScene() {

@@ -5,8 +5,11 @@
 // end the completion callback loads the next scene. The work runs as step routines on its
 // owner component, a little every frame, so the loading screen keeps drawing.
 //
-// Asset packs are not delivered yet: asked to use them, the bootstrap says so and reads the
-// streaming folder.
+// The loading never stalls: every item of a step counts once it has been dealt with, loaded or
+// not; each failure is logged and the loading goes on. Only a missing required bundle (the
+// registry's `requiredAssetBundleNames`: the blocks and the UI) stops it, in LOADING_ERROR,
+// with the reason for the loading screen. An asset whose name is registered already is not
+// loaded again.
 
 #include <cstdint>
 #include <deque>
@@ -71,15 +74,27 @@ class AssetBundleBootstrap {
     int32_t CurrentItemsLoaded() const { return currentItemsLoaded; }
     // What stopped the loading, for the loading screen; empty while all goes well.
     const std::string& Problem() const { return problem; }
+    // Items of any step that could not be loaded (logged as they failed).
+    int32_t FailedItems() const { return failedItems; }
 
   private:
     void SetLoadingSceneState(LoadingSceneState newState);
     void StartLoadingAssetBundlesFromStreaming();
+    void StartLoadingAssetBundlesFromAssetPacks();
     void SetupDiscreteAssetsStreaming();
+    void StartLoadingDiscreteAssetPack();
+    engine::Routine LoadAssetBundlesFromAssetPacks(std::vector<std::string> names);
+    engine::Routine LoadDiscreteAssetPack(std::string packName);
     void StartLoadingAssets();
     engine::Routine LoadAssetBundlesFromStreaming(std::vector<std::string> names);
     engine::Routine LoadAssetsFromQueue();
     bool LoadOne(const GameAssetReference& reference);
+    // One item of the current step is dealt with; the step ends when all are.
+    void CountItem(LoadingSceneState nextState);
+    // Stops the loading with a reason the loading screen shows.
+    void Fail(std::string reason);
+    // The required bundles that are not registered, comma-separated; empty when all are.
+    std::string MissingRequiredBundles() const;
 
     LoadingSceneState loadingSceneState = LoadingSceneState::LOADING_STARTUP;
     int32_t totalItemsToLoad = 0;
@@ -90,6 +105,7 @@ class AssetBundleBootstrap {
     engine::Component* owner;
     std::function<void()> OnComplete;
     std::string problem;
+    int32_t failedItems = 0;
 };
 
 // The boot scene's component: starts the loading when it starts, and loads the next scene
@@ -101,11 +117,18 @@ class GameBootstrap : public engine::Component {
 
     void Start() override;
     void LoadNextScene();
+    // Loads the boot scene again, with the bundle folder read anew (the error screen's Retry).
+    static void Retry();
+    // The loading stopped for good in this run (the run ends with exit code 3 headless).
+    static bool Failed() { return failed; }
+    static void ClearFailed() { failed = false; }
     const AssetBundleBootstrap* Bootstrap() const { return bootstrap.get(); }
     static GameBootstrap* Find();
 
   private:
+    friend class AssetBundleBootstrap;
     std::unique_ptr<AssetBundleBootstrap> bootstrap;
+    static bool failed;
 };
 
 }  // namespace pigmora

@@ -6,6 +6,17 @@
 #include "game/assets/AssetBundleBootstrap.h"
 
 namespace pigmora {
+namespace {
+
+// A reason of any length stays inside its box: the type gets smaller until it fits.
+void FitText(engine::UIText& text) {
+    constexpr float SMALLEST = 18.0f;
+    while (text.style.size > SMALLEST && text.PreferredSize().y > text.size.y) {
+        text.style.size = std::max(SMALLEST, text.style.size * 0.9f);
+    }
+}
+
+}  // namespace
 
 void BootProgress::Update() {
     GameBootstrap* boot = GameBootstrap::Find();
@@ -40,15 +51,35 @@ void BootProgress::Update() {
     if (engine::UIImage* image = bar.Get()) {
         image->fillAmount = std::max(image->fillAmount, std::clamp(done, 0.0f, 1.0f));
     }
+    const bool stopped = b->State() == State::LOADING_ERROR;
     if (engine::UIText* text = status.Get()) {
-        text->text = b->Problem().empty() ? "Loading..." : "Cannot start: " + b->Problem();
+        text->text = !stopped ? "Loading..." : errorPanel ? "" : "Cannot start: " + b->Problem();
     }
+    if (engine::GameObject* panel = errorPanel.Get()) {
+        if (panel->ActiveSelf() != stopped) {
+            panel->SetActive(stopped);
+        }
+    }
+    if (engine::UIText* text = errorText.Get(); text != nullptr && stopped) {
+        std::string message = "Cannot start: " + b->Problem() + ".";
+        if (text->text != message) {
+            text->text = std::move(message);
+            FitText(*text);
+        }
+    }
+}
+
+void BootProgress::Retry() {
+    GameBootstrap::Retry();
 }
 
 void BootProgress::Register() {
     engine::ui::Components::Register<BootProgress>("BootProgress")
         .Field("bar", &BootProgress::bar)
-        .Field("status", &BootProgress::status);
+        .Field("status", &BootProgress::status)
+        .Field("errorPanel", &BootProgress::errorPanel)
+        .Field("errorText", &BootProgress::errorText)
+        .Method("Retry", &BootProgress::Retry);
 }
 
 }  // namespace pigmora

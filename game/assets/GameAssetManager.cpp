@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/io/Log.h"
+#include "game/assets/AssetPacks.h"
 
 namespace pigmora {
 
@@ -50,10 +52,48 @@ std::vector<std::string> GameAssetManager::GetAssetPackNameList() const {
     return out;
 }
 
+std::shared_ptr<engine::AssetBundle> GameAssetManager::FindAssetBundle(
+    std::string_view assetBundleName) const {
+    auto it = assetBundles.find(assetBundleName);
+    return it == assetBundles.end() ? nullptr : it->second;
+}
+
 std::shared_ptr<engine::AssetBundle> GameAssetManager::GetAssetBundleForName(
     std::string_view assetBundleName) {
     auto it = assetBundles.find(assetBundleName);
-    return it == assetBundles.end() ? nullptr : it->second;
+    if (it != assetBundles.end()) {
+        return it->second;
+    }
+    if (AssetPackListController* packs = AssetPackListController::GetInstance()) {
+        packs->DownloadAssetPack(assetBundleName);
+    }
+    return nullptr;
+}
+
+engine::Result<std::vector<uint8_t>> GameAssetManager::ReadFilePart(const std::string& path,
+                                                                    int64_t offset, int64_t size) {
+    if (offset < 0 || size <= 0 ||
+        size > static_cast<int64_t>(engine::AssetBundle::MAX_ENTRY_BYTES)) {
+        return engine::Error{"offset " + std::to_string(offset) + " and size " +
+                             std::to_string(size) + " are out of range"};
+    }
+    std::error_code ec;
+    const auto fileSize = std::filesystem::file_size(path, ec);
+    if (ec) {
+        return engine::Error{"'" + path + "' cannot be read"};
+    }
+    if (static_cast<uint64_t>(offset) > fileSize ||
+        static_cast<uint64_t>(size) > fileSize - static_cast<uint64_t>(offset)) {
+        return engine::Error{std::to_string(size) + " bytes at " + std::to_string(offset) +
+                             " are past the end of '" + path + "' (" + std::to_string(fileSize) +
+                             " bytes)"};
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    if (!in || !in.seekg(offset) || !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        return engine::Error{"'" + path + "' cannot be read"};
+    }
+    return out;
 }
 
 void GameAssetManager::AddAssetBundle(const std::string& assetBundleName,
@@ -99,7 +139,8 @@ void GameAssetManager::RemoveNewSpriteListener(int id) {
 
 std::shared_ptr<const engine::Sprite> GameAssetManager::GenerateSpriteFromRawImage(
     std::span<const uint8_t> data, std::string name) {
-    auto texture = engine::Texture::LoadFromMemory(data, name);
+    auto texture =
+        engine::Texture::FromEncoded(std::vector<uint8_t>(data.begin(), data.end()), name);
     if (!texture) {
         engine::Debug::LogError("Image " + name + " cannot be read: " + texture.GetError().message);
         return nullptr;

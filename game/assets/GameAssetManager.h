@@ -28,6 +28,11 @@ class GameAssetManager : public engine::Component {
     std::vector<std::string> fastfollowAssetPackNameList;
     std::vector<std::string> ondemandAssetPackNameList;
     std::string discreteAssetPackName;
+    // Bundles the game cannot start without (the blocks, the UI): the start-up loading stops
+    // on the error screen when one of them is missing. Empty: none is required.
+    std::vector<std::string> requiredAssetBundleNames;
+    // How the bundles arrive (scene setting): the streaming folder, or asset packs.
+    bool usingAssetPacks = false;
 
     static GameAssetManager* GetInstance();
     // The scene settings of a game whose bundles ship in the streaming folder: every bundle
@@ -44,9 +49,11 @@ class GameAssetManager : public engine::Component {
         return assetPackName != discreteAssetPackName;
     }
 
-    // The registered bundle, or none (asset packs, which could be downloaded on request, come
-    // later).
+    // The registered bundle; when there is none, the pack of that name is asked for (once per
+    // call: it downloads if it can) and none is returned.
     std::shared_ptr<engine::AssetBundle> GetAssetBundleForName(std::string_view assetBundleName);
+    // The registered bundle or none, asking for nothing (for checks made every frame).
+    std::shared_ptr<engine::AssetBundle> FindAssetBundle(std::string_view assetBundleName) const;
     void AddAssetBundle(const std::string& assetBundleName,
                         std::shared_ptr<engine::AssetBundle> assetBundle);
     // Registers an image (none for an asset that is not one), then tells the listeners.
@@ -61,6 +68,8 @@ class GameAssetManager : public engine::Component {
         const {
         return spriteAssets;
     }
+    // Whether a name is registered (as an image or as none).
+    bool HasSpriteAsset(std::string_view name) const { return spriteAssets.count(name) != 0; }
     // The registered image of a name, or none.
     std::shared_ptr<const engine::Sprite> FindSprite(std::string_view name) const;
 
@@ -72,6 +81,10 @@ class GameAssetManager : public engine::Component {
     // a world unit; none (with the reason logged) when the bytes are not an image.
     static std::shared_ptr<const engine::Sprite> GenerateSpriteFromRawImage(
         std::span<const uint8_t> data, std::string name = "image");
+    // `size` bytes at `offset` of a file, as an asset's location says; an error (never a read
+    // past the end) when the range is not inside the file.
+    static engine::Result<std::vector<uint8_t>> ReadFilePart(const std::string& path,
+                                                             int64_t offset, int64_t size);
 
     void Awake() override;
     void OnDestroy() override;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <string>
 
+#include "engine/io/Settings.h"
 #include "engine/scene/Time.h"
 #include "game/core/MyEventSystem.h"
 #include "game/progress/Globals.h"
@@ -18,9 +21,67 @@ std::array<float, GraphicsQualityController::SampleSize> GraphicsQualityControll
 int GraphicsQualityController::SampleIndex = 0;
 float GraphicsQualityController::fps = 0.0f;
 
+namespace {
+// Read from the settings store on first use.
+std::optional<GraphicsQualityController::QualityChoice>& StoredChoice() {
+    static std::optional<GraphicsQualityController::QualityChoice> choice;
+    return choice;
+}
+}  // namespace
+
+const char* GraphicsQualityController::ChoiceName(QualityChoice choice) {
+    switch (choice) {
+        case QualityChoice::AUTO:
+            return "Auto";
+        case QualityChoice::LOW:
+            return "Low";
+        case QualityChoice::MEDIUM:
+            return "Medium";
+        case QualityChoice::HIGH:
+            return "High";
+    }
+    return "Auto";
+}
+
+GraphicsQualityController::QualityChoice GraphicsQualityController::Choice() {
+    auto& stored = StoredChoice();
+    if (!stored) {
+        const std::string name = engine::Settings::GetString(QUALITY_SETTING, "Auto");
+        stored = QualityChoice::AUTO;
+        for (QualityChoice c : {QualityChoice::LOW, QualityChoice::MEDIUM, QualityChoice::HIGH}) {
+            if (name == ChoiceName(c)) {
+                stored = c;
+            }
+        }
+    }
+    return *stored;
+}
+
+void GraphicsQualityController::SetChoice(QualityChoice choice) {
+    StoredChoice() = choice;
+    engine::Settings::SetString(QUALITY_SETTING, ChoiceName(choice));
+    MyEventSystem::TriggerGraphicsChanged();
+}
+
+GraphicsQualityController::Level GraphicsQualityController::CapOf(QualityChoice choice) {
+    switch (choice) {
+        case QualityChoice::LOW:
+            return Level::LOW;
+        case QualityChoice::MEDIUM:
+            return Level::MEDIUM;
+        case QualityChoice::HIGH:
+            return Level::HIGH;
+        case QualityChoice::AUTO:
+            break;
+    }
+    return Level::HIGHEST;
+}
+
 GraphicsQualityController::Level GraphicsQualityController::CurrentLevel() {
     const GameState* state = Globals::GameState();
-    return state != nullptr ? state->graphicsQualityLevel : Level::HIGHEST;
+    const Level saved = state != nullptr ? state->graphicsQualityLevel : Level::HIGHEST;
+    const Level cap = CapOf(Choice());
+    return static_cast<int32_t>(saved) < static_cast<int32_t>(cap) ? saved : cap;
 }
 
 GraphicsQualityController::Level GraphicsQualityController::RequiredLevel(EffectType effectType) {
@@ -69,7 +130,10 @@ void GraphicsQualityController::Update() {
     fps = std::accumulate(FpsSamples.begin(), FpsSamples.end(), 0.0f) / SampleSize;
     SampleIndex = (SampleIndex + 1) % SampleSize;
 
-    const int32_t before = static_cast<int32_t>(CurrentLevel());
+    // The adaptive level moves on its own; the player's cap applies when it is read.
+    const GameState* saved = Globals::GameState();
+    const int32_t before =
+        static_cast<int32_t>(saved != nullptr ? saved->graphicsQualityLevel : Level::HIGHEST);
     int32_t after = before;
     if (fps < BadBelow) {
         FpsSamples.fill(NEUTRAL_FPS);

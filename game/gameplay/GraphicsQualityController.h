@@ -24,6 +24,16 @@ class GraphicsQualityController {
         SUCKER_LIGHT = 7,
     };
     using Level = GameState::GraphicsQualityLevel;
+    // The player's choice in the options: AUTO follows the frame rate as above; LOW, MEDIUM
+    // and HIGH cap the level (the frame rate may still lower it). Kept in the settings store
+    // ("GraphicsQuality": "Auto", "Low", "Medium", "High").
+    enum class QualityChoice : int32_t { AUTO = 0, LOW = 1, MEDIUM = 2, HIGH = 3 };
+    static constexpr const char* QUALITY_SETTING = "GraphicsQuality";
+    static QualityChoice Choice();
+    static void SetChoice(QualityChoice choice);
+    static const char* ChoiceName(QualityChoice choice);
+    // The highest level a choice allows.
+    static Level CapOf(QualityChoice choice);
 
     static constexpr int SampleSize = 20;
     static constexpr int GoodAbove = 39;
@@ -41,7 +51,7 @@ class GraphicsQualityController {
     // No samples yet (a new run).
     static void Reset();
 
-    // The saved level (HIGHEST while no progress is loaded).
+    // The saved level (HIGHEST while no progress is loaded), within the player's cap.
     static Level CurrentLevel();
     // The level an effect needs.
     static Level RequiredLevel(EffectType effectType);

@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 #include "game/catalogue/GroupAchievements.h"
+#include "game/core/MusicSwitch.h"
 #include "game/core/MyEventSystem.h"
 #include "game/gameplay/CubeScript.h"
 #include "game/gameplay/GameControlScript.h"
@@ -117,6 +118,7 @@ void WinLoseChecker::StartGame(const std::string&) {
     if (!level) {
         return;
     }
+    MusicSwitch::SetState(MusicState::IN_GAME);
     AnalyticsLogger::SetScreen("InLevel", "Playing");
     AnalyticsLogger::LogLevelStart(level->GetLevelStringId());
     // The choice is cleared whether or not it can be spent.

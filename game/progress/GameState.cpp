@@ -4,6 +4,7 @@
 
 #include "game/core/MyEventSystem.h"
 #include "game/progress/DailyChallengeManager.h"
+#include "game/progress/Globals.h"
 
 namespace pigmora {
 
@@ -60,8 +61,8 @@ void GameState::MergeWith(const GameState& other, bool isLocal) {
 
     // Equal stamps count as not newer: the copy in memory keeps its own choices.
     if (DateTimes::IsEarlier(saveTimeStamp, other.saveTimeStamp)) {
-        curGameVolume = other.curGameVolume;
-        curMusicVolume = other.curMusicVolume;
+        curGameVolume = Globals::SanitizeVolume(other.curGameVolume, "The copied sound volume");
+        curMusicVolume = Globals::SanitizeVolume(other.curMusicVolume, "The copied music volume");
         declinedSignIn = other.declinedSignIn;
         MyEventSystem::TriggerSetGameVolume(curGameVolume);
         MyEventSystem::TriggerSetMusicVolume(curMusicVolume);

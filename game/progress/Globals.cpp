@@ -1,5 +1,7 @@
 #include "game/progress/Globals.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -88,9 +90,17 @@ float Globals::CurMusicVolume() {
     return gameState != nullptr ? gameState->curMusicVolume : 0.0f;
 }
 
+float Globals::SanitizeVolume(float volume, std::string_view where) {
+    if (!std::isfinite(volume)) {
+        engine::Debug::LogWarning(std::string(where) + " is not a number; the default 0.4 is used");
+        return DEFAULT_VOLUME;
+    }
+    return std::clamp(volume, 0.0f, 1.0f);
+}
+
 void Globals::SetCurMusicVolume(float volume) {
     if (pigmora::GameState* gameState = RequireGameState("Music volume not kept")) {
-        gameState->curMusicVolume = volume;
+        gameState->curMusicVolume = SanitizeVolume(volume, "The music volume");
         LocalSave();
     }
 }
@@ -102,7 +112,7 @@ float Globals::CurGameVolume() {
 
 void Globals::SetCurGameVolume(float volume) {
     if (pigmora::GameState* gameState = RequireGameState("Sound volume not kept")) {
-        gameState->curGameVolume = volume;
+        gameState->curGameVolume = SanitizeVolume(volume, "The sound volume");
         LocalSave();
     }
 }
@@ -131,6 +141,8 @@ void Globals::Load() {
         gameState->dailyChallengeManager = std::make_shared<DailyChallengeManager>();
     }
     gameState->dailyChallengeManager->InitListeners();
+    gameState->curGameVolume = SanitizeVolume(gameState->curGameVolume, "The saved sound volume");
+    gameState->curMusicVolume = SanitizeVolume(gameState->curMusicVolume, "The saved music volume");
     MyEventSystem::TriggerSetGameVolume(CurGameVolume());
     MyEventSystem::TriggerSetMusicVolume(CurMusicVolume());
 }

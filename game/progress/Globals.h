@@ -47,6 +47,11 @@ class Globals {
     static void SetCurMusicVolume(float volume);
     static float CurGameVolume();
     static void SetCurGameVolume(float volume);
+    // A volume from outside the game's own slider (a save, a cloud copy, remote configuration)
+    // made safe to use: clamped to 0 … 1; NaN or infinity becomes the default 0.4, logged with
+    // `where` it came from.
+    static constexpr float DEFAULT_VOLUME = 0.4f;
+    static float SanitizeVolume(float volume, std::string_view where);
 
     // Sets up the progress in memory when the menu first starts: the progress file when one is
     // readable, else a new game (an unreadable file is logged and set aside, never

@@ -40,10 +40,11 @@ void SaveState::InitGameState() {
         return;
     }
     gameState = std::make_shared<GameState>();
-    gameState->curGameVolume = static_cast<float>(ServicesManager::GetDouble("initialSfxVolume"));
+    gameState->curGameVolume = Globals::SanitizeVolume(
+        static_cast<float>(ServicesManager::GetDouble("initialSfxVolume")), "initialSfxVolume");
     Globals::LocalSave();
-    gameState->curMusicVolume =
-        static_cast<float>(ServicesManager::GetDouble("initialMusicVolume"));
+    gameState->curMusicVolume = Globals::SanitizeVolume(
+        static_cast<float>(ServicesManager::GetDouble("initialMusicVolume")), "initialMusicVolume");
     Globals::LocalSave();
     gameState->dailyChallengeManager = std::make_shared<DailyChallengeManager>();
     gameState->dailyChallengeManager->InitListeners();

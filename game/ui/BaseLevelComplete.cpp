@@ -9,6 +9,7 @@
 #include "engine/scene/Input.h"
 #include "engine/scene/Random.h"
 #include "engine/scene/Time.h"
+#include "game/core/MusicSwitch.h"
 #include "game/levels/LevelImpl.h"
 #include "game/progress/Globals.h"
 #include "game/services/AnalyticsLogger.h"
@@ -35,6 +36,7 @@ void BaseLevelComplete::Update() {
 }
 
 void BaseLevelComplete::BaseInitScreen(const GameState::LevelStats& levelStats) {
+    MusicSwitch::SetState(MusicState::MENU);
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;
     AnalyticsLogger::LogLevelComplete(
         level ? level->GetLevelStringId() : std::string(), levelStats.stars, levelStats.highScore,

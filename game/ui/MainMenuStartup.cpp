@@ -2,6 +2,7 @@
 
 #include "game/catalogue/GameStart.h"
 #include "game/catalogue/LevelFactory.h"
+#include "game/core/MusicSwitch.h"
 #include "game/core/MyEventSystem.h"
 #include "game/progress/ChallengeData.h"
 #include "game/progress/FileSaveLoadHelper.h"
@@ -24,6 +25,7 @@ void MainMenuStartup::Awake() {
 void MainMenuStartup::Start() {
     if (inMenu) {
         AnalyticsLogger::SetScreen("MainMenu", "MainMenu");
+        MusicSwitch::SetState(MusicState::MENU);
     }
     MyEventSystem::OnConfigLoaded.Subscribe(
         ConfigLoaded::Of<&MainMenuStartup::HandleConfigLoaded>(this));

@@ -8,6 +8,7 @@
 #include "game/ui/AnnouncementPopup.h"
 #include "game/ui/BuyPopup.h"
 #include "game/ui/CanvasHelperScript.h"
+#include "game/ui/CellularConsentPopup.h"
 #include "game/ui/ChallengeView.h"
 #include "game/ui/DailyLoginView.h"
 #include "game/ui/GenericPopup.h"
@@ -16,6 +17,7 @@
 #include "game/ui/LeaderboardsView.h"
 #include "game/ui/LoginPopup.h"
 #include "game/ui/MainMenuComponent.h"
+#include "game/ui/OptionsManager.h"
 #include "game/ui/PowerupDisplay.h"
 #include "game/ui/RewardVideoPopupManager.h"
 #include "game/ui/StoreComponent.h"
@@ -176,6 +178,11 @@ void MenuScreens::RegisterComponents() {
     Components::Register<UpdatePopup>("UpdatePopup")
         .Field("storePage", &UpdatePopup::storePage)
         .Method("GoToStore", &UpdatePopup::GoToStore);
+    OptionsManager::Register();
+    Components::Register<CellularConsentPopup>("CellularConsentPopup")
+        .Field("text", &CellularConsentPopup::text)
+        .Method("Accept", &CellularConsentPopup::Accept)
+        .Method("Decline", &CellularConsentPopup::Decline);
     Components::Register<LoginPopup>("LoginPopup")
         .Method("RequestLoginButton", &LoginPopup::RequestLoginButton);
 }

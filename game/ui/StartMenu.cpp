@@ -9,6 +9,7 @@
 #include "engine/ui/UIElement.h"
 #include "game/assets/CubeAssets.h"
 #include "game/core/Constants.h"
+#include "game/core/MusicSwitch.h"
 #include "game/levels/LevelImpl.h"
 #include "game/progress/Globals.h"
 #include "game/services/AnalyticsLogger.h"
@@ -82,7 +83,7 @@ void StartMenu::ViewShown() {
     CubeAssets::Initialize();
     SuckerAssets::Initialize();
     Constants::Init();
-    // The music's menu state comes with the music component.
+    MusicSwitch::SetState(MusicState::MENU);
     AnalyticsLogger::SetScreen("InLevel", "StartInfo");
     engine::Time::SetTimeScale(0.0f);
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;

@@ -1,5 +1,5 @@
-// Asset packs from a local packs folder: delivery modes, retrieval, locations, bundles and
-// the mobile-data confirmation.
+// Asset packs from a local packs folder or an http(s) base URL: delivery modes, retrieval,
+// locations, bundles, the mobile-data confirmation, the offline network and the simulated speed.
 
 #include <zip.h>
 
@@ -180,6 +180,104 @@ TEST_F(AssetDeliveryTest, FastFollowPacksComeDownOnTheirOwn) {
     ASSERT_TRUE(RunUntil([&] { return ad->IsDownloaded("music"); }));
     EXPECT_EQ(Read(data / sdk::LocalAssetDelivery::DOWNLOAD_FOLDER / "music" / "music"), "tunes");
     EXPECT_FALSE(ad->IsDownloaded("levels"));
+}
+
+// Plain bundle files in the packs folder (as the content build makes them) are packs of their
+// own name, delivered as the settings say; an http(s) base URL serves BASE/NAME the same way.
+class BundleFilePacks : public AssetDeliveryTest {
+  protected:
+    void SetUp() override {
+        AssetDeliveryTest::SetUp();
+        fs::remove_all(packs);
+        WriteBundle(packs / "cube", "cube");
+        WriteBundle(packs / "music", "music");
+        Write(packs / "Logo.png", "not really a picture");
+    }
+    std::unique_ptr<sdk::LocalAssetDelivery> MakeFiles(bool offline = false, double speed = 0,
+                                                       std::string url = {}) {
+        sdk::LocalAssetDeliverySettings s;
+        if (url.empty()) {
+            s.packsFolder = packs;
+        } else {
+            s.packsUrl = url;
+        }
+        s.dataFolder = data;
+        s.offline = offline;
+        s.bytesPerSecond = speed;
+        s.deliveries = {{"cube", sdk::AssetPackDelivery::INSTALL_TIME},
+                        {"music", sdk::AssetPackDelivery::ON_DEMAND}};
+        s.discretePack = "discrete";
+        return std::make_unique<sdk::LocalAssetDelivery>(s);
+    }
+};
+
+TEST_F(BundleFilePacks, AreDeliveredAsTheSettingsSayAndOpenAsBundles) {
+    auto ad = MakeFiles();
+    EXPECT_EQ(ad->DeliveryOf("cube"), sdk::AssetPackDelivery::INSTALL_TIME);
+    EXPECT_EQ(ad->DeliveryOf("music"), sdk::AssetPackDelivery::ON_DEMAND);
+    EXPECT_EQ(ad->DeliveryOf("discrete"), sdk::AssetPackDelivery::INSTALL_TIME);  // loose files
+    EXPECT_FALSE(ad->DeliveryOf("nothing").has_value());
+    EXPECT_TRUE(ad->IsDownloaded("cube"));
+    EXPECT_FALSE(ad->IsDownloaded("music"));
+    auto r = ad->RetrieveBundle("music");
+    ASSERT_TRUE(RunUntil([&] { return r->IsDone(); }));
+    ASSERT_EQ(r->Status(), AssetPackStatus::COMPLETED);
+    ASSERT_NE(r->Bundle(), nullptr);
+    EXPECT_TRUE(r->Bundle()->Contains("notes"));
+    EXPECT_TRUE(ad->IsDownloaded("music"));
+    auto logo = ad->GetAssetLocation("discrete", "Logo.png");
+    ASSERT_TRUE(logo.has_value());
+    EXPECT_EQ(logo->size, 20u);
+    EXPECT_FALSE(ad->GetAssetLocation("discrete", "../packs/Logo.png").has_value());
+}
+
+TEST_F(BundleFilePacks, OfflineADownloadFailsButWhatIsThereStillOpens) {
+    auto ad = MakeFiles(true);
+    auto music = ad->RetrieveBundle("music");
+    EXPECT_EQ(music->Status(), AssetPackStatus::FAILED);
+    EXPECT_EQ(music->Error(), AssetDeliveryError::NETWORK_ERROR);
+    auto cube = ad->RetrieveBundle("cube");
+    ASSERT_TRUE(RunUntil([&] { return cube->IsDone(); }));
+    EXPECT_EQ(cube->Status(), AssetPackStatus::COMPLETED);
+}
+
+TEST_F(BundleFilePacks, ASimulatedSpeedMakesADownloadTakeItsSizeOverTheSpeed) {
+    const auto size = fs::file_size(packs / "music");
+    auto ad = MakeFiles(false, static_cast<double>(size));  // one second
+    auto r = ad->RetrieveBundle("music");
+    int frames = 0;
+    uint64_t halfway = 0;
+    while (!r->IsDone() && frames < 200) {
+        ad->Poll();
+        Frames(1);
+        if (++frames == 30) {
+            halfway = r->BytesDownloaded();
+        }
+    }
+    EXPECT_EQ(r->Status(), AssetPackStatus::COMPLETED);
+    EXPECT_GE(frames, 58);
+    EXPECT_LE(frames, 64);
+    EXPECT_GT(halfway, 0u);
+    EXPECT_LT(halfway, size);
+}
+
+TEST_F(BundleFilePacks, ComeFromABaseUrl) {
+    LocalServer http;
+    const std::string bundle = Read(packs / "music");
+    http.server.Get("/packs/music", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(bundle, "application/octet-stream");
+    });
+    auto ad = MakeFiles(false, 0, http.Url("/packs/"));
+    EXPECT_EQ(ad->DeliveryOf("music"), sdk::AssetPackDelivery::ON_DEMAND);
+    auto r = ad->RetrieveBundle("music");
+    ASSERT_TRUE(RunUntil([&] { return r->IsDone(); }));
+    ASSERT_EQ(r->Status(), AssetPackStatus::COMPLETED);
+    EXPECT_TRUE(r->Bundle()->Contains("notes"));
+    // A pack the server does not have fails, and is not kept.
+    auto cube = ad->RetrieveBundle("cube");
+    ASSERT_TRUE(RunUntil([&] { return cube->IsDone(); }));
+    EXPECT_EQ(cube->Status(), AssetPackStatus::FAILED);
+    EXPECT_FALSE(fs::exists(data / sdk::LocalAssetDelivery::DOWNLOAD_FOLDER / "cube"));
 }
 
 }  // namespace

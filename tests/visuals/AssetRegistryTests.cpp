@@ -52,6 +52,14 @@ void WriteBundle(const std::string& path, const std::string& name, int sprites, 
 class Registry : public VisualsTest {
   protected:
     // A boot scene over a bundle folder of the test's own; the next scene is "Next".
+    void SetUp() override {
+        VisualsTest::SetUp();
+        GameBootstrap::ClearFailed();
+    }
+    void TearDown() override {
+        GameBootstrap::ClearFailed();
+        VisualsTest::TearDown();
+    }
     void Boot(const std::filesystem::path& folder) {
         engine::BundleFolder::Set(folder.string());
         engine::SceneManager::RegisterScene(0, "Boot", [](engine::Scene&) {
@@ -111,21 +119,91 @@ TEST_F(Registry, BundlesAndDiscreteImagesLoadInOrderThenTheNextScene) {
     EXPECT_EQ(registry->FindSprite("alpha_sound0"), nullptr);
 }
 
-TEST_F(Registry, ABundleThatCannotBeReadStopsTheLoading) {
+TEST_F(Registry, WhatCannotBeReadIsLoggedCountedAndLeftOut) {
     auto folder = Folder();
     WriteBundle((folder / "alpha").string(), "alpha", 2, 0);
     std::ofstream(folder / "broken") << "not a bundle at all";
     WriteBundle((folder / "gamma").string(), "gamma", 2, 0);
+    std::filesystem::copy_file(std::string(PIGMORA_BUILT_BUNDLES) + "/SplashLogo.png",
+                               folder / "Good.png");
+    std::ofstream(folder / "Bad.png") << "no picture";
     engine::LogCapture log;
     Boot(folder);
     Frames(30);
+    EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Next");
+    EXPECT_TRUE(log.Contains("Couldn't load bundle broken : ", engine::LogLevel::ERROR));
+    EXPECT_TRUE(log.Contains("Bad.png", engine::LogLevel::ERROR));
+    GameAssetManager* registry = GameAssetManager::GetInstance();
+    EXPECT_EQ(registry->AssetBundles().size(), 2u);
+    EXPECT_NE(registry->FindSprite("Good.png"), nullptr);
+    EXPECT_NE(registry->FindSprite("gamma_image1"), nullptr);
+    EXPECT_FALSE(GameBootstrap::Failed());
+}
+
+TEST_F(Registry, AMissingRequiredBundleStopsOnTheErrorScreen) {
+    auto folder = Folder();
+    WriteBundle((folder / "alpha").string(), "alpha", 2, 0);
+    engine::LogCapture log;
+    engine::BundleFolder::Set(folder.string());
+    engine::SceneManager::RegisterScene(0, "Boot", [](engine::Scene&) {
+        engine::GameObject* o = engine::GameObject::Create("GameAssetManager");
+        auto& registry = o->AddComponent<GameAssetManager>();
+        registry.UseStreamingFolder();
+        registry.requiredAssetBundleNames = {"alpha", "cube"};
+        engine::SceneManager::DontDestroyOnLoad(o);
+        engine::GameObject::Create("Bootstrap")->AddComponent<GameBootstrap>().nextScene = "Next";
+    });
+    engine::SceneManager::RegisterScene(1, "Next", [](engine::Scene&) {});
+    engine_->LoadSceneNow(0);
+    Frames(10);
     ASSERT_NE(Bootstrap(), nullptr);
     EXPECT_EQ(Bootstrap()->State(), State::LOADING_ERROR);
-    EXPECT_NE(Bootstrap()->Problem().find("broken"), std::string::npos);
-    EXPECT_TRUE(log.Contains("Couldn't load bundle broken : ", engine::LogLevel::ERROR));
+    EXPECT_EQ(Bootstrap()->Problem(), "the asset bundle cube is missing");
+    EXPECT_TRUE(GameBootstrap::Failed());
+    EXPECT_TRUE(log.Contains("cannot start: the asset bundle cube", engine::LogLevel::ERROR));
     EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Boot");
-    // What follows the bad one is read but not registered.
-    EXPECT_EQ(GameAssetManager::GetInstance()->AssetBundles().size(), 1u);
+
+    // The bundle turns up and Retry reads the folder anew: on into the game.
+    std::filesystem::copy_file(std::string(PIGMORA_BUILT_BUNDLES) + "/cube", folder / "cube");
+    GameBootstrap::Retry();
+    Frames(10);
+    EXPECT_FALSE(GameBootstrap::Failed());
+    EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Next");
+    EXPECT_EQ(GameAssetManager::GetInstance()->AssetBundles().size(), 2u);
+}
+
+TEST_F(Registry, ADiscreteImageIsReadOnlyInsideItsFile) {
+    auto file = data_ / "pack.bin";
+    std::string png = ReadAll(std::string(PIGMORA_BUILT_BUNDLES) + "/SplashLogo.png");
+    std::ofstream(file, std::ios::binary) << "HEAD" << png;
+    const auto size = static_cast<int64_t>(png.size());
+    struct Case {
+        int64_t offset, size;
+        bool ok;
+    };
+    for (Case c :
+         {Case{4, size, true}, Case{4, size + 1, false}, Case{-1, 10, false}, Case{0, 0, false},
+          Case{size + 5, 1, false}, Case{INT64_MAX, 2, false}, Case{4, INT64_MAX, false}}) {
+        auto bytes = GameAssetManager::ReadFilePart(file.string(), c.offset, c.size);
+        EXPECT_EQ(static_cast<bool>(bytes), c.ok) << c.offset << " " << c.size;
+        if (bytes && c.ok) {
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), png);
+        }
+    }
+    EXPECT_FALSE(GameAssetManager::ReadFilePart((data_ / "none").string(), 0, 4));
+}
+
+TEST_F(Registry, ImagesAreDecodedWhenFirstDrawnNotAtRegistration) {
+    GameAssetManager& registry = LoadBundles();
+    auto sprite = registry.GetAssetBundleForName("ui")->LoadSprite("Panel");
+    ASSERT_TRUE(sprite);
+    const auto& texture = (*sprite)->GetTexture();
+    EXPECT_FALSE(texture->IsDecoded());
+    EXPECT_GT(texture->Width(), 0);  // the size is known from the file's header
+    const uint64_t before = engine::Texture::DecodedCount();
+    EXPECT_NE(texture->Surface(), nullptr);
+    EXPECT_TRUE(texture->IsDecoded());
+    EXPECT_EQ(engine::Texture::DecodedCount(), before + 1);
 }
 
 TEST_F(Registry, AnEmptyFolderGoesStraightOn) {

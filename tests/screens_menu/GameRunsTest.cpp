@@ -1,0 +1,217 @@
+// The game's executable run headless as a player or a tester runs it: the effects slider kept
+// across a restart, a start without a required bundle, the music pack over mobile data with the
+// player's consent refused and then given, and the same seed giving the same log with music.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class GameRuns : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::temp_directory_path() /
+                ("pigmora-runs-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "data");
+        fs::create_directories(root_ / "out");
+    }
+    void TearDown() override {
+        if (!HasFailure()) {
+            std::error_code ec;
+            fs::remove_all(root_, ec);
+        }
+    }
+    // Runs a program, its output to NAME.log; answers its exit status.
+    int Spawn(const std::string& name, std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        std::string log = (root_ / (name + ".log")).string();
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            return -1;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Run(const std::string& name, const std::string& script, std::vector<std::string> extra = {},
+            double seconds = 20) {
+        fs::path file = root_ / (name + ".txt");
+        std::ofstream(file) << script;
+        std::vector<std::string> args = {
+            PIGMORA_EXE,    "--headless",        "--data-dir", Data(),
+            "--script",     file.string(),       "--seconds",  std::to_string(seconds),
+            "--log-events", Out(name + ".jsonl")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Spawn(name, args);
+    }
+    std::string Data() const { return (root_ / "data").string(); }
+    std::string Out(const std::string& name) const { return (root_ / "out" / name).string(); }
+    std::string Log(const std::string& name) const { return ReadAll(root_ / (name + ".log")); }
+    static std::string ReadAll(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static std::vector<json> Events(const std::string& path) {
+        std::vector<json> out;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            out.push_back(json::parse(line, nullptr, false));
+        }
+        return out;
+    }
+    static json Tree(const std::string& path) {
+        std::ifstream in(path);
+        EXPECT_TRUE(in.good()) << path << " was not written";
+        return in.good() ? json::parse(in, nullptr, false) : json::object();
+    }
+    static const json* Element(const json& tree, const std::string& path) {
+        if (!tree.contains("elements")) {
+            return nullptr;
+        }
+        for (const auto& e : tree["elements"]) {
+            if (e.value("path", "") == path) {
+                return &e;
+            }
+        }
+        return nullptr;
+    }
+    static bool PopupShown(const json& tree, const std::string& name) {
+        for (const auto& p : tree.value("popups", json::array())) {
+            if (p.value("name", "") == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::vector<json> MusicRows(const std::vector<json>& events) {
+        std::vector<json> out;
+        for (const auto& e : events) {
+            if (e.value("kind", "") == "sound" && e.contains("list")) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(GameRuns, TheEffectsSliderIsSavedAndShownAfterARestart) {
+    const std::string first =
+        "at 4.0 uievent GoToOptions\n"
+        "at 5.0 slider Options/EffectsSlider 0.1\n"
+        "at 5.5 quit\n";
+    ASSERT_EQ(Run("first", first), 0) << Log("first");
+    ASSERT_EQ(Spawn("dump", {PIGMORA_DATA_EXE, "dump", Data() + "/gameState.gd"}), 0)
+        << Log("dump");
+    const std::string dump = Log("dump");
+    const auto at = dump.find("curGameVolume");
+    ASSERT_NE(at, std::string::npos) << dump;
+    EXPECT_NE(dump.substr(at, 80).find("0.1"), std::string::npos) << dump.substr(at, 80);
+
+    const std::string second =
+        "at 4.0 uievent GoToOptions\n"
+        "at 5.0 ui " +
+        Out("options.json") +
+        "\n"
+        "at 5.1 quit\n";
+    ASSERT_EQ(Run("second", second), 0) << Log("second");
+    const json tree = Tree(Out("options.json"));
+    const json* slider = Element(tree, "Options/EffectsSlider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_NEAR(slider->value("value", -1.0), 0.1, 1e-6);
+}
+
+TEST_F(GameRuns, AStartWithoutARequiredBundleEndsOnTheErrorScreen) {
+    const fs::path bundles = root_ / "bundles";
+    fs::create_directories(bundles);
+    for (const auto& e : fs::directory_iterator(PIGMORA_BUILT_BUNDLES)) {
+        if (e.path().filename() != "cube") {
+            fs::copy(e.path(), bundles / e.path().filename(), fs::copy_options::recursive);
+        }
+    }
+    EXPECT_EQ(
+        Run("missing", "", {"--bundle-dir", bundles.string(), "--screenshot", Out("error.png")}), 3)
+        << Log("missing");
+    EXPECT_NE(Log("missing").find("the asset bundle cube is missing"), std::string::npos)
+        << Log("missing");
+    EXPECT_TRUE(fs::exists(Out("error.png")));
+}
+
+TEST_F(GameRuns, OnMobileDataTheMusicPackWaitsForTheDownloadConsent) {
+    // The menu asks for the music: refused. Play starts and asks again: given.
+    const std::string script = "at 3.5 ui " + Out("asked.json") +
+                               "\n"
+                               "at 3.6 click CellularConsent/DeclineButton\n"
+                               "at 4.5 ui " +
+                               Out("declined.json") +
+                               "\n"
+                               "at 5.0 click MainMenu/BigPlayButton\n"
+                               "at 7.0 click StartView/Panel/PlayButton\n"
+                               "at 8.0 ui " +
+                               Out("again.json") +
+                               "\n"
+                               "at 8.1 click CellularConsent/AcceptButton\n"
+                               "at 10.0 quit\n";
+    ASSERT_EQ(
+        Run("cellular", script, {"--asset-packs", PIGMORA_BUILT_BUNDLES, "--network", "cellular"}),
+        0)
+        << Log("cellular");
+    const std::string log = Log("cellular");
+    EXPECT_NE(log.find("Download status WaitingForWifi"), std::string::npos) << log;
+    EXPECT_TRUE(PopupShown(Tree(Out("asked.json")), "CellularConsent"));
+    EXPECT_FALSE(PopupShown(Tree(Out("declined.json")), "CellularConsent"));
+    EXPECT_NE(log.find("Cellular data request retry"), std::string::npos) << log;
+    EXPECT_TRUE(PopupShown(Tree(Out("again.json")), "CellularConsent"));
+    EXPECT_NE(log.find("Finished load of GameLoop"), std::string::npos) << log;
+    const auto events = Events(Out("cellular.jsonl"));
+    const auto rows = MusicRows(events);
+    ASSERT_EQ(rows.size(), 1u);  // silence until the pack arrived, then the in-game list
+    EXPECT_EQ(rows[0].value("list", ""), "inGame");
+    EXPECT_GT(rows[0].value("realtime", 0.0), 8.1);
+}
+
+TEST_F(GameRuns, TheSameSeedGivesTheSameLogWithMusic) {
+    const std::string script =
+        "at 5.0 click MainMenu/BigPlayButton\n"
+        "at 7.0 click StartView/Panel/PlayButton\n"
+        "at 9.0 quit\n";
+    ASSERT_EQ(Run("one", script, {"--seed", "7"}), 0) << Log("one");
+    fs::remove_all(root_ / "data");
+    fs::create_directories(root_ / "data");
+    ASSERT_EQ(Run("two", script, {"--seed", "7"}), 0) << Log("two");
+    const std::string one = ReadAll(Out("one.jsonl")), two = ReadAll(Out("two.jsonl"));
+    EXPECT_FALSE(MusicRows(Events(Out("one.jsonl"))).empty());
+    EXPECT_EQ(one, two);
+}
+
+}  // namespace
