@@ -14,6 +14,7 @@
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIScriptActions.h"
 #include "game/assets/AssetBundleBootstrap.h"
+#include "game/bot/BotPlayer.h"
 #include "game/assets/AssetLoadHelper.h"
 #include "game/assets/GameAssetManager.h"
 #include "game/core/Constants.h"
@@ -125,6 +126,9 @@ engine::Status RegisterGame(const Options& options) {
 
     auto input = std::make_shared<engine::ScriptedInput>();
     engine::Input::AddSource(input);
+    if (options.Extra("--bot") != nullptr) {
+        engine::Input::AddSource(std::make_shared<BotPlayer>(options.seed.value_or(1)));
+    }
     PlayField::RegisterScriptActions(input);
     engine::ui::RegisterScriptActions(input);
     if (const auto* dir = options.Extra("--layout-dir")) {

@@ -109,6 +109,8 @@ const std::vector<OptionSpec>& Descs() {
              o.logEvents = a[0];
              return engine::Status{};
          }},
+        Extra("Testing", "--bot", "", 0,
+              "let the bot play every level that starts (headless or in the window)"),
         Extra("Testing", "--level", "N", 1,
               "start story level N (0 is the first; waits for \"LevelStart\")"),
         Extra("Testing", "--mode", "TYPE LAYOUT", 2,

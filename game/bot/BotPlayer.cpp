@@ -11,14 +11,18 @@
 namespace pigmora {
 namespace {
 
-// A shot leaves the sucker at about 45 units a second (its push over one physics step).
-constexpr float SHOT_SPEED = 45.0f;
+// A shot leaves one unit in front of the sucker at about 44 units a second (its push over one
+// physics step on a block of mass 1).
+constexpr float SHOT_SPEED = 44.0f;
+constexpr float SHOT_START = 1.0f;
+constexpr float FRAME = 1.0f / 60.0f;
 constexpr float GRAVITY = 9.81f;
 // Two unit blocks meet when their centres are closer than this across the line of fire.
 constexpr float LINE_HALF_HEIGHT = 0.8f;
 // The sucker's cone: half angle in degrees, and how far it is worth pulling.
 constexpr float CONE_DEGREES = 14.0f;
-constexpr float CONE_REACH = 7.5f;
+constexpr float HOLD_REACH = 7.5f;
+constexpr float STEER_REACH = 7.5f;
 // Worth acting on.
 constexpr int SHOOT_AT = 4;
 constexpr int HOLD_AT = 5;
@@ -54,14 +58,31 @@ std::optional<Mix> MixOf(CubeColor shot, bool shotPowered, CubeColor other, bool
     return Mix{static_cast<CubeColor>(s | o), shotPowered || otherPowered, true};
 }
 
+// Black blocks the level wants gone (counted or marked) are cleared only by powered effects.
+bool NeedsEffects(const FieldView& v) {
+    if (v.needs.matches[static_cast<int>(CubeColor::BLACK)] > 0) {
+        return true;
+    }
+    if (v.needs.requiredLeft > 0) {
+        for (const auto& column : v.grid) {
+            for (const auto& cell : column) {
+                if (cell.filled && cell.required && cell.color == CubeColor::BLACK) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 BotPlayer::BotPlayer(uint64_t seed) : random(seed ^ 0x9e3779b97f4a7c15ULL) {}
 
-bool BotPlayer::InCone(const SuckerSight& s, const BlockSight& b) const {
+bool BotPlayer::InCone(const SuckerSight& s, const BlockSight& b, float reach) const {
     const engine::Vector2 d{b.position.x - s.position.x, b.position.y - s.position.y};
     const float along = d.x * s.direction.x + d.y * s.direction.y;
-    if (along <= 0.0f || along > CONE_REACH) {
+    if (along <= 0.0f || along > reach) {
         return false;
     }
     const float across = std::fabs(d.x * s.direction.y - d.y * s.direction.x);
@@ -78,7 +99,7 @@ int BotPlayer::MixValue(const FieldView& v, CubeColor result, bool powered, bool
         value += 12;
     }
     if (powered) {
-        value += 3;
+        value += NeedsEffects(v) ? 10 : 3;
     }
     if (result == CubeColor::WHITE) {
         value += 2;
@@ -106,7 +127,9 @@ int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s) const {
         if (along <= 0.3f) {
             continue;
         }
-        const float t = along / SHOT_SPEED;
+        // The shot leaves a frame from now, or two when a finger must first be lifted.
+        const float lead = (pressedLastFrame ? 2.0f : 1.0f) * FRAME;
+        const float t = lead + std::max(0.0f, along - SHOT_START) / SHOT_SPEED;
         const float y =
             b.settled ? b.position.y : b.position.y + b.velocity.y * t - 0.5f * GRAVITY * t * t;
         if (std::fabs(y - s.position.y) < LINE_HALF_HEIGHT && along < nearest) {
@@ -129,7 +152,12 @@ int BotPlayer::HoldValue(const FieldView& v, const SuckerSight& s, const BlockSi
     const int c = static_cast<int>(b.color);
     int value = 0;
     if (v.needs.powered[c] > 0) {
-        value += 10;
+        // Ammunition for a powered block: worth more than where it would land.
+        value += 16;
+    }
+    // Effects are the only way to clear black blocks.
+    if (NeedsEffects(v) && Bits(b.color) != 0) {
+        value += 6;
     }
     // An ingredient of a mixed colour the level asks for.
     for (int m = 1; m <= 7; ++m) {
@@ -156,8 +184,82 @@ int BotPlayer::HoldValue(const FieldView& v, const SuckerSight& s, const BlockSi
     return value;
 }
 
+// Where a block of `color` is best put down: the group it would join, the marked blocks it
+// would help clear, and how tall the column already is.
+int BotPlayer::LandingValue(const FieldView& v, int column, CubeColor color) const {
+    const int row = v.height[column];
+    if (row >= FieldView::LOSE_ROW - 1) {
+        return -100;
+    }
+    int value = 0;
+    const int group = v.GroupIfLanded(column, row, color);
+    value += group >= 3 ? 12 + 2 * group : 4 * (group - 1);
+    // Next to a marked block of its colour (or any, for WHITE).
+    const std::pair<int, int> next[] = {{column - 1, row}, {column + 1, row}, {column, row - 1}};
+    for (auto [c, r] : next) {
+        if (c < 0 || c >= FieldView::COLUMNS || r < 0 || r >= FieldView::ROWS) {
+            continue;
+        }
+        const FieldView::Cell& cell = v.grid[c][r];
+        // A powered block the level wants cleared waits for partners of its colour.
+        if (cell.filled && cell.powered && cell.color == color &&
+            v.needs.powered[static_cast<int>(color)] > 0) {
+            value += 8;
+        }
+        if (cell.filled && cell.required &&
+            (cell.color == color || color == CubeColor::WHITE)) {
+            value += 6;
+        }
+        // Grey blocks clear beside a match, black ones only by effects.
+        if (cell.filled && cell.color == CubeColor::GREY && group >= 3) {
+            value += v.needs.matches[static_cast<int>(CubeColor::GREY)] > 0 ? 6 : 2;
+        }
+    }
+    value -= row > TALL - 2 ? 3 * (row - TALL + 2) : 0;
+    return value;
+}
+
+// The column a falling block will land in if left alone: its drift over the rest of its fall.
+int BotPlayer::LandingColumn(const FieldView& v, const BlockSight& b) const {
+    const int column = FieldView::ColumnOf(b.position.x);
+    const float floorY = FieldView::ROW0_Y + static_cast<float>(v.height[column]);
+    const float drop = std::max(0.0f, b.position.y - floorY);
+    // Time to fall `drop` from the current vertical speed under gravity.
+    const float vy = -b.velocity.y;
+    const float t = (-vy + std::sqrt(vy * vy + 2.0f * GRAVITY * drop)) / GRAVITY;
+    return FieldView::ColumnOf(b.position.x + b.velocity.x * std::min(t, 1.5f) * 0.6f);
+}
+
+// Whether a block worth hitting will cross this holding sucker's line of fire soon: then the
+// fingers stay off the screen so that the shot can leave the moment it lines up.
+bool BotPlayer::ShotSoon(const FieldView& v, const SuckerSight& s) const {
+    constexpr float HORIZON = 0.35f;
+    for (const BlockSight& b : v.blocks) {
+        if (b.settled) {
+            continue;
+        }
+        const float along = (b.position.x - s.position.x) * s.direction.x +
+                            (b.position.y - s.position.y) * s.direction.y;
+        if (along <= 0.3f) {
+            continue;
+        }
+        auto mix = MixOf(s.heldColor, s.heldPowered, b.color, b.powered);
+        if (!mix || MixValue(v, mix->color, mix->powered, mix->merged) < SHOOT_AT) {
+            continue;
+        }
+        for (float t = 0.0f; t <= HORIZON; t += 2.0f * FRAME) {
+            const float y = b.position.y + b.velocity.y * t - 0.5f * GRAVITY * t * t;
+            if (std::fabs(y - s.position.y) < LINE_HALF_HEIGHT) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void BotPlayer::DecideSuckers(const FieldView& v) {
     intents.assign(v.suckers.size(), Intent{});
+    holdFire = false;
     // Blocks already taken by another sucker's pull this frame.
     std::vector<const BlockSight*> claimed;
     for (size_t i = 0; i < v.suckers.size(); ++i) {
@@ -165,13 +267,15 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
         if (s.holding) {
             if (ShotValue(v, s) >= SHOOT_AT) {
                 intents[i] = {true, true};
+            } else if (ShotSoon(v, s)) {
+                holdFire = true;
             }
             continue;
         }
         int best = HOLD_AT - 1;
         const BlockSight* target = nullptr;
         for (const BlockSight& b : v.blocks) {
-            if (b.settled || !InCone(s, b) ||
+            if (b.settled || !InCone(s, b, HOLD_REACH) ||
                 std::find(claimed.begin(), claimed.end(), &b) != claimed.end()) {
                 continue;
             }
@@ -184,6 +288,33 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
         if (target != nullptr) {
             claimed.push_back(target);
             intents[i] = {true, false};
+            continue;
+        }
+        // Steering: a pull moves a falling block towards this sucker's wall; worth it when a
+        // column on that side is a better place for it than where it is heading.
+        for (const BlockSight& b : v.blocks) {
+            if (b.settled || !InCone(s, b, STEER_REACH)) {
+                continue;
+            }
+            const float gap = std::fabs(b.position.x - s.position.x);
+            if (gap < 2.2f) {
+                continue;  // close enough to be caught
+            }
+            const int heading = LandingColumn(v, b);
+            const int step = s.direction.x > 0 ? -1 : 1;  // towards this wall
+            int bestColumn = heading;
+            int bestValue = LandingValue(v, heading, b.color) + 2;  // leaving it alone is cheap
+            for (int c = heading + step; c >= 0 && c < FieldView::COLUMNS; c += step) {
+                const int value = LandingValue(v, c, b.color) - std::abs(c - heading);
+                if (value > bestValue) {
+                    bestValue = value;
+                    bestColumn = c;
+                }
+            }
+            if (bestColumn != heading) {
+                intents[i] = {true, false};
+                break;
+            }
         }
     }
 }
@@ -250,8 +381,8 @@ void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {
     }
     bool pressed = false;
     for (size_t i = 0; i < intents.size(); ++i) {
-        // Pulls wait while a shot is on its way out, so the shot is not held back.
-        if (!intents[i].press || (wantsShot && !intents[i].shoot)) {
+        // Pulls wait while a shot is on its way out or about to be, so it is not held back.
+        if (!intents[i].press || ((wantsShot || holdFire) && !intents[i].shoot)) {
             fingers[i] = -1;
             continue;
         }

@@ -42,9 +42,12 @@ class BotPlayer : public engine::IInputSource {
 
     void DecideSuckers(const FieldView& view);
     int ShotValue(const FieldView& view, const SuckerSight& sucker) const;
+    bool ShotSoon(const FieldView& view, const SuckerSight& sucker) const;
     int HoldValue(const FieldView& view, const SuckerSight& sucker, const BlockSight& block) const;
     int MixValue(const FieldView& view, CubeColor result, bool powered, bool merged) const;
-    bool InCone(const SuckerSight& sucker, const BlockSight& block) const;
+    bool InCone(const SuckerSight& sucker, const BlockSight& block, float reach) const;
+    int LandingValue(const FieldView& view, int column, CubeColor color) const;
+    int LandingColumn(const FieldView& view, const BlockSight& block) const;
     void Touch(engine::InputFrame& frame, size_t sucker, engine::Vector2 at);
     bool TapUi(engine::InputFrame& frame, double realtime);
 
@@ -54,6 +57,7 @@ class BotPlayer : public engine::IInputSource {
     std::vector<bool> wasHolding;
     std::vector<int> fingers;  // per sucker, -1 when lifted
     bool pressedLastFrame = false;
+    bool holdFire = false;  // a shot is about to line up: no pulls
     double lastTap = -1.0;
     int nextFinger = 100;
     int captures = 0;
