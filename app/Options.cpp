@@ -109,6 +109,11 @@ const std::vector<OptionSpec>& Descs() {
              o.logEvents = a[0];
              return engine::Status{};
          }},
+        Extra("Testing", "--record", "FILE", 1,
+              "record the run (seed, options, every frame's input and script actions) into FILE"),
+        Extra("Testing", "--replay", "FILE", 1,
+              "play a recorded run back, headless or in the window; options given here (outputs, "
+              "display) are added to the recorded ones"),
         Extra("Testing", "--bot", "", 0,
               "let the bot play every level that starts (headless or in the window)"),
         Extra("Testing", "--level", "N", 1,

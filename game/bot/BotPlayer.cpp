@@ -58,23 +58,6 @@ std::optional<Mix> MixOf(CubeColor shot, bool shotPowered, CubeColor other, bool
     return Mix{static_cast<CubeColor>(s | o), shotPowered || otherPowered, true};
 }
 
-// Black blocks the level wants gone (counted or marked) are cleared only by powered effects.
-bool NeedsEffects(const FieldView& v) {
-    if (v.needs.matches[static_cast<int>(CubeColor::BLACK)] > 0) {
-        return true;
-    }
-    if (v.needs.requiredLeft > 0) {
-        for (const auto& column : v.grid) {
-            for (const auto& cell : column) {
-                if (cell.filled && cell.required && cell.color == CubeColor::BLACK) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 BotPlayer::BotPlayer(uint64_t seed) : random(seed ^ 0x9e3779b97f4a7c15ULL) {}
@@ -99,7 +82,7 @@ int BotPlayer::MixValue(const FieldView& v, CubeColor result, bool powered, bool
         value += 12;
     }
     if (powered) {
-        value += NeedsEffects(v) ? 10 : 3;
+        value += v.NeedsEffects() ? 10 : 3;
     }
     if (result == CubeColor::WHITE) {
         value += 2;
@@ -156,7 +139,7 @@ int BotPlayer::HoldValue(const FieldView& v, const SuckerSight& s, const BlockSi
         value += 16;
     }
     // Effects are the only way to clear black blocks.
-    if (NeedsEffects(v) && Bits(b.color) != 0) {
+    if (v.NeedsEffects() && Bits(b.color) != 0) {
         value += 6;
     }
     // An ingredient of a mixed colour the level asks for.
@@ -187,6 +170,14 @@ int BotPlayer::HoldValue(const FieldView& v, const SuckerSight& s, const BlockSi
 // Where a block of `color` is best put down: the group it would join, the marked blocks it
 // would help clear, and how tall the column already is.
 int BotPlayer::LandingValue(const FieldView& v, int column, CubeColor color) const {
+    int& cached = landingCache[column][static_cast<size_t>(color) % 10];
+    if (cached == UNKNOWN) {
+        cached = ComputeLandingValue(v, column, color);
+    }
+    return cached;
+}
+
+int BotPlayer::ComputeLandingValue(const FieldView& v, int column, CubeColor color) const {
     const int row = v.height[column];
     if (row >= FieldView::LOSE_ROW - 1) {
         return -100;
@@ -206,8 +197,7 @@ int BotPlayer::LandingValue(const FieldView& v, int column, CubeColor color) con
             v.needs.powered[static_cast<int>(color)] > 0) {
             value += 8;
         }
-        if (cell.filled && cell.required &&
-            (cell.color == color || color == CubeColor::WHITE)) {
+        if (cell.filled && cell.required && (cell.color == color || color == CubeColor::WHITE)) {
             value += 6;
         }
         // Grey blocks clear beside a match, black ones only by effects.
@@ -247,17 +237,21 @@ bool BotPlayer::ShotSoon(const FieldView& v, const SuckerSight& s) const {
         if (!mix || MixValue(v, mix->color, mix->powered, mix->merged) < SHOOT_AT) {
             continue;
         }
-        for (float t = 0.0f; t <= HORIZON; t += 2.0f * FRAME) {
-            const float y = b.position.y + b.velocity.y * t - 0.5f * GRAVITY * t * t;
-            if (std::fabs(y - s.position.y) < LINE_HALF_HEIGHT) {
-                return true;
-            }
+        // Falling, its height sweeps [y(HORIZON), y(0)]; it lines up if that meets the line.
+        const float now = b.position.y;
+        const float later = now + b.velocity.y * HORIZON - 0.5f * GRAVITY * HORIZON * HORIZON;
+        if (std::min(now, later) < s.position.y + LINE_HALF_HEIGHT &&
+            std::max(now, later) > s.position.y - LINE_HALF_HEIGHT) {
+            return true;
         }
     }
     return false;
 }
 
 void BotPlayer::DecideSuckers(const FieldView& v) {
+    for (auto& column : landingCache) {
+        column.fill(UNKNOWN);
+    }
     intents.assign(v.suckers.size(), Intent{});
     holdFire = false;
     // Blocks already taken by another sucker's pull this frame.
@@ -334,15 +328,25 @@ void BotPlayer::Touch(engine::InputFrame& frame, size_t sucker, engine::Vector2 
 }
 
 bool BotPlayer::TapUi(engine::InputFrame& frame, double realtime) {
+    // A tap is the button going down in one frame and up in the next, where it went down.
+    if (tapUpPending) {
+        tapUpPending = false;
+        frame.mousePresent = true;
+        frame.mouseUp[0] = true;
+        frame.mousePosition = tapAt;
+        return true;
+    }
     if (realtime - lastTap < TAP_SPACING) {
         return false;
     }
     engine::Vector2 centre{};
     if (engine::ui::UIQuery::CheckClickable("StartView/Panel/PlayButton", centre)) {
         lastTap = realtime;
+        tapAt = {centre.x, centre.y, 0.0f};
+        tapUpPending = true;
         frame.mouseDown[0] = frame.mouseHeld[0] = true;
         frame.mousePresent = true;
-        frame.mousePosition = {centre.x, centre.y, 0.0f};
+        frame.mousePosition = tapAt;
         return true;
     }
     return false;

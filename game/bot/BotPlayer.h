@@ -15,6 +15,7 @@
 //   play button is tapped when it shows.
 // Its own random source, seeded apart from the game's, breaks ties, so a seed gives one play.
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -47,11 +48,15 @@ class BotPlayer : public engine::IInputSource {
     int MixValue(const FieldView& view, CubeColor result, bool powered, bool merged) const;
     bool InCone(const SuckerSight& sucker, const BlockSight& block, float reach) const;
     int LandingValue(const FieldView& view, int column, CubeColor color) const;
+    int ComputeLandingValue(const FieldView& view, int column, CubeColor color) const;
     int LandingColumn(const FieldView& view, const BlockSight& block) const;
     void Touch(engine::InputFrame& frame, size_t sucker, engine::Vector2 at);
     bool TapUi(engine::InputFrame& frame, double realtime);
 
     std::mt19937_64 random;
+    // Landing values of this frame by column and colour, worked out when first asked for.
+    static constexpr int UNKNOWN = INT32_MIN;
+    mutable std::array<std::array<int, 10>, FieldView::COLUMNS> landingCache{};
     FieldView view;
     std::vector<Intent> intents;
     std::vector<bool> wasHolding;
@@ -59,6 +64,8 @@ class BotPlayer : public engine::IInputSource {
     bool pressedLastFrame = false;
     bool holdFire = false;  // a shot is about to line up: no pulls
     double lastTap = -1.0;
+    bool tapUpPending = false;
+    engine::Vector3 tapAt{};
     int nextFinger = 100;
     int captures = 0;
     int shots = 0;

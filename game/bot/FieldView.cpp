@@ -111,6 +111,16 @@ bool FieldView::Read(GameControlScript& controller) {
             needs.timeLeft = checker->countdown;
         }
     }
+    tallest = *std::max_element(height.begin(), height.end());
+    needsEffects = needs.matches[static_cast<int>(CubeColor::BLACK)] > 0;
+    for (int c = 0; c < COLUMNS && !needsEffects && needs.requiredLeft > 0; ++c) {
+        for (const Cell& cell : grid[c]) {
+            if (cell.filled && cell.required && cell.color == CubeColor::BLACK) {
+                needsEffects = true;
+                break;
+            }
+        }
+    }
     return true;
 }
 
@@ -124,13 +134,15 @@ int FieldView::GroupIfLanded(int column, int row, CubeColor color) const {
                 cell.color == CubeColor::WHITE) &&
                cell.color != CubeColor::GREY && cell.color != CubeColor::BLACK;
     };
+    // An explicit stack the size of the grid: the walk never recurses and never allocates.
     std::array<std::array<bool, ROWS>, COLUMNS> seen{};
-    std::vector<std::pair<int, int>> stack{{column, row}};
+    std::array<std::pair<int, int>, COLUMNS * ROWS> stack;
+    size_t top = 0;
+    stack[top++] = {column, row};
     seen[column][row] = true;
     int size = 0;
-    while (!stack.empty()) {
-        auto [c, r] = stack.back();
-        stack.pop_back();
+    while (top > 0) {
+        auto [c, r] = stack[--top];
         ++size;
         const std::pair<int, int> next[] = {{c - 1, r}, {c + 1, r}, {c, r - 1}, {c, r + 1}};
         for (auto [nc, nr] : next) {
@@ -139,15 +151,11 @@ int FieldView::GroupIfLanded(int column, int row, CubeColor color) const {
             }
             if (matches(grid[nc][nr])) {
                 seen[nc][nr] = true;
-                stack.emplace_back(nc, nr);
+                stack[top++] = {nc, nr};
             }
         }
     }
     return size;
-}
-
-int FieldView::TallestColumn() const {
-    return *std::max_element(height.begin(), height.end());
 }
 
 }  // namespace pigmora

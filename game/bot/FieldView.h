@@ -64,7 +64,9 @@ class FieldView {
     // Size of the group of one colour that a block of `color` landing at (column, row) would
     // join, counting itself; WHITE joins any neighbour.
     int GroupIfLanded(int column, int row, CubeColor color) const;
-    int TallestColumn() const;
+    int TallestColumn() const { return tallest; }
+    // Black blocks the level wants gone (counted or marked): only powered effects clear them.
+    bool NeedsEffects() const { return needsEffects; }
 
     // What the level still asks for, from its goal and the running state the HUD shows.
     struct Needs {
@@ -75,6 +77,10 @@ class FieldView {
         bool timed = false;
         float timeLeft = 0.0f;
     } needs;
+
+  private:
+    int tallest = 0;
+    bool needsEffects = false;
 };
 
 }  // namespace pigmora

@@ -118,8 +118,10 @@ PlayResult Play(const PlaySpec& spec) {
     engine::SceneManager::RegisterScene(Constants::LEVEL_SCENE_ID, "Level",
                                         &PlayField::BuildLevelScene);
     engine->LoadSceneNow(Constants::LEVEL_SCENE_ID);
-    auto bot = std::make_shared<BotPlayer>(spec.seed);
-    engine::Input::AddSource(bot);
+    auto bot = std::make_shared<BotPlayer>(static_cast<uint32_t>(spec.seed));
+    if (!spec.idle) {
+        engine::Input::AddSource(bot);
+    }
     engine->RunFrame(FRAME);
     engine::UIEvents::Send("LevelStart");
 

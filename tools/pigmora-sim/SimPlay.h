@@ -19,6 +19,7 @@ struct PlaySpec {
     // end only by stacking).
     double maxSeconds = 600.0;
     std::filesystem::path replayOut;  // empty: no replay saved
+    bool idle = false;                // no bot: the level as it plays untouched
 };
 
 struct PlayResult {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -43,6 +44,9 @@ constexpr const char* USAGE =
     "  --out DIR           where summary.json, levels.csv and report.html are written\n"
     "  --level-data FILE   play the levels of a level-data file instead of the built-in ones\n"
     "  --remote-config F   apply remote configuration (a JSON object of key -> value)\n"
+    "  --idle              play without the bot (how a level goes untouched)\n"
+    "  --save-replays      write DIR/replays/<level>-<play>.replay for every play; `pigmora\n"
+    "                      --replay FILE` shows the bot playing that level from that seed\n"
     "  --max-seconds S     game time after which a play that has not ended counts as timed\n"
     "                      out (default 600)\n";
 
@@ -161,6 +165,36 @@ bool WriteAll(int fd, const std::string& text) {
     _exit(0);
 }
 
+// A replay of a bot play: the game's own replay format with no recorded frames, so the game
+// runs the level from the play's seed with the bot and stops a little after the play's end.
+bool WriteReplays(const std::vector<Job>& list, const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (const Job& job : list) {
+        std::vector<std::string> args;
+        if (job.spec.storyLevel >= 0) {
+            args = {"--level", std::to_string(job.spec.storyLevel)};
+        } else {
+            args = {"--mode", job.spec.modeType, job.spec.modeLayout};
+        }
+        const int seconds = static_cast<int>(job.record.result.timeUsed) + 8;
+        args.insert(args.end(), {"--bot", "--seconds", std::to_string(seconds)});
+        Json header = {{"replay", 1},
+                       {"seed", static_cast<uint32_t>(job.spec.seed)},
+                       {"args", args},
+                       {"files", Json::object()},
+                       {"live", true}};
+        std::string name = job.record.levelKey + "-" + std::to_string(job.record.play) + ".replay";
+        std::replace(name.begin(), name.end(), ' ', '-');
+        std::ofstream out(folder / name, std::ios::trunc);
+        out << header.dump() << "\n";
+        if (!out.flush()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Progress(size_t done, size_t total, bool tty) {
     if (!tty) {
         return;
@@ -181,6 +215,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::vector<int> levels;
     bool modes = false;
+    bool idle = false;
+    bool saveReplays = false;
     int plays = 10;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     uint64_t seed = 1;
@@ -212,6 +248,10 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--modes") {
             modes = true;
+        } else if (a == "--idle") {
+            idle = true;
+        } else if (a == "--save-replays") {
+            saveReplays = true;
         } else if (a == "--plays" && number(i, 1, 100000, v)) {
             plays = static_cast<int>(v);
         } else if (a == "--jobs" && number(i, 1, 256, v)) {
@@ -255,6 +295,7 @@ int main(int argc, char** argv) {
             job.spec.storyLevel = level;
             job.spec.seed = Mix(Mix(seed, static_cast<uint64_t>(level)), static_cast<uint64_t>(k));
             job.spec.maxSeconds = maxSeconds;
+            job.spec.idle = idle;
             list.push_back(job);
         }
     }
@@ -271,6 +312,7 @@ int main(int argc, char** argv) {
                     job.spec.seed = Mix(Mix(seed, std::hash<std::string>{}(job.record.levelKey)),
                                         static_cast<uint64_t>(k));
                     job.spec.maxSeconds = maxSeconds;
+                    job.spec.idle = idle;
                     list.push_back(job);
                 }
             }
@@ -371,6 +413,11 @@ int main(int argc, char** argv) {
         records.push_back(list[i].record);
     }
     std::filesystem::remove_all(setup.dataFolder, ec);
+    if (saveReplays && !WriteReplays(list, out / "replays")) {
+        std::cerr << "pigmora-sim: cannot write the replays in " << (out / "replays").string()
+                  << "\n";
+        return 1;
+    }
     ReportOptions options{seed, plays, out};
     std::string error = WriteReport(records, options);
     if (!error.empty()) {
