@@ -122,6 +122,9 @@ PlayResult Play(const PlaySpec& spec) {
     if (!spec.idle) {
         engine::Input::AddSource(bot);
     }
+    if (spec.inputObserver) {
+        engine->AddInputHook([&spec](engine::InputFrame& frame) { spec.inputObserver(frame); });
+    }
     engine->RunFrame(FRAME);
     engine::UIEvents::Send("LevelStart");
 

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "engine/scene/Input.h"
 
 namespace pigmora::sim {
 
@@ -20,6 +23,8 @@ struct PlaySpec {
     double maxSeconds = 600.0;
     std::filesystem::path replayOut;  // empty: no replay saved
     bool idle = false;                // no bot: the level as it plays untouched
+    // Sees every frame's input as the game gets it (tests).
+    std::function<void(const engine::InputFrame&)> inputObserver;
 };
 
 struct PlayResult {
