@@ -9,6 +9,7 @@
 #include "game/ui/LeaderboardLevelSelectComponent.h"
 #include "game/ui/LoginPopup.h"
 #include "game/ui/MainMenuComponent.h"
+#include "game/ui/PowerupDisplay.h"
 #include "game/ui/StoryLevelSelectComponent.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/UpdatePopup.h"
@@ -75,6 +76,9 @@ void MenuScreens::RegisterComponents() {
         .Method("OnBuy", &BuyPopup::OnBuy)
         .Method("OnDone", &BuyPopup::OnDone)
         .Method("OnRewardAdButton", &BuyPopup::OnRewardAdButton);
+    Components::Register<PowerupDisplay>("PowerupDisplay")
+        .Field("backingBlock", &PowerupDisplay::backingBlock)
+        .Field("labelText", &PowerupDisplay::labelText);
     Components::Register<GenericPopup>("GenericPopup")
         .Field("headerBox", &GenericPopup::headerBox)
         .Field("textBox", &GenericPopup::textBox)
