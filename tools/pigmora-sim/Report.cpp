@@ -117,27 +117,19 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
 std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem::path& out) {
     std::ostringstream rates;
     std::ostringstream times;
-    std::vector<std::string> groups;
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelFigures& f = levels[i];
-        rates << i << " \"" << f.key << "\" " << f.Share(f.wins) << " " << f.Share(f.stars[1])
+        // Story levels are labelled by their number alone; the modes keep their names.
+        const std::string label = f.storyLevel >= 0 ? std::to_string(f.storyLevel) : f.key;
+        rates << i << " \"" << label << "\" " << f.Share(f.wins) << " " << f.Share(f.stars[1])
               << " " << f.Share(f.stars[2]) << " " << f.Share(f.stars[3]) << "\n";
-        auto g = std::find(groups.begin(), groups.end(), f.group);
-        if (g == groups.end()) {
-            groups.push_back(f.group);
-            g = groups.end() - 1;
-        }
         for (double t : f.timeUsed) {
-            times << (g - groups.begin()) << " " << Round(t) << "\n";
+            times << "\"" << f.group << "\" " << Round(t) << "\n";
         }
     }
     if (!WriteText(out / "plot-rates.dat", rates.str()) ||
         !WriteText(out / "plot-times.dat", times.str())) {
         return "cannot write the plot data";
-    }
-    std::ostringstream tics;
-    for (size_t i = 0; i < groups.size(); ++i) {
-        tics << (i ? ", " : "") << "\"" << groups[i] << "\" " << i;
     }
     std::ostringstream script;
     script << "set terminal pngcairo size 1400,500 font 'DejaVu Sans,10'\n"
@@ -149,7 +141,7 @@ std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem:
            << "set style data histograms\nset style histogram rowstacked\n"
            << "set style fill solid 0.8 border -1\nset boxwidth 0.8\n"
            << "set key outside right top\n"
-           << "set xtics rotate by 90 font ',7'\n"
+           << "set xtics rotate by 90 right font ',7' nomirror\n"
            << "plot 'plot-rates.dat' using 4:xtic(2) title '1 star' lc rgb '#c9a227', "
            << "'' using 5 title '2 stars' lc rgb '#7fb800', '' using 6 title '3 stars' "
            << "lc rgb '#2e7d32'\n"
@@ -158,9 +150,9 @@ std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem:
            << "set ylabel 'seconds'\nset autoscale y\nset xlabel ''\n"
            << "set style data boxplot\nset style boxplot outliers pointtype 7\n"
            << "set style fill solid 0.4 border -1\nset boxwidth 0.6\nunset key\n"
-           << "set xrange [-0.5:" << groups.size() << "-0.5]\n"
-           << "set xtics (" << tics.str() << ") rotate by 30 right font ',9'\n"
-           << "plot 'plot-times.dat' using (0):2:(0.6):1 lc rgb '#3f7fbf'\n";
+           << "set xtics rotate by 20 right font ',9' nomirror\n"
+           << "set autoscale x\n"
+           << "plot 'plot-times.dat' using (1):2:(0.6):1 lc rgb '#3f7fbf'\n";
     if (!WriteText(out / "plots.gp", script.str())) {
         return "cannot write the plot script";
     }
