@@ -110,5 +110,35 @@ TEST_F(Replay, ACrashWhileRecordingNamesTheReplay) {
         << crashes;
 }
 
+#ifdef PIGMORA_DATA
+// A designer's document built into a level-data file is what the game downloads and shows.
+TEST_F(Replay, ABuiltLevelDataFileLoadsInTheGame) {
+    const std::string tool = PIGMORA_DATA;
+    ASSERT_EQ(std::system((tool + " levels export " + P("levels.json")).c_str()), 0);
+    std::string doc = Read(root / "levels.json");
+    const std::string first = "\"groupName\": \"Primary Colors\"";
+    ASSERT_NE(doc.find(first), std::string::npos);
+    doc.replace(doc.find(first), first.size(), "\"groupName\": \"Designer Trial\"");
+    std::ofstream(root / "mine.json") << doc;
+    fs::create_directories(root / "bucket");
+    ASSERT_EQ(
+        std::system(
+            (tool + " levels build " + P("mine.json") + " " + P("bucket/designer.ld")).c_str()),
+        0);
+    std::ofstream(root / "config.json") << R"({"levelDataName": "designer.ld"})";
+    std::ofstream(root / "script.txt")
+        << "at 6 uievent GoToLevelSelect\nat 7 ui " << (root / "ui.json").string() << "\n";
+    ASSERT_EQ(Game("--data-dir " + P("data") + " --bucket " + P("bucket") + " --remote-config " +
+                   P("config.json") + " --seconds 7.5 --script " + P("script.txt")),
+              0)
+        << Read(root / "out.txt");
+    const std::string ui = Read(root / "ui.json");
+    EXPECT_NE(
+        ui.find(R"("path":"StoryLevelSelect/Page/Header","kind":"text","text":"Designer Trial")"),
+        std::string::npos)
+        << ui.substr(0, 2000);
+}
+#endif
+
 }  // namespace
 #endif
