@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #ifdef PIGMORA_EXE
 namespace {
 
@@ -132,11 +134,14 @@ TEST_F(Replay, ABuiltLevelDataFileLoadsInTheGame) {
                    P("config.json") + " --seconds 7.5 --script " + P("script.txt")),
               0)
         << Read(root / "out.txt");
-    const std::string ui = Read(root / "ui.json");
-    EXPECT_NE(
-        ui.find(R"("path":"StoryLevelSelect/Page/Header","kind":"text","text":"Designer Trial")"),
-        std::string::npos)
-        << ui.substr(0, 2000);
+    const auto ui = nlohmann::json::parse(Read(root / "ui.json"), nullptr, false);
+    std::string header;
+    for (const auto& e : ui.value("elements", nlohmann::json::array())) {
+        if (e.value("path", "") == "StoryLevelSelect/Page/Header") {
+            header = e.value("text", "");
+        }
+    }
+    EXPECT_EQ(header, "Designer Trial");
 }
 #endif
 
