@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -180,6 +182,27 @@ bool SafeName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+// An input source that acts on the frame after every other source has given its part; sources
+// that join later (a script's first touch) go before it, since it moves itself back to the end
+// at the start of every frame.
+class LastSource : public engine::IInputSource {
+  public:
+    explicit LastSource(std::function<void(engine::InputFrame&)> act) : act_(std::move(act)) {}
+    void Poll(engine::InputFrame& frame, double) override { act_(frame); }
+
+  private:
+    std::function<void(engine::InputFrame&)> act_;
+};
+
+void KeepLast(engine::Engine& engine, const std::shared_ptr<engine::IInputSource>& source) {
+    auto& sources = engine.inputSources;
+    auto it = std::find(sources.begin(), sources.end(), source);
+    if (it != sources.end()) {
+        sources.erase(it);
+    }
+    sources.push_back(source);
+}
+
 }  // namespace
 
 std::vector<std::string> ReplayableArgs(const std::vector<std::string>& args) {
@@ -236,7 +259,10 @@ engine::Result<std::unique_ptr<ReplayRecorder>> ReplayRecorder::Start(
             self->actions_.push_back(std::move(action));
         });
     }
-    engine.AddInputHook([self](engine::InputFrame& frame) { self->WriteFrame(frame); });
+    // The recorder is the last input source of every frame, so it sees what all the others gave.
+    auto source = std::make_shared<LastSource>(
+        [self](engine::InputFrame& frame) { self->WriteFrame(frame); });
+    engine.AddFrameBeginHook([source, &engine] { KeepLast(engine, source); });
     return recorder;
 }
 
@@ -372,7 +398,7 @@ void Replay::Install(engine::Engine& engine) {
             }
         }
     });
-    engine.AddInputHook([this, next](engine::InputFrame& frame) {
+    auto source = std::make_shared<LastSource>([this, next](engine::InputFrame& frame) {
         if (*next >= frames.size()) {
             return;
         }
@@ -384,6 +410,7 @@ void Replay::Install(engine::Engine& engine) {
         }
         frame = std::move(replayed);
     });
+    engine.AddFrameBeginHook([source, &engine] { KeepLast(engine, source); });
 }
 
 namespace {

@@ -92,9 +92,6 @@ void Engine::RunFrame(double realDeltaSeconds) {
     for (auto& source : inputSources) {
         source->Poll(next, unscaledTime);
     }
-    for (size_t i = 0; i < inputHooks_.size(); ++i) {
-        inputHooks_[i](next);
-    }
     input = std::move(next);
     if (input.quitRequested) {
         quitRequested_ = true;

@@ -98,11 +98,6 @@ class Engine {
     void AddFrameBeginHook(std::function<void()> hook) {
         frameBeginHooks_.push_back(std::move(hook));
     }
-    // Called once a frame after every input source has polled, with the frame's input before
-    // the game reads it: a recorder keeps it, a replay puts back what was recorded.
-    void AddInputHook(std::function<void(InputFrame&)> hook) {
-        inputHooks_.push_back(std::move(hook));
-    }
     void AddEndOfFrameHook(std::function<void()> hook) {
         endOfFrameHooks_.push_back(std::move(hook));
     }
@@ -215,7 +210,6 @@ class Engine {
     std::vector<std::unique_ptr<EngineModule>> ownedModules_;  // in order of creation
     std::vector<EngineModule*> moduleOrder_;
     std::vector<std::function<void()>> frameBeginHooks_;
-    std::vector<std::function<void(InputFrame&)>> inputHooks_;
     std::vector<std::function<void()>> endOfFrameHooks_;
     std::shared_ptr<MainThreadDispatcher> dispatcher_;
 

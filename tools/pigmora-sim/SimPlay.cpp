@@ -37,6 +37,16 @@ constexpr double FRAME = 1.0 / 60.0;
 
 SimSetup processSetup;
 
+class InputWatcher : public engine::IInputSource {
+  public:
+    explicit InputWatcher(std::function<void(const engine::InputFrame&)> watch)
+        : watch_(std::move(watch)) {}
+    void Poll(engine::InputFrame& frame, double) override { watch_(frame); }
+
+  private:
+    std::function<void(const engine::InputFrame&)> watch_;
+};
+
 // The remote configuration a designer wants simulated, fetched and activated as the game does
 // at its menu, before the level is chosen.
 void ApplyRemoteConfig(engine::Engine& engine) {
@@ -123,7 +133,8 @@ PlayResult Play(const PlaySpec& spec) {
         engine::Input::AddSource(bot);
     }
     if (spec.inputObserver) {
-        engine->AddInputHook([&spec](engine::InputFrame& frame) { spec.inputObserver(frame); });
+        // After the bot, so it sees the frame as the game gets it.
+        engine::Input::AddSource(std::make_shared<InputWatcher>(spec.inputObserver));
     }
     engine->RunFrame(FRAME);
     engine::UIEvents::Send("LevelStart");

@@ -350,7 +350,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> pending(fds.size());
     std::vector<bool> have(list.size(), false);
     size_t done = 0;
-    long maxRss = 0;
+    // Each worker's peak memory once it has played its first hundred plays, and at its end:
+    // the two agree when nothing grows from play to play.
+    std::vector<long> rssEarly(fds.size(), 0);
+    std::vector<long> rssLate(fds.size(), 0);
+    std::vector<size_t> playsOf(fds.size(), 0);
     std::vector<pollfd> polls;
     for (int fd : fds) {
         polls.push_back({fd, POLLIN, 0});
@@ -391,7 +395,11 @@ int main(int argc, char** argv) {
                         list[job].record.group = list[job].record.result.group;
                     }
                     have[job] = true;
-                    maxRss = std::max(maxRss, line.value("rssKb", 0L));
+                    const long rss = line.value("rssKb", 0L);
+                    if (++playsOf[w] <= 100) {
+                        rssEarly[w] = rss;
+                    }
+                    rssLate[w] = rss;
                     Progress(++done, list.size(), tty);
                 }
             }
@@ -423,8 +431,15 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         std::cerr << "pigmora-sim: " << error << "\n";
     }
+    long early = 0;
+    long late = 0;
+    for (size_t w = 0; w < fds.size(); ++w) {
+        early = std::max(early, rssEarly[w]);
+        late = std::max(late, rssLate[w]);
+    }
     std::cerr << "pigmora-sim: " << list.size() << " plays, " << done << " reported, " << crashed
-              << " workers failed, peak worker memory " << maxRss / 1024 << " MB; report in "
+              << " workers failed; peak worker memory " << early / 1024.0
+              << " MB after its first 100 plays, " << late / 1024.0 << " MB at its end; report in "
               << out.string() << "\n";
     return crashed > 0 || done != list.size() ? 1 : (error.empty() ? 0 : 1);
 }
