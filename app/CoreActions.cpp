@@ -1,6 +1,9 @@
 #include "app/CoreActions.h"
 
+#include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/EventLog.h"
+#include "engine/scene/MainThread.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/UIEvents.h"
@@ -33,7 +36,33 @@ Press ReadPress(const engine::ScriptArgs& a) {
     return {{static_cast<float>(x), static_cast<float>(y)}, hold};
 }
 
+const char* LevelName(engine::LogLevel level) {
+    switch (level) {
+        case engine::LogLevel::MESSAGE:
+            return "message";
+        case engine::LogLevel::WARNING:
+            return "warning";
+        case engine::LogLevel::ERROR:
+            return "error";
+    }
+    return "message";
+}
+
 }  // namespace
+
+int LogToEventLog() {
+    return engine::Debug::AddSink([](const engine::LogEntry& entry) {
+        // A line the event log itself writes must not come back here.
+        static thread_local bool writing = false;
+        if (writing || !engine::MainThread::IsMainThread() || !engine::EventLog::Enabled()) {
+            return;
+        }
+        writing = true;
+        engine::EventLog::Write("log", LevelName(entry.level),
+                                {{"level", LevelName(entry.level)}, {"text", entry.message}});
+        writing = false;
+    });
+}
 
 void RegisterCoreActions(std::shared_ptr<engine::ScriptedInput> input) {
     using engine::ScriptAction;

@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,10 +24,13 @@
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelJson.h"
 #include "game/progress/Globals.h"
+#include "game/services/AdManager.h"
 #include "game/services/PlayGamesConfiguration.h"
 #include "game/services/ServicesManager.h"
+#include "game/services/VersionChecker.h"
 #include "game/ui/MainMenuStartup.h"
 #include "game/ui/MenuScreens.h"
+#include "game/ui/ServiceHooks.h"
 #include "game/ui/UIRegistration.h"
 #include "sdk/Sdk.h"
 
@@ -88,14 +92,37 @@ engine::Result<bool> StartNamedLevel(const Options& options) {
     return true;
 }
 
+// The placement an ad unit id serves, as remote configuration names them now.
+std::string PlacementOfAdUnit(std::string_view adUnitId) {
+    const std::pair<const char*, AdPlacement> keys[] = {
+        {"androidInterstitialAdId", AdPlacement::INTERSTITIAL},
+        {"androidRewardVideoId", AdPlacement::REWARD},
+        {"androidChallengeSlotVideoId", AdPlacement::SLOT_REWARD},
+    };
+    for (const auto& [key, placement] : keys) {
+        if (ServicesManager::GetString(key) == adUnitId) {
+            return std::string(AdPlacementName(placement));
+        }
+    }
+    return {};
+}
+
 // The SDK stand-ins, owned by the engine for as long as it runs: remote configuration from
-// --remote-config, cloud storage from --bucket, the rest local; --services-offline makes the
-// services' own check fail, as on a device without them.
-void InstallServices(const Options& options) {
+// --remote-config, cloud storage from --bucket, the rest local and set by --services and --ads.
+engine::Status InstallServices(const Options& options) {
     sdk::SdkConfig config;
+    const auto* services = options.Extra("--services");
+    if (services != nullptr && options.Extra("--services-offline") != nullptr) {
+        return engine::MakeError("choose one of --services and --services-offline");
+    }
     if (options.Extra("--services-offline") != nullptr) {
-        config.servicesAvailable = false;
-        config.signInSucceeds = false;
+        config.services = sdk::ServicesSettings::Off();
+    } else if (services != nullptr) {
+        auto settings = sdk::ServicesSettings::Load(services->at(0));
+        if (!settings) {
+            return settings.GetError();
+        }
+        config.services = std::move(*settings);
     }
     if (const auto* source = options.Extra("--remote-config")) {
         config.remoteConfig = source->at(0);
@@ -103,8 +130,42 @@ void InstallServices(const Options& options) {
     if (const auto* bucket = options.Extra("--bucket")) {
         config.bucket = bucket->at(0);
     }
+    if (const auto* version = options.Extra("--app-version")) {
+        if (!VersionChecker::ParseVersion(version->at(0))) {
+            return engine::MakeError("--app-version needs a dotted version such as 1.1, not '" +
+                                     version->at(0) + "'");
+        }
+        VersionChecker::appVersion = version->at(0);
+    }
+
+    // No ad covers a scripted run unless it asks for one.
+    sdk::SimulatedPlacement base;
+    base.fillRate = options.headless ? 0.0 : 1.0;
+    base.loadDelaySeconds = 1.0;
+    base.showSeconds = 5.0;
+    std::map<std::string, sdk::SimulatedPlacement> placements;
+    if (const auto* ads = options.Extra("--ads")) {
+        auto loaded = sdk::LoadAdPlacements(ads->at(0), base);
+        if (!loaded) {
+            return loaded.GetError();
+        }
+        placements = std::move(*loaded);
+    } else {
+        placements = {{"interstitial", base}, {"reward", base}, {"slotReward", base}};
+    }
+    config.ads.placements = std::move(placements);
+    config.ads.placementOf = &PlacementOfAdUnit;
+    config.ads.fillRate = base.fillRate;
+    // main() has chosen the run's seed by now.
+    const uint32_t seed = options.seed.value_or(0);
+    config.ads.seed = seed;
+    AdManager::Seed(seed ^ 0x5eed0adu);
+
     config.leaderboards = PlayGamesConfiguration::LeaderboardDefinitions();
-    engine::Engine::Get().GetModule<ServicesModule>().Install(sdk::CreateLocalSdk(config));
+    auto& module = engine::Engine::Get().GetModule<ServicesModule>();
+    module.Install(sdk::CreateLocalSdk(config));
+    sdk::RegisterScriptActions(*module.Get());
+    return {};
 }
 
 // A run that goes straight to a level keeps the menu's start-up alive across scenes, so that
@@ -115,7 +176,10 @@ constexpr const char* STARTUP_OBJECT = "GameStartup";
 }  // namespace
 
 engine::Status RegisterGame(const Options& options) {
-    InstallServices(options);
+    if (auto st = InstallServices(options); !st) {
+        return st;
+    }
+    ServiceHooks::Install();
     auto named = StartNamedLevel(options);
     if (!named) {
         return named.GetError();

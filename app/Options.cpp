@@ -57,9 +57,17 @@ const std::vector<OptionSpec>& Descs() {
               "the built-in values apply)"),
         Extra("Services", "--bucket", "DIR|URL", 1,
               "download data files from this folder or http(s) base URL (default: none)"),
-        Extra("Services", "--services-offline", "", 0,
-              "run as on a device without the online services: their check fails, so remote "
-              "configuration keeps its built-in values and nobody signs in"),
+        Extra("Services", "--services", "FILE|off", 1,
+              "settings of the local online services as a JSON object (available, checkDelay, "
+              "signIn, signInDelay, account, db, saveDelay, saveStatus, connectTimeout, "
+              "totalTimeout, lowSpeedLimit, lowSpeedTime); off: a device without them"),
+        Extra("Services", "--services-offline", "", 0, "the same as --services off"),
+        Extra("Services", "--ads", "FILE", 1,
+              "the simulated ad network per placement (interstitial, reward, slotReward: fill, "
+              "loadDelay, showSeconds, showFails); default in a window fill 1, load 1 s, show "
+              "5 s; headless fill 0"),
+        Extra("Services", "--app-version", "V", 1,
+              "this build's version as the version check sees it (default 1.1)"),
         {"Display", "--headless", "", 0,
          "run without a window or audio device, at a fixed frame time",
          [](Options& o, auto&) {

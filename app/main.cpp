@@ -22,12 +22,13 @@
 #include "engine/scene/EventLog.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Time.h"
+#include "sdk/Sdk.h"
 
 namespace {
 
 constexpr const char* VERSION = "0.1.0";
 
-int Run(const pigmora::Options& options, const std::vector<std::string>& args,
+int Run(pigmora::Options options, const std::vector<std::string>& args,
         pigmora::Replay* replay) {
     if (!options.dataDir.empty()) {
         engine::DataFolder::SetPath(options.dataDir);
@@ -50,11 +51,14 @@ int Run(const pigmora::Options& options, const std::vector<std::string>& args,
     if (options.headless || options.seed) {
         engine::Guid::Seed(seed);
     }
+    // The game's own random sources (the ad network's) follow the same seed.
+    options.seed = seed;
     if (!options.logEvents.empty() && !engine::EventLog::Open(options.logEvents)) {
         std::fprintf(stderr, "pigmora: couldn't open the event log '%s'\n",
                      options.logEvents.c_str());
         return 1;
     }
+    const int logSink = pigmora::LogToEventLog();
 
     auto scripted = std::make_shared<engine::ScriptedInput>();
     engine::Input::AddSource(scripted);
@@ -126,6 +130,7 @@ int Run(const pigmora::Options& options, const std::vector<std::string>& args,
         ++framesRun;
     }
     pigmora::ShutdownPlatform(options);
+    engine::Debug::RemoveSink(logSink);
     engine::EventLog::Close();
     return scriptFailure ? 0 : 1;
 }
@@ -184,6 +189,9 @@ int main(int argc, char** argv) {
     if (options->help) {
         auto input = std::make_shared<engine::ScriptedInput>();
         pigmora::RegisterCoreActions(input);
+        // Only their usage is shown: the run registers them again with its own services.
+        sdk::Sdk services;
+        sdk::RegisterScriptActions(services);
         std::fputs(pigmora::UsageText().c_str(), stdout);
         return 0;
     }
@@ -191,5 +199,5 @@ int main(int argc, char** argv) {
         std::printf("pigmora %s\n", VERSION);
         return 0;
     }
-    return Run(*options, args, replay ? &*replay : nullptr);
+    return Run(std::move(*options), args, replay ? &*replay : nullptr);
 }

@@ -45,6 +45,7 @@ struct SimulatedAdNetwork::Impl : std::enable_shared_from_this<Impl> {
         SlotState state = SlotState::IDLE;
         uint64_t generation = 0;  // bumps on every load, so a stale timer is ignored
         AdCallbacks callbacks;
+        SimulatedPlacement behaviour;
     };
     struct OnScreen {
         uint64_t slot = 0;
@@ -101,10 +102,10 @@ struct SimulatedAdNetwork::Impl : std::enable_shared_from_this<Impl> {
         }
         s.state = SlotState::LOADING;
         uint64_t generation = ++s.generation;
-        double rate = settings.fillRate;
+        double rate = s.behaviour.fillRate;
         bool fill = rate >= 1.0 || (rate > 0.0 && random.Value() < rate);
         std::weak_ptr<Impl> weak = weak_from_this();
-        timers.After(settings.loadDelaySeconds, [weak, slot, generation, fill] {
+        timers.After(s.behaviour.loadDelaySeconds, [weak, slot, generation, fill] {
             if (auto self = weak.lock()) {
                 self->LoadDone(slot, generation, fill);
             }
@@ -145,9 +146,13 @@ struct SimulatedAdNetwork::Impl : std::enable_shared_from_this<Impl> {
             Deliver(slot, failed, AdError{AdErrorCode::NOT_READY, "the ad is not loaded"});
             return;
         }
+        if (s.behaviour.showFails) {
+            s.state = SlotState::IDLE;  // spent: a new load is needed
+            Deliver(slot, failed, AdError{AdErrorCode::NOT_READY, "the ad could not be shown"});
+            return;
+        }
         s.state = SlotState::SHOWING;
-        double duration = s.format == AdFormat::REWARDED ? settings.rewardedSeconds
-                                                         : settings.interstitialSeconds;
+        double duration = s.behaviour.showSeconds;
         onScreen = OnScreen{slot, nextShow++, s.format, s.adUnitId, NowOnMain(), duration};
         Deliver(slot, [](const AdCallbacks& c) { return c.onShown; });
         if (duration > 0) {
@@ -246,6 +251,11 @@ SimulatedAdNetwork::SimulatedAdNetwork(SimulatedAdSettings settings)
     if (!std::isfinite(settings.fillRate)) {
         settings.fillRate = 1.0;
     }
+    for (auto& [name, p] : settings.placements) {
+        if (!std::isfinite(p.fillRate)) {
+            p.fillRate = 1.0;
+        }
+    }
     impl_->settings = std::move(settings);
     impl_->random.Seed(impl_->settings.seed);
 }
@@ -277,6 +287,18 @@ bool SimulatedAdNetwork::IsInitialized() const {
 }
 
 std::unique_ptr<Ad> SimulatedAdNetwork::CreateAd(AdFormat format, std::string_view adUnitId) {
+    const SimulatedAdSettings& settings = impl_->settings;
+    SimulatedPlacement behaviour;
+    behaviour.fillRate = settings.fillRate;
+    behaviour.loadDelaySeconds = settings.loadDelaySeconds;
+    behaviour.showSeconds =
+        format == AdFormat::REWARDED ? settings.rewardedSeconds : settings.interstitialSeconds;
+    if (settings.placementOf) {
+        auto it = settings.placements.find(settings.placementOf(adUnitId));
+        if (it != settings.placements.end()) {
+            behaviour = it->second;
+        }
+    }
     uint64_t slot;
     {
         std::lock_guard lock(impl_->mutex);
@@ -284,6 +306,7 @@ std::unique_ptr<Ad> SimulatedAdNetwork::CreateAd(AdFormat format, std::string_vi
         auto& s = impl_->slots[slot];
         s.format = format;
         s.adUnitId = std::string(adUnitId);
+        s.behaviour = behaviour;
     }
     return std::make_unique<SimulatedAd>(impl_, slot, format, std::string(adUnitId));
 }

@@ -12,6 +12,7 @@
 // it posts arrives in a fixed frame in headless runs.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,14 @@ class AdNetwork {
     virtual void FinishShowing() = 0;
 };
 
+// How the simulated network treats the ads of one placement.
+struct SimulatedPlacement {
+    double fillRate = 1.0;  // 0..1
+    double loadDelaySeconds = 1.0;
+    double showSeconds = 5.0;  // <= 0: until closed
+    bool showFails = false;    // every show fails (failed to show)
+};
+
 struct SimulatedAdSettings {
     double fillRate = 1.0;  // 0..1
     double loadDelaySeconds = 1.0;
@@ -95,6 +104,11 @@ struct SimulatedAdSettings {
     double rewardedSeconds = 15.0;
     AdReward reward;
     uint32_t seed = 0;
+    // Settings of single placements by placement name. When an ad is made, `placementOf` names
+    // the placement of its ad unit id (the game knows which id serves which placement); an id
+    // of no listed placement gets the network-wide values above.
+    std::map<std::string, SimulatedPlacement> placements;
+    std::function<std::string(std::string_view adUnitId)> placementOf;
 };
 
 class SimulatedAdNetwork : public AdNetwork {

@@ -52,7 +52,7 @@ struct LocalCloudStorage::Impl {
                     writeStatus = out.Write(data, n);
                     return writeStatus.Ok();
                 };
-                detail::HttpLimits limits;
+                detail::HttpLimits limits = settings.http;
                 limits.maxBytes = settings.maxBytes;
                 // A bare name needs no escaping in a URL path.
                 st = detail::HttpGet(base + "/" + r.objectName, sink, limits, &cancel);

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "sdk/Http.h"
+
 namespace sdk {
 
 enum class DownloadStatus { SUCCESS, FAILED, CANCELLED };
@@ -48,6 +50,7 @@ struct LocalCloudStorageSettings {
     std::string bucket;
     std::filesystem::path dataFolder;  // empty: the engine's data folder
     uint64_t maxBytes = 64u << 20;
+    detail::HttpLimits http;  // timeouts of URL downloads (maxBytes above applies)
 };
 
 class LocalCloudStorage : public CloudStorage {

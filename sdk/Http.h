@@ -13,11 +13,15 @@ namespace sdk::detail {
 
 bool IsHttpUrl(std::string_view text);
 
+// A server that accepts the connection and never answers, or trickles, must not hold a fetch
+// (and a headless run waiting for it) for ever.
 struct HttpLimits {
     uint64_t maxBytes = 16u << 20;
-    long connectTimeoutSeconds = 10;
-    // A transfer slower than 1 byte/s for this long is given up.
-    long stallSeconds = 30;
+    double connectTimeoutSeconds = 5;
+    double totalTimeoutSeconds = 30;
+    // A transfer slower than lowSpeedLimit bytes/s for lowSpeedTime seconds is given up.
+    long lowSpeedLimit = 1024;
+    double lowSpeedTimeSeconds = 5;
 };
 
 // Streams the body of a GET to `sink` (which returns false to stop). Succeeds only for a 200

@@ -10,6 +10,8 @@
 #include "engine/io/Files.h"
 #include "engine/io/Guid.h"
 #include "engine/io/Log.h"
+#include "engine/scene/EventLog.h"
+#include "engine/scene/MainThread.h"
 #include "sdk/Worker.h"
 
 namespace sdk {
@@ -298,9 +300,17 @@ void LocalPushMessaging::Subscribe(std::string_view topic) {
         return;
     }
     std::lock_guard lock(impl_->mutex);
-    if (impl_->topics.insert(std::string(topic)).second) {
+    const bool added = impl_->topics.insert(std::string(topic)).second;
+    if (added) {
         impl_->SaveState();
         engine::Debug::Log("Push: subscribed to '" + std::string(topic) + "'");
+    }
+    if (engine::MainThread::IsMainThread()) {
+        engine::EventLog::Write("service", "subscribe",
+                                {{"call", "subscribe"},
+                                 {"status", "Success"},
+                                 {"topic", std::string(topic)},
+                                 {"new", added}});
     }
 }
 

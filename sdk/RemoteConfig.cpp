@@ -186,7 +186,7 @@ struct LocalRemoteConfig::Impl {
     engine::Result<Values> ReadSource() const {
         std::string bytes;
         if (detail::IsHttpUrl(settings.source)) {
-            detail::HttpLimits limits;
+            detail::HttpLimits limits = settings.http;
             limits.maxBytes = settings.maxBytes;
             auto body = detail::HttpGetText(settings.source, limits, &worker.StoppingFlag());
             if (!body) {

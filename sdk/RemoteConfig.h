@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/io/Result.h"
+#include "sdk/Http.h"
 
 namespace sdk {
 
@@ -93,6 +94,7 @@ struct LocalRemoteConfigSettings {
     std::filesystem::path dataFolder;
     double defaultCacheAgeSeconds = 12 * 3600;
     uint64_t maxBytes = 1u << 20;
+    detail::HttpLimits http;  // timeouts of URL fetches (maxBytes above applies)
 };
 
 // Keeps the last fetched copy, with its source and time stamp, as CACHE_FILE_NAME.

@@ -1,6 +1,7 @@
 #include "sdk/Sdk.h"
 
 #include "engine/scene/Script.h"
+#include "sdk/Completions.h"
 #include "sdk/Worker.h"
 
 namespace sdk {
@@ -19,12 +20,14 @@ const char* DependencyStatusName(DependencyStatus status) {
 
 struct LocalServiceDependencies::Impl {
     DependencyStatus answer;
+    double delay = 0;
     detail::Worker worker{"service dependencies"};
 };
 
-LocalServiceDependencies::LocalServiceDependencies(DependencyStatus answer)
+LocalServiceDependencies::LocalServiceDependencies(DependencyStatus answer, double delaySeconds)
     : impl_(std::make_shared<Impl>()) {
     impl_->answer = answer;
+    impl_->delay = delaySeconds;
 }
 
 LocalServiceDependencies::~LocalServiceDependencies() = default;
@@ -32,30 +35,38 @@ LocalServiceDependencies::~LocalServiceDependencies() = default;
 void LocalServiceDependencies::CheckAndFix(std::function<void(DependencyStatus)> onComplete) {
     std::weak_ptr<Impl> weak = impl_;
     DependencyStatus answer = impl_->answer;
-    impl_->worker.Run([weak, answer, cb = std::move(onComplete)]() -> detail::MainThreadWork {
-        return [weak, answer, cb] {
+    Completions::Submit<DependencyStatus>(
+        impl_->worker, impl_->delay, [answer] { return answer; },
+        [weak, cb = std::move(onComplete)](DependencyStatus status) {
             if (weak.lock() && cb) {
-                cb(answer);
+                cb(status);
             }
-        };
-    });
+        });
 }
 
 std::unique_ptr<Sdk> CreateLocalSdk(const SdkConfig& config) {
     auto sdk = std::make_unique<Sdk>();
+    const ServicesSettings& services = config.services;
     sdk->dependencies = std::make_unique<LocalServiceDependencies>(
-        config.servicesAvailable ? DependencyStatus::AVAILABLE
-                                 : DependencyStatus::UNAVAILABLE_DISABLED);
+        services.available ? DependencyStatus::AVAILABLE : DependencyStatus::UNAVAILABLE_DISABLED,
+        services.checkDelay);
+    detail::HttpLimits http;
+    http.connectTimeoutSeconds = services.connectTimeout;
+    http.totalTimeoutSeconds = services.totalTimeout;
+    http.lowSpeedLimit = static_cast<long>(services.lowSpeedLimit);
+    http.lowSpeedTimeSeconds = services.lowSpeedTime;
 
     LocalRemoteConfigSettings rc;
     rc.source = config.remoteConfig;
     rc.dataFolder = config.dataFolder;
     rc.defaultCacheAgeSeconds = config.remoteConfigCacheSeconds;
+    rc.http = http;
     sdk->remoteConfig = std::make_unique<LocalRemoteConfig>(rc);
 
     LocalCloudStorageSettings cs;
     cs.bucket = config.bucket;
     cs.dataFolder = config.dataFolder;
+    cs.http = http;
     sdk->storage = std::make_unique<LocalCloudStorage>(cs);
 
     LocalAnalyticsSettings an;
@@ -65,8 +76,9 @@ std::unique_ptr<Sdk> CreateLocalSdk(const SdkConfig& config) {
 
     LocalGameServicesSettings gs;
     gs.dataFolder = config.dataFolder;
-    gs.storePath = config.servicesStore;
-    gs.signInSucceeds = config.signInSucceeds;
+    gs.storePath = services.db;
+    gs.playerName = services.account;
+    gs.signInSucceeds = services.available && services.signIn == SignInOutcome::OK;
     gs.achievements = config.achievements;
     gs.leaderboards = config.leaderboards;
     sdk->gameServices = std::make_unique<LocalGameServices>(gs);

@@ -19,6 +19,7 @@
 #include "sdk/GameServices.h"
 #include "sdk/Push.h"
 #include "sdk/RemoteConfig.h"
+#include "sdk/ServicesSettings.h"
 #include "sdk/ShareSheet.h"
 
 namespace sdk {
@@ -36,7 +37,9 @@ class ServiceDependencies {
 
 class LocalServiceDependencies : public ServiceDependencies {
   public:
-    explicit LocalServiceDependencies(DependencyStatus answer = DependencyStatus::AVAILABLE);
+    // The answer comes `delaySeconds` after the call (unscaled time; 0: the next frame).
+    explicit LocalServiceDependencies(DependencyStatus answer = DependencyStatus::AVAILABLE,
+                                      double delaySeconds = 0);
     ~LocalServiceDependencies() override;
     void CheckAndFix(std::function<void(DependencyStatus)> onComplete) override;
 
@@ -47,12 +50,11 @@ class LocalServiceDependencies : public ServiceDependencies {
 
 struct SdkConfig {
     std::filesystem::path dataFolder;  // empty: the engine's data folder
-    bool servicesAvailable = true;     // false: the dependency check fails
-    std::string remoteConfig;          // FILE or URL
+    // Availability, delays, the account and its store, HTTP timeouts (`--services`).
+    ServicesSettings services;
+    std::string remoteConfig;  // FILE or URL
     double remoteConfigCacheSeconds = 12 * 3600;
-    std::string bucket;                   // DIR or URL
-    std::filesystem::path servicesStore;  // empty: "services.db" in the data folder
-    bool signInSucceeds = true;
+    std::string bucket;  // DIR or URL
     std::vector<AchievementDefinition> achievements;
     std::vector<LeaderboardDefinition> leaderboards;
     SimulatedAdSettings ads;

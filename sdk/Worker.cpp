@@ -19,6 +19,7 @@
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/MainThread.h"
+#include "sdk/Completions.h"
 
 namespace sdk::detail {
 
@@ -26,6 +27,7 @@ namespace sdk::detail {
 
 struct Worker::State {
     std::string name;
+    uint64_t source = 0;  // orders this worker's completions among the others'
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::pair<Job, engine::WorkToken>> queue;
@@ -35,6 +37,7 @@ struct Worker::State {
     std::thread thread;
 
     static void Loop(std::shared_ptr<State> self) {
+        Completions::SetCurrentSource(self->source);
         while (true) {
             std::pair<Job, engine::WorkToken> item;
             {
@@ -54,7 +57,7 @@ struct Worker::State {
                 engine::Debug::LogError(self->name + ": a background job failed: " + e.what());
             }
             if (then) {
-                item.second.Finish(std::move(then));
+                Completions::Post(std::move(then));
             }
             // The token ends here if nothing was posted.
         }
@@ -63,6 +66,7 @@ struct Worker::State {
 
 Worker::Worker(std::string name) : state_(std::make_shared<State>()) {
     state_->name = std::move(name);
+    state_->source = Completions::NewSource();
 }
 
 Worker::~Worker() {
@@ -133,7 +137,9 @@ struct Timers::State {
         }
         self->tickingOn = dispatcher;
         std::weak_ptr<State> weak = self;
-        dispatcher->Post([weak] {
+        // Through the completion queue, so that timers and completions of one frame keep one
+        // order in every run.
+        Completions::Post([weak] {
             if (auto s = weak.lock()) {
                 Tick(s);
             }

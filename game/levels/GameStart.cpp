@@ -9,7 +9,7 @@
 #include "game/progress/DailyChallengeManager.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
-#include "game/services/ServicesManager.h"
+#include "game/services/BackendManager.h"
 
 namespace pigmora {
 
@@ -17,9 +17,8 @@ void GameStart::RunMenuStart() {
     if (Globals::GameState() == nullptr) {
         Globals::Load();
     }
-    // Until the service start-up joins, the start starts the configuration fetch itself.
-    if (!ServicesManager::Available()) {
-        ServicesManager::CheckInit();
+    if (!BackendManager::Initialized()) {
+        BackendManager::Initialize();
     }
     if (const GameState* gameState = Globals::GameState();
         gameState != nullptr && gameState->dailyChallengeManager) {

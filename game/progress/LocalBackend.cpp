@@ -27,8 +27,8 @@ void LogGoldEarned(int32_t goldEarned) {
 void LogGoldSpent(int32_t goldSpent, std::string_view itemId) {
     AnalyticsLogger::LogGoldSpent(goldSpent, itemId);
 }
-void LogPowerupAcquired(std::string_view powerupId) {
-    AnalyticsLogger::LogPowerupAcquired(powerupId);
+void LogPowerupAcquired(std::string_view powerupId, int32_t count) {
+    AnalyticsLogger::LogPowerupAcquired(powerupId, count);
 }
 void LogPowerupUsed(std::string_view powerupId) {
     AnalyticsLogger::LogPowerupUsed(powerupId);
@@ -139,7 +139,7 @@ bool LocalBackend::BuyPowerup(std::string_view powerUpId, int32_t goldCost, int3
     economy.ModifyPowerUpCount(std::string(powerUpId), num);
     Save();
     LogGoldSpent(goldCost, powerUpId);
-    LogPowerupAcquired(powerUpId);
+    LogPowerupAcquired(powerUpId, num);
     return true;
 }
 

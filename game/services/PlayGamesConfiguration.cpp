@@ -3,10 +3,28 @@
 #include <string>
 
 #include "engine/io/Log.h"
+#include "engine/scene/EventLog.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/GameServices.h"
 
 namespace pigmora {
+
+bool PlayGamesConfiguration::initialized = false;
+
+void PlayGamesConfiguration::Initialize() {
+    if (initialized) {
+        return;
+    }
+    initialized = true;
+    engine::EventLog::Write("service", "gameServices", {{"call", "gameServices"}});
+    if (ServicesManager::GameServicesService() == nullptr) {
+        engine::Debug::LogWarning("No game-services platform: nobody signs in");
+    }
+}
+
+void PlayGamesConfiguration::Reset() {
+    initialized = false;
+}
 
 void PlayGamesConfiguration::UnlockAchievement(std::string_view id) {
     engine::Debug::Log("Achievement unlock " + std::string(id));

@@ -17,6 +17,13 @@ class PlayGamesConfiguration {
     static constexpr std::string_view ACH_MATCH_5 = "ACH_MATCH_5";
     static constexpr std::string_view ACH_MATCH_6 = "ACH_MATCH_6";
 
+    // Starts the game-services platform for this run (the start-up's step after the services'
+    // check); once is enough.
+    static void Initialize();
+    static bool IsInitialized() { return initialized; }
+    // Back to the start of a run (tests).
+    static void Reset();
+
     static void UnlockAchievement(std::string_view id);
     // The player is signed in to the game services.
     static bool Authenticated();
@@ -28,6 +35,9 @@ class PlayGamesConfiguration {
     static std::vector<sdk::LeaderboardDefinition> LeaderboardDefinitions();
     // Counts one cleared block towards the per-colour match achievements.
     static void IncrementMatch(CubeColor color, bool isPowered);
+
+  private:
+    static bool initialized;
 };
 
 }  // namespace pigmora

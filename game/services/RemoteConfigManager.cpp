@@ -6,6 +6,7 @@
 
 #include "engine/io/Log.h"
 #include "engine/io/Settings.h"
+#include "engine/scene/EventLog.h"
 #include "game/core/MyEventSystem.h"
 #include "game/services/RemoteConfigDefaults.h"
 #include "game/services/ServicesManager.h"
@@ -83,11 +84,17 @@ void RemoteConfigManager::OnAvailable() {
     const bool forced =
         engine::Settings::HasKey(CONFIG_STATE) && engine::Settings::GetInt(CONFIG_STATE) == 1;
     auto done = [this, forced, started = run](const sdk::FetchResult& result) {
+        engine::EventLog::Write("service", "fetch",
+                                {{"call", "fetch"},
+                                 {"status", sdk::FetchStatusName(result.status)},
+                                 {"fromCache", result.fromCache}});
         OnFetched(result.status == sdk::FetchStatus::SUCCESS, forced, started);
     };
     if (forced) {
+        engine::EventLog::Write("service", "fetch", {{"call", "fetch"}, {"cacheAge", 0}});
         service->Fetch(0.0, done);
     } else {
+        engine::EventLog::Write("service", "fetch", {{"call", "fetch"}, {"cacheAge", "default"}});
         service->Fetch(done);
     }
 }
@@ -99,6 +106,11 @@ void RemoteConfigManager::OnFetched(bool succeeded, bool forced, uint32_t starte
     if (forced && succeeded) {
         // Cleared only now: a fresh fetch that failed is asked for again at the next start.
         engine::Settings::SetInt(CONFIG_STATE, 0);
+        engine::EventLog::Write("service", "settingsWrite",
+                                {{"call", "settingsWrite"},
+                                 {"status", "Success"},
+                                 {"key", std::string(CONFIG_STATE)},
+                                 {"value", 0}});
     }
     // Pending first: whoever sees the manager synced also sees the update waiting.
     pendingUpdate = true;

@@ -5,8 +5,14 @@
 #include <variant>
 
 #include "engine/io/Log.h"
+#include "engine/scene/EventLog.h"
+#include "game/services/AdManager.h"
+#include "game/services/AnalyticsLogger.h"
+#include "game/services/BackendManager.h"
+#include "game/services/PlayGamesConfiguration.h"
 #include "game/services/RemoteConfigDefaults.h"
 #include "game/services/RemoteConfigManager.h"
+#include "game/services/VersionChecker.h"
 #include "sdk/Sdk.h"
 
 namespace pigmora {
@@ -95,8 +101,12 @@ void ServicesManager::CheckInit() {
         return;
     }
     checking = true;
+    engine::EventLog::Write("service", "checkDependencies", {{"call", "checkDependencies"}});
     installed->dependencies->CheckAndFix([](sdk::DependencyStatus status) {
         checking = false;
+        engine::EventLog::Write(
+            "service", "checkDependencies",
+            {{"call", "checkDependencies"}, {"status", sdk::DependencyStatusName(status)}});
         if (status != sdk::DependencyStatus::AVAILABLE) {
             engine::Debug::LogError(std::string("Could not resolve all service dependencies: ") +
                                     sdk::DependencyStatusName(status));
@@ -104,6 +114,12 @@ void ServicesManager::CheckInit() {
         }
         available = true;
         RemoteConfig().OnAvailable();
+        // Builds numbered past TEST_VERSION_CODES are testers' builds.
+        auto tester =
+            VersionChecker::Compare(VersionChecker::appVersion, std::to_string(TEST_VERSION_CODES));
+        if (tester && *tester > 0) {
+            AnalyticsLogger::SetTesterProperty();
+        }
     });
 }
 
@@ -145,6 +161,10 @@ void ServicesManager::Reset() {
 
 ServicesModule::~ServicesModule() {
     if (sdk_ && ServicesManager::Sdk() == sdk_.get()) {
+        // The services' start-up ends with the engine: a new one starts afresh.
+        BackendManager::Reset();
+        AdManager::Reset();
+        PlayGamesConfiguration::Reset();
         ServicesManager::SetSdk(nullptr);
         ServicesManager::Reset();
     }

@@ -25,6 +25,9 @@ class RemoteConfigManager;
 
 class ServicesManager {
   public:
+    // App versions past this are testers' builds (the analytics user property "tester").
+    static constexpr int32_t TEST_VERSION_CODES = 9999;
+
     // Remote configuration; before the services are available every key answers its default.
     static int64_t GetLong(std::string_view key);
     static double GetDouble(std::string_view key);

@@ -10,7 +10,6 @@
 #include "game/levels/LevelSelectManager.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
-#include "game/ui/AnnouncementPopup.h"
 
 namespace pigmora {
 namespace {
@@ -45,19 +44,10 @@ void MainMenuComponent::InstallNavigation() {
 }
 
 void MainMenuComponent::Start() {
-    announcementListener = engine::UIEvents::AddListener(
-        "ShowAnnouncement", [](const engine::UIEvent&) { AnnouncementPopup::Show(); });
     if (!pendingMenuEvent.empty()) {
         std::string event = std::move(pendingMenuEvent);
         pendingMenuEvent.clear();
         engine::UIEvents::Send(event);
-    }
-}
-
-void MainMenuComponent::OnDestroy() {
-    if (announcementListener != 0) {
-        engine::UIEvents::RemoveListener(announcementListener);
-        announcementListener = 0;
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The main menu's own part: the big play button (a new player goes straight into the first
-// level, anyone else to the story selection), the announcement popup when a view asks for
-// it, and the view the player asked for from the level scene (the selection after a result).
-// Loading progress, starting the services and reacting to fetched configuration are the
-// menu's start-up (MainMenuStartup), which runs beside it.
+// level, anyone else to the story selection) and the view the player asked for from the level
+// scene (the selection after a result). Loading progress, starting the services (which answer
+// "ShowAnnouncement") and reacting to fetched configuration are the menu's start-up
+// (MainMenuStartup), which runs beside it.
 
 #include <string>
 
@@ -17,16 +17,12 @@ class MainMenuComponent : public engine::Component {
     void BigPlayButtonClick();
 
     void Start() override;
-    void OnDestroy() override;
 
     // Remembers a menu view asked for outside the menu scene, to be opened when the menu
     // starts. Installed once per engine.
     static void InstallNavigation();
     // The UI event the menu sends when it starts (empty: the main menu itself).
     static std::string pendingMenuEvent;
-
-  private:
-    engine::UIListenerId announcementListener = 0;
 };
 
 }  // namespace pigmora

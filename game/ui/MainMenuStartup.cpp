@@ -11,11 +11,13 @@
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/ServicesManager.h"
 #include "game/services/VersionChecker.h"
+#include "game/ui/ServiceHooks.h"
 #include "game/ui/UpdatePopup.h"
 
 namespace pigmora {
 
 void MainMenuStartup::Awake() {
+    ServiceHooks::Install();
     GameStart::RunMenuStart();
 }
 

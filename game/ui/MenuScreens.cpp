@@ -1,6 +1,7 @@
 #include "game/ui/MenuScreens.h"
 
 #include "engine/ui/Components.h"
+#include "game/ui/AdView.h"
 #include "game/ui/AnnouncementPopup.h"
 #include "game/ui/BuyPopup.h"
 #include "game/ui/CanvasHelperScript.h"
@@ -86,6 +87,10 @@ void MenuScreens::RegisterComponents() {
         .Field("backButton", &GenericPopup::backButton)
         .Method("AffirmitiveAction", &GenericPopup::AffirmitiveAction)
         .Method("OnDone", &GenericPopup::OnDone);
+    Components::Register<AdView>("AdView")
+        .Field("heading", &AdView::heading)
+        .Field("countdown", &AdView::countdown)
+        .Method("Close", &AdView::Close);
     Components::Register<AnnouncementPopup>("AnnouncementPopup")
         .Field("title", &AnnouncementPopup::title)
         .Field("message", &AnnouncementPopup::message);

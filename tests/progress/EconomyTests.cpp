@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/EventLog.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/LocalBackend.h"
@@ -18,6 +21,7 @@
 #include "game/progress/SaveState.h"
 #include "game/services/RemoteConfigDefaults.h"
 #include "game/services/ServicesManager.h"
+#include "sdk/Sdk.h"
 #include "tests/progress/TestDataFolder.h"
 
 using namespace pigmora;
@@ -31,7 +35,46 @@ constexpr int32_t INT_MAX32 = std::numeric_limits<int32_t>::max();
 class EconomyTest : public ::testing::Test {
   protected:
     void SetUp() override { Globals::Reset(); }
-    void TearDown() override { Globals::Reset(); }
+    void TearDown() override {
+        Globals::Reset();
+        engine::EventLog::SetCapture(false);
+        engine::EventLog::ClearCaptured();
+    }
+    // The online services up, so that the economy's analytics reach the analytics service
+    // (kept in the event log's capture).
+    void StartServices() {
+        ServicesManager::Reset();
+        engine.GetModule<ServicesModule>().Install(sdk::CreateLocalSdk({}));
+        ServicesManager::CheckInit();
+        // This engine does not wait for workers, as a window's does not: give the check time.
+        for (int i = 0; i < 2000 && !ServicesManager::Available(); ++i) {
+            engine.RunFrame(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(ServicesManager::Available());
+        engine::EventLog::SetCapture(true);
+        engine::EventLog::ClearCaptured();
+    }
+    // Analytics events sent since the last look, as "name param=value ...".
+    static std::vector<std::string> SentEvents() {
+        std::vector<std::string> out;
+        for (const auto& line : engine::EventLog::Captured()) {
+            if (line.value("kind", "") != "analytics") {
+                continue;
+            }
+            std::string text = line.value("name", "");
+            for (auto it = line.begin(); it != line.end(); ++it) {
+                if (it.key() != "frame" && it.key() != "time" && it.key() != "realtime" &&
+                    it.key() != "kind" && it.key() != "name") {
+                    text += " " + it.key() + "=" +
+                            (it->is_string() ? it->get<std::string>() : it->dump());
+                }
+            }
+            out.push_back(text);
+        }
+        engine::EventLog::ClearCaptured();
+        return out;
+    }
     test::TestDataFolder dataFolder;  // made before SetUp runs
     engine::Engine engine;
 };
@@ -92,25 +135,36 @@ TEST_F(EconomyTest, EveryItemForSaleHasItsDefaultPrice) {
 }
 
 TEST_F(EconomyTest, BuyingAndUsingPowerUps) {
+    StartServices();
     LocalBackend economy;
     ASSERT_TRUE(economy.ModifyGold(-50));  // 50 gold left
     const int saves = economy.SaveCount();
+    SentEvents();
     engine::LogCapture log;
     EXPECT_TRUE(economy.BuyPowerup("bonustime15", economy.PurchaseCost("bonustime15"), 1));
     EXPECT_EQ(economy.GetGold(), 0);
     EXPECT_EQ(economy.GetPowerUpCount("bonustime15"), 1);
     EXPECT_EQ(economy.SaveCount(), saves + 1);
-    EXPECT_TRUE(log.Contains("gold spent 50 on bonustime15"));
+    EXPECT_EQ(SentEvents(),
+              (std::vector<std::string>{
+                  "spend_virtual_currency item_name=bonustime15 value=50 "
+                  "virtual_currency_name=gold",
+                  "earn_virtual_currency value=1 virtual_currency_name=bonustime15"}));
 
     log.Clear();
     EXPECT_FALSE(economy.BuyPowerup("bonustime15", 50, 1));  // not enough gold
     EXPECT_EQ(economy.GetPowerUpCount("bonustime15"), 1);
     EXPECT_EQ(economy.SaveCount(), saves + 1);
     EXPECT_TRUE(log.Entries().empty());  // a refusal is not logged
+    EXPECT_TRUE(SentEvents().empty());   // nor sent
 
-    // Rewards come at no cost, several at a time.
+    // Rewards come at no cost, several at a time; all of them are counted as acquired.
+    SentEvents();
     EXPECT_TRUE(economy.BuyPowerup("powered25", 0, 3));
     EXPECT_EQ(economy.GetPowerUpCount("powered25"), 3);
+    const auto sent = SentEvents();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "earn_virtual_currency value=3 virtual_currency_name=powered25");
     EXPECT_EQ(economy.GetPowerUpCount("powered100"), 0);  // never owned
 
     EXPECT_TRUE(economy.UsePowerUp("bonustime15"));
@@ -130,15 +184,18 @@ TEST_F(EconomyTest, BuyingAndUsingPowerUps) {
 }
 
 TEST_F(EconomyTest, GoldNeverGoesNegativeNorWraps) {
+    StartServices();
     LocalBackend economy;
     ASSERT_TRUE(economy.ModifyGold(-95));
     EXPECT_FALSE(economy.ModifyGold(-10));  // 5 gold
     EXPECT_EQ(economy.GetGold(), 5);
     const int saves = economy.SaveCount();
-    engine::LogCapture log;
+    SentEvents();
     EXPECT_TRUE(economy.ModifyGold(0));  // still saves and logs
     EXPECT_EQ(economy.SaveCount(), saves + 1);
-    EXPECT_TRUE(log.Contains("gold earned 0"));
+    EXPECT_EQ(
+        SentEvents(),
+        (std::vector<std::string>{"earn_virtual_currency value=0 virtual_currency_name=gold"}));
 
     EXPECT_TRUE(economy.ModifyGold(INT_MAX32));
     EXPECT_TRUE(economy.ModifyGold(INT_MAX32));

@@ -92,7 +92,7 @@ class ServicesTest : public ::testing::Test {
         sdk::SdkConfig config;
         config.remoteConfig = std::move(source);
         config.bucket = bucket.empty() ? Bucket().string() : std::move(bucket);
-        config.servicesAvailable = servicesAvailable;
+        config.services.available = servicesAvailable;
         engine->GetModule<ServicesModule>().Install(sdk::CreateLocalSdk(config));
     }
     // Installs the services with a configuration file holding `json`, starts them, and runs

@@ -74,7 +74,7 @@ TEST_F(SdkBundleTest, WithoutAnEngineCallsAreSafeAndNothingArrives) {
 TEST_F(SdkBundleTest, TheDependencyCheckAnswersAsConfigured) {
     for (bool available : {true, false}) {
         sdk::SdkConfig config;
-        config.servicesAvailable = available;
+        config.services.available = available;
         auto s = sdk::CreateLocalSdk(config);
         std::optional<sdk::DependencyStatus> got;
         s->dependencies->CheckAndFix([&](sdk::DependencyStatus st) { got = st; });
