@@ -44,7 +44,8 @@ class EconomyTest : public ::testing::Test {
     // (kept in the event log's capture).
     void StartServices() {
         ServicesManager::Reset();
-        engine.GetModule<ServicesModule>().Install(sdk::CreateLocalSdk({}));
+        const sdk::SdkConfig config;
+        engine.GetModule<ServicesModule>().Install(sdk::CreateLocalSdk(config));
         ServicesManager::CheckInit();
         // This engine does not wait for workers, as a window's does not: give the check time.
         for (int i = 0; i < 2000 && !ServicesManager::Available(); ++i) {

@@ -42,7 +42,8 @@ void CallEverything(sdk::Sdk& s, sdk::Ad* ad) {
 }
 
 TEST_F(SdkBundleTest, FireAndForgetCallsAreSafeInAnyOrderTwiceAndBeforeSetUp) {
-    auto s = sdk::CreateLocalSdk({});
+    const sdk::SdkConfig config;
+    auto s = sdk::CreateLocalSdk(config);
     auto ad = s->ads->CreateAd(sdk::AdFormat::INTERSTITIAL, "unit");
     CallEverything(*s, ad.get());
     CallEverything(*s, ad.get());
@@ -61,7 +62,8 @@ TEST_F(SdkBundleTest, FireAndForgetCallsAreSafeInAnyOrderTwiceAndBeforeSetUp) {
 
 TEST_F(SdkBundleTest, WithoutAnEngineCallsAreSafeAndNothingArrives) {
     engine.reset();
-    auto s = sdk::CreateLocalSdk({});
+    const sdk::SdkConfig config;
+    auto s = sdk::CreateLocalSdk(config);
     auto ad = s->ads->CreateAd(sdk::AdFormat::REWARDED, "unit");
     bool called = false;
     s->remoteConfig->Fetch([&](const sdk::FetchResult&) { called = true; });
