@@ -24,6 +24,18 @@ engine::Status Number(const std::string& text, double& out, const char* what) {
     return {};
 }
 
+// A number in [min, max]; `minOpen` leaves the minimum itself out.
+engine::Status NumberIn(const std::string& text, double& out, const char* what, double min,
+                        double max, bool minOpen, const char* range) {
+    if (auto st = Number(text, out, what); !st) {
+        return st;
+    }
+    if ((minOpen ? out <= min : out < min) || out > max) {
+        return engine::MakeError(std::string(what) + " must be " + range + ", not '" + text + "'");
+    }
+    return {};
+}
+
 // Options the game itself reads are kept as "extra" values for its subsystems.
 [[maybe_unused]] OptionSpec Extra(const char* group, const char* name, const char* args, int count,
                                   const char* help) {
@@ -97,15 +109,17 @@ const std::vector<OptionSpec>& Descs() {
              o.seed = static_cast<uint32_t>(n);
              return engine::Status{};
          }},
-        {"Testing", "--seconds", "S", 1, "stop after S seconds of unscaled time and exit 0",
-         [](Options& o, auto& a) { return Number(a[0], o.seconds, "--seconds"); }},
-        {"Testing", "--frame-time", "S", 1, "headless frame time in seconds (default 1/60)",
+        {"Testing", "--seconds", "S", 1,
+         "stop after S seconds of unscaled time and exit 0 (more than 0, at most 1000000)",
          [](Options& o, auto& a) {
-             auto st = Number(a[0], o.frameTime, "--frame-time");
-             if (st && (o.frameTime <= 0 || o.frameTime > 1)) {
-                 return engine::Status(engine::MakeError("--frame-time must be in (0, 1]"));
-             }
-             return st;
+             return NumberIn(a[0], o.seconds, "--seconds", 0.0, MAX_SECONDS, true,
+                             "more than 0 and at most 1000000");
+         }},
+        {"Testing", "--frame-time", "S", 1,
+         "headless frame time in seconds (default 1/60; 0.001 to 1)",
+         [](Options& o, auto& a) {
+             return NumberIn(a[0], o.frameTime, "--frame-time", MIN_FRAME_TIME, 1.0, false,
+                             "0.001 to 1");
          }},
         {"Testing", "--script", "FILE", 1, "run the script FILE (lines: at SECONDS ACTION ARGS...)",
          [](Options& o, auto& a) {

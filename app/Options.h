@@ -11,6 +11,10 @@
 
 namespace pigmora {
 
+// Bounds of the numeric options; outside them an option is a usage error.
+inline constexpr double MAX_SECONDS = 1'000'000.0;
+inline constexpr double MIN_FRAME_TIME = 0.001;
+
 struct Options {
     bool headless = false;
     bool help = false;

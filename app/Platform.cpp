@@ -367,18 +367,18 @@ double BeginPlatformFrame(const Options& options) {
     return dt;
 }
 
-void ShutdownPlatform(const Options& options) {
+engine::Status ShutdownPlatform(const Options& options) {
     PlatformState& s = State();
+    engine::Status saved;
     if (!options.screenshot.empty()) {
-        if (auto st = engine::RenderModule::Get().SaveLastFrame(options.screenshot); !st) {
-            std::fprintf(stderr, "pigmora: %s\n", st.GetError().message.c_str());
-        }
+        saved = engine::RenderModule::Get().SaveLastFrame(options.screenshot);
     }
     engine::RenderModule::Get().SetPresenter(nullptr);
     if (s.window) {
         engine::Input::RemoveSource(s.window->InputSource());
         s.window.reset();
     }
+    return saved;
 }
 
 }  // namespace pigmora

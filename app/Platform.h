@@ -12,6 +12,7 @@ engine::Status InstallPlatform(const Options& options);
 // the fixed frame time (headless), and handles window events.
 double BeginPlatformFrame(const Options& options);
 // Called when the run ends (the --screenshot of the last frame, closing the window).
-void ShutdownPlatform(const Options& options);
+// Saves the --screenshot frame; a failure to write it is returned (the run fails).
+engine::Status ShutdownPlatform(const Options& options);
 
 }  // namespace pigmora

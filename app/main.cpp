@@ -43,6 +43,8 @@ int Run(pigmora::Options options, const std::vector<std::string>& args,
             return 1;
         }
     }
+    // What writes killed half-way left behind, for every file of the folder.
+    engine::RemoveStaleTemporaries(engine::DataFolder::Path());
     uint32_t seed = options.seed.value_or(
         options.headless
             ? 0u
@@ -82,6 +84,7 @@ int Run(pigmora::Options options, const std::vector<std::string>& args,
         script = std::move(loaded.Value());
     }
     engine::Status scriptFailure;
+    engine::Status outputFailure;
     if (script) {
         engine.AddFrameBeginHook([&] {
             if (!scriptFailure) {
@@ -109,6 +112,15 @@ int Run(pigmora::Options options, const std::vector<std::string>& args,
     if (replay != nullptr) {
         replay->Install(engine);
     }
+    // An event log that cannot be written ends the run at once: its output is what was asked
+    // for.
+    engine.AddFrameBeginHook([&] {
+        if (engine::EventLog::Failed() && outputFailure) {
+            outputFailure =
+                engine::MakeError("couldn't write the event log '" + options.logEvents + "'");
+            engine.RequestQuit();
+        }
+    });
 
     engine.LoadSceneNow(0);
     uint64_t framesRun = 0;
@@ -129,9 +141,18 @@ int Run(pigmora::Options options, const std::vector<std::string>& args,
         engine.RunFrame(dt);
         ++framesRun;
     }
-    pigmora::ShutdownPlatform(options);
+    if (auto st = pigmora::ShutdownPlatform(options); !st && outputFailure) {
+        outputFailure = st;
+    }
     engine::Debug::RemoveSink(logSink);
-    engine::EventLog::Close();
+    if (!engine::EventLog::Close() && outputFailure) {
+        outputFailure =
+            engine::MakeError("couldn't write the event log '" + options.logEvents + "'");
+    }
+    if (!outputFailure) {
+        std::fprintf(stderr, "pigmora: %s\n", outputFailure.GetError().message.c_str());
+        return 1;
+    }
     return scriptFailure ? 0 : 1;
 }
 

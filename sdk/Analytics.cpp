@@ -1,5 +1,9 @@
 #include "sdk/Analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -59,7 +63,20 @@ class JsonLinesFile {
         if (std::filesystem::file_size(path_, ec) > maxBytes_ && !ec) {
             std::filesystem::rename(path_, path_.string() + ".1", ec);
         }
-        file_ = std::fopen(path_.c_str(), "ae");
+        // Appended to only as a regular file of its own: never through a link, never into a
+        // FIFO or device that took the name (non-blocking, so that a FIFO does not hang).
+        const int fd =
+            ::open(path_.c_str(),
+                   O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+        } else if (fd >= 0) {
+            file_ = ::fdopen(fd, "a");
+            if (file_ == nullptr) {
+                ::close(fd);
+            }
+        }
         if (file_ == nullptr) {
             failed_ = true;  // said once, not on every call
             engine::Debug::LogWarning("Couldn't open '" + path_.string() + "' for writing");

@@ -90,8 +90,8 @@ struct LocalPushMessaging::Impl : std::enable_shared_from_this<Impl> {
     bool polling = false;
 
     void LoadState() {
-        if (engine::FileExists(statePath)) {
-            auto bytes = engine::ReadFile(statePath);
+        if (engine::InspectEntry(statePath) != engine::EntryKind::MISSING) {
+            auto bytes = engine::ReadRegularFile(statePath, MAX_STATE_BYTES);
             auto doc = bytes ? nlohmann::json::parse(*bytes, nullptr, false) : nlohmann::json();
             if (doc.is_object() && doc.contains("token") && doc["token"].is_string()) {
                 token = doc["token"].get<std::string>();
@@ -247,6 +247,8 @@ LocalPushMessaging::LocalPushMessaging(LocalPushSettings settings)
     }
     impl_->settings = std::move(settings);
     impl_->statePath = folder / STATE_FILE_NAME;
+    // A write killed half-way left its temporary file beside the state.
+    engine::RemoveStaleTemporaries(folder, STATE_FILE_NAME);
     std::lock_guard lock(impl_->mutex);
     impl_->LoadState();
 }

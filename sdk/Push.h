@@ -63,6 +63,8 @@ struct LocalPushSettings {
 class LocalPushMessaging : public PushMessaging {
   public:
     static constexpr const char* STATE_FILE_NAME = "push.json";
+    // A token and a few topics; a larger state file is not ours.
+    static constexpr size_t MAX_STATE_BYTES = 64u << 10;
     static constexpr size_t MAX_PENDING = 64;
     static constexpr size_t MAX_MESSAGE_BYTES = 64u << 10;
 

@@ -158,10 +158,10 @@ struct LocalRemoteConfig::Impl {
 
     // Worker thread. The kept copy, if it is one of this source.
     std::optional<std::pair<int64_t, Values>> ReadCache() const {
-        if (!engine::FileExists(cachePath)) {
+        if (engine::InspectEntry(cachePath) == engine::EntryKind::MISSING) {
             return std::nullopt;
         }
-        auto bytes = engine::ReadFile(cachePath);
+        auto bytes = engine::ReadRegularFile(cachePath, settings.maxBytes);
         auto doc = bytes ? nlohmann::json::parse(*bytes, nullptr, false) : nlohmann::json();
         if (!doc.is_object() || !doc.contains("source") || !doc["source"].is_string() ||
             !doc.contains("fetchedAt") || !doc["fetchedAt"].is_number_integer() ||
@@ -203,7 +203,7 @@ struct LocalRemoteConfig::Impl {
                 return engine::MakeError("'" + settings.source + "' is larger than " +
                                          std::to_string(settings.maxBytes) + " bytes");
             }
-            auto file = engine::ReadFile(settings.source);
+            auto file = engine::ReadFile(settings.source, settings.maxBytes);
             if (!file) {
                 return file.GetError();
             }
@@ -279,6 +279,7 @@ LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSettings settings)
     auto folder = impl_->settings.dataFolder.empty() ? engine::DataFolder::Path()
                                                      : impl_->settings.dataFolder;
     impl_->cachePath = folder / CACHE_FILE_NAME;
+    engine::RemoveStaleTemporaries(folder, CACHE_FILE_NAME);
 }
 
 LocalRemoteConfig::~LocalRemoteConfig() = default;

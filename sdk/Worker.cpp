@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/io/Clock.h"
+#include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/MainThread.h"
@@ -268,6 +269,13 @@ engine::Status TempFile::Commit() {
     fd_ = -1;
     if (::close(fd) != 0) {
         auto err = engine::MakeError(ErrnoText("Couldn't close", temp_));
+        Discard();
+        return err;
+    }
+    if (engine::InspectEntry(target_) == engine::EntryKind::OTHER) {
+        auto err =
+            engine::MakeError("'" + target_.string() + "' is a " + engine::EntryKindName(target_) +
+                              ", not a regular file; not replaced");
         Discard();
         return err;
     }

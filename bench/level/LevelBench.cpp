@@ -1,6 +1,7 @@
 // The play field's cost: one full game fixed step (controller, blocks, suckers, match pass,
 // physics) with 120 settled blocks against the bare Box2D step of the same world; a whole
-// 120-second level simulated headless; and the peak memory of a headless level of 150 blocks.
+// 120-second level simulated headless; the peak memory of a headless level of 150 blocks; and
+// the first second of a level at the block limit.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -22,6 +23,7 @@
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/PlayField.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/LevelLimits.h"
 #include "game/levels/StartingBlock.h"
 #include "game/levels/WinLoseChecker.h"
 #include "game/levels/WinLoseConditions.h"
@@ -35,8 +37,9 @@ namespace {
 constexpr double FRAME = 1.0 / 60.0;
 
 // A level whose field starts with `blocks` settled blocks in a two-colour checkerboard (no
-// three of a colour touch), filled row by row from the floor.
-std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency) {
+// three of a colour touch), filled row by row from the floor; past `rows` rows the rows start
+// again from the floor, so that blocks share cells.
+std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, int rows = 1 << 30) {
     auto level = std::make_shared<LevelImpl>();
     level->SetValidSpawnColors(std::make_shared<ColorArray>(
         ColorArray{CubeColor::BLUE, CubeColor::RED, CubeColor::YELLOW, CubeColor::GREEN}));
@@ -46,7 +49,7 @@ std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency) {
     for (int i = 0; i < blocks; ++i) {
         StartingBlock b;
         b.x = i % 9;
-        b.y = i / 9;
+        b.y = (i / 9) % rows;
         b.color = (b.x + b.y) % 2 == 0 ? CubeColor::BLUE : CubeColor::RED;
         conditions->startingBlocks.push_back(b);
     }
@@ -154,6 +157,34 @@ void BM_PeakMemory150Blocks(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_PeakMemory150Blocks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The start and first second of a level at the block limit, one block in every cell of the
+// twenty rows a level may use, from the scene load through "LevelStart" and one second of play;
+// and, for comparison, the 2,000 blocks a hostile file once held, stacked into the same rows
+// (so that most share a cell and push each other apart).
+void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
+    const auto blocks = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto level = Level(blocks, 2.0f, LevelLimits::ROWS);
+        Run run(std::move(level));
+        // Rows above the lose height would end the level as soon as a block rests there: the
+        // second is played out, as with the settled fields above.
+        if (auto* checker = PlayField::FindController()->Owner()->GetComponent<WinLoseChecker>()) {
+            MyEventSystem::OnLoseHeight.Unsubscribe(
+                LoseHeight::Of<&WinLoseChecker::OnLoseHeight>(checker));
+        }
+        run.Seconds(1);
+        state.PauseTiming();
+        state.counters["blocks_left"] =
+            static_cast<double>(PlayField::FindController()->Blocks().size());
+        run.engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstSecondOfAFullLevel)
+    ->Arg(static_cast<int64_t>(LevelLimits::MAX_BLOCKS))
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -26,6 +27,32 @@ FileOps& Ops() {
 
 std::string ErrnoText(const std::string& what, const std::filesystem::path& path) {
     return what + " '" + path.string() + "': " + std::strerror(errno);
+}
+
+std::string ModeName(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return "regular file";
+    }
+    if (S_ISDIR(mode)) {
+        return "folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "socket";
+    }
+    if (S_ISLNK(mode)) {
+        return "symbolic link";
+    }
+    return "special file";
+}
+
+std::string TooLarge(const std::filesystem::path& path, size_t maxBytes) {
+    return "'" + path.string() + "' is larger than " + std::to_string(maxBytes) + " bytes";
 }
 
 }  // namespace
@@ -88,6 +115,10 @@ void ResetFileOps() {
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
     FileOps& ops = Ops();
+    if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return MakeError("'" + path.string() + "' is a " + ModeName(st.st_mode) +
+                         ", not a regular file; not replaced");
+    }
     std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
     std::filesystem::path temp =
         dir / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
@@ -138,17 +169,128 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
     return {};
 }
 
-Result<std::string> ReadFile(const std::filesystem::path& path) {
+Result<std::string> ReadFile(const std::filesystem::path& path, size_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return MakeError("Couldn't open '" + path.string() + "'");
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    char chunk[64 * 1024];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got > maxBytes - text.size()) {
+            return MakeError(TooLarge(path, maxBytes));
+        }
+        text.append(chunk, got);
+    }
     if (in.bad()) {
         return MakeError("Couldn't read '" + path.string() + "'");
     }
-    return ss.str();
+    return text;
+}
+
+EntryKind InspectEntry(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? EntryKind::MISSING : EntryKind::OTHER;
+    }
+    return S_ISREG(st.st_mode) ? EntryKind::REGULAR : EntryKind::OTHER;
+}
+
+std::string EntryKindName(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return "missing";
+    }
+    return ModeName(st.st_mode);
+}
+
+Result<std::string> ReadRegularFile(const std::filesystem::path& path, size_t maxBytes) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const std::string failure = ErrnoText("Couldn't open", path);
+        if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            return MakeError("'" + path.string() + "' is a " + ModeName(st.st_mode) +
+                             ", not a regular file");
+        }
+        return MakeError(failure);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return MakeError(ErrnoText("Couldn't read", path));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return MakeError("'" + path.string() + "' is a " + ModeName(st.st_mode) +
+                         ", not a regular file");
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        return MakeError(TooLarge(path, maxBytes));
+    }
+    std::string text;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return MakeError(ErrnoText("Couldn't read", path));
+        }
+        if (n == 0) {
+            break;
+        }
+        // The file may grow while it is read.
+        if (static_cast<size_t>(n) > maxBytes - text.size()) {
+            return MakeError(TooLarge(path, maxBytes));
+        }
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& folder, std::string_view name) {
+    // WriteFileAtomic writes ".NAME.tmp<pid>-<n>" beside its target.
+    const std::string exact = name.empty() ? std::string() : "." + std::string(name) + ".tmp";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string file = entry.path().filename().string();
+        size_t digits = 0;
+        if (!exact.empty()) {
+            if (!file.starts_with(exact)) {
+                continue;
+            }
+            digits = exact.size();
+        } else {
+            const size_t tmp = file.rfind(".tmp");
+            if (file.size() < 2 || file[0] != '.' || tmp == std::string::npos || tmp < 2) {
+                continue;
+            }
+            digits = tmp + 4;
+        }
+        char* end = nullptr;
+        const long pid = std::strtol(file.c_str() + digits, &end, 10);
+        if (end == file.c_str() + digits || *end != '-') {
+            continue;
+        }
+        const char* n = end + 1;
+        if (*n == '\0' || std::strspn(n, "0123456789") != std::strlen(n)) {
+            continue;
+        }
+        std::error_code kindError;
+        if (!entry.is_regular_file(kindError)) {
+            continue;
+        }
+        if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+            std::error_code removeError;
+            std::filesystem::remove(entry.path(), removeError);
+        }
+    }
 }
 
 bool FileExists(const std::filesystem::path& path) {

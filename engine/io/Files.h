@@ -25,9 +25,32 @@ class DataFolder {
     static std::filesystem::path File(std::string_view name);
 };
 
+// Only a regular file is replaced: a target that exists as anything else (a device, a FIFO,
+// a folder, a socket, a symbolic link) is refused with an error, so that a path given by a
+// script or a file name taken by something else never turns into a fresh file.
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
-Result<std::string> ReadFile(const std::filesystem::path& path);
+
+// Far above any text file the game reads (scripts, layouts, level files, settings); a larger
+// one, or an endless device, is refused rather than read whole.
+inline constexpr size_t MAX_TEXT_FILE_BYTES = 8u << 20;
+// Reads at most `maxBytes`; a longer file (or stream) is an error naming the limit.
+Result<std::string> ReadFile(const std::filesystem::path& path,
+                             size_t maxBytes = MAX_TEXT_FILE_BYTES);
 bool FileExists(const std::filesystem::path& path);
+
+// What a name of the data folder is taken by, without following a symbolic link.
+enum class EntryKind { MISSING, REGULAR, OTHER };
+EntryKind InspectEntry(const std::filesystem::path& path);
+// "regular file", "folder", "FIFO", "device", "socket", "symbolic link" or "missing".
+std::string EntryKindName(const std::filesystem::path& path);
+
+// Reads a file of the data folder: a regular file only (a symbolic link is not followed), at
+// most `maxBytes`.
+Result<std::string> ReadRegularFile(const std::filesystem::path& path, size_t maxBytes);
+
+// Removes, in `folder`, the temporary files of atomic writes (".NAME.tmp<pid>-<n>") whose
+// process no longer runs; `name` limits it to one target, empty means every target.
+void RemoveStaleTemporaries(const std::filesystem::path& folder, std::string_view name = {});
 
 // The system calls the atomic write goes through; tests replace them to make a step fail.
 struct FileOps {

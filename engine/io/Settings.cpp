@@ -1,5 +1,7 @@
 #include "engine/io/Settings.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/io/Files.h"
@@ -16,13 +18,15 @@ Settings::Store& Settings::Get() {
     store = Store{};
     store.loaded = true;
     store.path = path;
-    if (!FileExists(path)) {
+    if (InspectEntry(path) == EntryKind::MISSING) {
         return store;
     }
-    auto bytes = ReadFile(path);
+    auto bytes = ReadRegularFile(path, MAX_FILE_BYTES);
     nlohmann::json doc = bytes ? nlohmann::json::parse(*bytes, nullptr, false) : nlohmann::json();
     if (!doc.is_object()) {
-        Debug::LogError("Settings file '" + path.string() + "' is unreadable; starting afresh");
+        Debug::LogError("Settings file '" + path.string() + "' is unreadable" +
+                        (bytes ? std::string() : " (" + bytes.GetError().message + ")") +
+                        "; starting afresh");
         std::error_code ec;
         std::filesystem::rename(path, path.string() + ".bad", ec);
         return store;
@@ -33,7 +37,10 @@ Settings::Store& Settings::Get() {
         if (!v.is_object() || v.size() != 1) {
             continue;
         }
-        if (v.contains("i") && v["i"].is_number_integer()) {
+        // An unsigned number above the signed range would wrap to a negative one.
+        if (v.contains("i") && v["i"].is_number_integer() &&
+            !(v["i"].is_number_unsigned() &&
+              v["i"].get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))) {
             store.values[it.key()] = v["i"].get<int64_t>();
         } else if (v.contains("f") && v["f"].is_number()) {
             store.values[it.key()] = v["f"].get<double>();

@@ -1,7 +1,8 @@
 #pragma once
 // The typed key-value settings store (whole numbers, reals, strings), kept as
 // "settings.json" in the data folder. Every change is saved at once, atomically. A missing or
-// unreadable file starts an empty store (an unreadable one is logged and set aside).
+// unreadable file starts an empty store (an unreadable one, one larger than
+// MAX_FILE_BYTES or a name taken by anything but a regular file, is logged and set aside).
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,8 @@ namespace engine {
 class Settings {
   public:
     static constexpr const char* FILE_NAME = "settings.json";
+    // A store of a few dozen keys is a few kilobytes; a larger file is treated as unreadable.
+    static constexpr size_t MAX_FILE_BYTES = 1u << 20;
 
     static int64_t GetInt(std::string_view key, int64_t fallback = 0);
     static double GetFloat(std::string_view key, double fallback = 0.0);

@@ -1,5 +1,7 @@
 #include "engine/render/RenderTarget.h"
 
+#include <sys/stat.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -361,6 +363,11 @@ Status RenderTarget::SavePng(const std::string& path) const {
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
     if (rgb == nullptr) {
         return MakeError(std::string("screenshot: ") + SDL_GetError());
+    }
+    // Only a regular file is replaced: a device or FIFO named by a script stays as it is.
+    if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        SDL_FreeSurface(rgb);
+        return MakeError("screenshot '" + path + "' is not a regular file; not replaced");
     }
     std::string tmp = path + ".tmp";
     int rc = IMG_SavePNG(rgb, tmp.c_str());

@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 struct LogState {
     std::unique_ptr<std::ofstream> file;
+    bool failed = false;
     bool capture = false;
     std::vector<nlohmann::json> captured;
 };
@@ -26,14 +27,25 @@ bool EventLog::Open(const std::string& path) {
         return false;
     }
     State().file = std::move(file);
+    State().failed = false;
     return true;
 }
 
-void EventLog::Close() {
-    if (State().file) {
-        State().file->flush();
+bool EventLog::Close() {
+    LogState& s = State();
+    if (s.file) {
+        s.file->flush();
+        s.file->close();
+        s.failed = s.failed || !*s.file;
     }
-    State().file.reset();
+    s.file.reset();
+    const bool written = !s.failed;
+    s.failed = false;
+    return written;
+}
+
+bool EventLog::Failed() {
+    return State().failed;
 }
 
 bool EventLog::Enabled() {
@@ -66,8 +78,9 @@ void EventLog::Write(std::string_view kind, std::string_view name, const nlohman
             line[it.key()] = it.value();
         }
     }
-    if (s.file) {
+    if (s.file && !s.failed) {
         *s.file << line.dump() << '\n';
+        s.failed = !*s.file;
     }
     if (s.capture) {
         s.captured.push_back(nlohmann::json::parse(line.dump()));

@@ -13,7 +13,11 @@ class EventLog {
   public:
     // Starts writing to a file (truncated). Returns false if it cannot be opened.
     static bool Open(const std::string& path);
-    static void Close();
+    // Flushes and closes the file; false if any line could not be written (a full disk, a
+    // device that refuses writes), which the run reports as its failure.
+    static bool Close();
+    // A write to the file has failed since it was opened.
+    static bool Failed();
     static bool Enabled();
     static void Write(std::string_view kind, std::string_view name,
                       const nlohmann::json& values = nlohmann::json::object());

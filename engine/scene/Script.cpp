@@ -47,6 +47,9 @@ std::vector<std::string> ScriptActions::Usages() {
 Result<Script> Script::Parse(std::string_view text, std::string_view fileName) {
     Script script;
     script.fileName_ = std::string(fileName);
+    if (text.size() > MAX_BYTES) {
+        return Error{script.fileName_ + ": larger than " + std::to_string(MAX_BYTES) + " bytes"};
+    }
     std::istringstream in{std::string(text)};
     std::string line;
     int number = 0;
@@ -55,6 +58,9 @@ Result<Script> Script::Parse(std::string_view text, std::string_view fileName) {
     };
     while (std::getline(in, line)) {
         ++number;
+        if (line.size() > MAX_LINE_BYTES) {
+            return fail("longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
+        }
         if (auto hash = line.find('#'); hash != std::string::npos) {
             line.erase(hash);
         }
@@ -98,7 +104,7 @@ Result<Script> Script::Parse(std::string_view text, std::string_view fileName) {
 }
 
 Result<Script> Script::Load(const std::string& path) {
-    auto text = ReadFile(path);
+    auto text = ReadFile(path, MAX_BYTES);
     if (!text) {
         return Error{"Couldn't read the script: " + text.GetError().message};
     }

@@ -42,7 +42,12 @@ struct ScriptCommand {
 
 class Script {
   public:
-    // Reads a script; errors name the line number.
+    // A script of thousands of commands is a few hundred kilobytes; the limits keep a device
+    // or a runaway generator from being read whole.
+    static constexpr size_t MAX_BYTES = 1u << 20;
+    static constexpr size_t MAX_LINE_BYTES = 4096;
+
+    // Reads a script; errors name the line number (a text over MAX_BYTES is refused whole).
     static Result<Script> Parse(std::string_view text, std::string_view fileName = "script");
     static Result<Script> Load(const std::string& path);
 

@@ -338,38 +338,70 @@ void GameControlScript::CheckForMatches() {
 
 void GameControlScript::GetNeighbors(engine::GameObject* obj, CubeColor color,
                                      std::vector<engine::GameObject*>& cubeSet) {
-    const engine::Vector2 centre = obj->Position().XY();
-    for (engine::Vector2 direction : PROBE_DIRECTIONS) {
-        // Each level of the search has hits of its own: the recursion below probes again.
+    // Depth first, in the order of the probes, with the pending probes kept on a stack of our
+    // own: a group of thousands of blocks walks in bounded memory, never on the call stack.
+    struct Probe {
+        engine::GameObject* block;
+        CubeColor color;
+        engine::Vector2 centre;
+        size_t direction = 0;
+        int count = 0;
+        int next = 0;
         std::array<engine::RaycastHit2D, 20> hits;
-        int n = engine::Physics2D::Raycast(centre, direction, HIT_DISTANCE_CHECK, PROBE_MASK, hits);
-        for (int i = 0; i < n; ++i) {
-            GetHitObjectIfMatch(hits[static_cast<size_t>(i)], color, cubeSet, obj);
+    };
+    std::vector<Probe> stack;
+    auto push = [&](engine::GameObject* block, CubeColor c) {
+        Probe& p = stack.emplace_back();
+        p.block = block;
+        p.color = c;
+        p.centre = block->Position().XY();
+        p.count = engine::Physics2D::Raycast(p.centre, PROBE_DIRECTIONS[0], HIT_DISTANCE_CHECK,
+                                             PROBE_MASK, p.hits);
+    };
+    push(obj, color);
+    while (!stack.empty()) {
+        Probe& p = stack.back();
+        if (p.next >= p.count) {
+            if (++p.direction >= std::size(PROBE_DIRECTIONS)) {
+                stack.pop_back();
+                continue;
+            }
+            p.next = 0;
+            p.count = engine::Physics2D::Raycast(p.centre, PROBE_DIRECTIONS[p.direction],
+                                                 HIT_DISTANCE_CHECK, PROBE_MASK, p.hits);
+            continue;
+        }
+        const engine::RaycastHit2D& hit = p.hits[static_cast<size_t>(p.next++)];
+        if (engine::GameObject* joined = GetHitObjectIfMatch(hit, p.color, cubeSet, p.block)) {
+            // `p` may move when the stack grows: read what is needed first.
+            const CubeColor own = CubeOf(joined)->ColorType();
+            push(joined, own);
         }
     }
 }
 
-void GameControlScript::GetHitObjectIfMatch(const engine::RaycastHit2D& hit, CubeColor color,
-                                            std::vector<engine::GameObject*>& cubeSet,
-                                            engine::GameObject* source) {
+engine::GameObject* GameControlScript::GetHitObjectIfMatch(
+    const engine::RaycastHit2D& hit, CubeColor color, std::vector<engine::GameObject*>& cubeSet,
+    engine::GameObject* source) {
     engine::Rigidbody2D* rb = hit.Rigidbody();
     if (rb == nullptr || rb->Owner() == source) {
-        return;
+        return nullptr;
     }
     engine::GameObject* object = rb->Owner();
     CubeScript* cube = CubeOf(object);
     if (cube == nullptr || !cube->IsValidForMatch()) {
-        return;
+        return nullptr;
     }
     if (color == CubeColor::GREY || color == CubeColor::BLACK) {
-        return;  // grey and black blocks never grow a group
+        return nullptr;  // grey and black blocks never grow a group
     }
     const CubeColor own = cube->ColorType();
     bool joins = own == CubeColor::WHITE || own == color || color == CubeColor::WHITE;
     if (joins && !Contains(cubeSet, object)) {
         cubeSet.push_back(object);
-        GetNeighbors(object, own, cubeSet);
+        return object;
     }
+    return nullptr;
 }
 
 void GameControlScript::FindAdjacentToMatch(const std::vector<engine::GameObject*>& match,

@@ -61,8 +61,11 @@ class GameControlScript : public engine::Component {
     void CheckForMatches();
     void GetNeighbors(engine::GameObject* obj, CubeColor color,
                       std::vector<engine::GameObject*>& cubeSet);
-    void GetHitObjectIfMatch(const engine::RaycastHit2D& hit, CubeColor color,
-                             std::vector<engine::GameObject*>& cubeSet, engine::GameObject* source);
+    // The block of the hit if it joins the group (added to `cubeSet`); its own neighbours are
+    // walked next.
+    engine::GameObject* GetHitObjectIfMatch(const engine::RaycastHit2D& hit, CubeColor color,
+                                            std::vector<engine::GameObject*>& cubeSet,
+                                            engine::GameObject* source);
     void FindAdjacentToMatch(const std::vector<engine::GameObject*>& match,
                              std::vector<engine::GameObject*>& adjacent);
     void GetHit(const engine::RaycastHit2D& hit, std::vector<engine::GameObject*>& cubeSet);

@@ -8,6 +8,7 @@
 #include "engine/io/Files.h"
 #include "game/levels/BlockGenerator.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/LevelLimits.h"
 #include "game/levels/WinLoseConditions.h"
 
 namespace pigmora {
@@ -18,6 +19,10 @@ using Json = nlohmann::ordered_json;
 // Reading stops at the first problem; `error` holds it with the member's path.
 struct Reader {
     std::optional<std::string> error;
+    // Blocks of the conditions object being read, against LevelLimits::MAX_BLOCKS; its bands
+    // count only when it has no starting blocks (they are used only then).
+    size_t blocks = 0;
+    bool countBands = true;
 
     bool Fail(const std::string& path, const std::string& why) {
         if (!error) {
@@ -42,15 +47,38 @@ struct Reader {
         return path.empty() ? key : path + "." + key;
     }
 
-    bool Int(const Json& j, const std::string& path, int32_t& out) {
+    bool Int(const Json& j, const std::string& path, int32_t& out,
+             int32_t min = std::numeric_limits<int32_t>::min(),
+             int32_t max = std::numeric_limits<int32_t>::max()) {
         if (!j.is_number_integer()) {
             return Fail(path, "must be a whole number");
         }
-        auto v = j.get<int64_t>();
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-            return Fail(path, "is out of range");
+        // An unsigned number is read as such: as a signed one, 2^64 - 1 would be -1.
+        const bool inRange =
+            j.is_number_unsigned()
+                ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) &&
+                      j.get<int64_t>() >= min && j.get<int64_t>() <= max
+                : j.get<int64_t>() >= min && j.get<int64_t>() <= max;
+        if (!inRange) {
+            return Fail(path,
+                        "is out of range " + std::to_string(min) + ".." + std::to_string(max));
         }
-        out = static_cast<int32_t>(v);
+        out = static_cast<int32_t>(j.get<int64_t>());
+        return true;
+    }
+    bool Count(const Json& list, const std::string& path, size_t max) {
+        if (list.size() > max) {
+            return Fail(path, "holds " + std::to_string(list.size()) + " entries, more than " +
+                                  std::to_string(max));
+        }
+        return true;
+    }
+    bool AddBlocks(size_t n, const std::string& path) {
+        blocks += n;
+        if (blocks > LevelLimits::MAX_BLOCKS) {
+            return Fail(path, "more than " + std::to_string(LevelLimits::MAX_BLOCKS) +
+                                  " blocks in one conditions object");
+        }
         return true;
     }
     bool Float(const Json& j, const std::string& path, float& out) {
@@ -90,6 +118,9 @@ struct Reader {
         if (!j.is_array()) {
             return Fail(path, "must be a list of colour names");
         }
+        if (!Count(j, path, LevelLimits::MAX_COLORS_IN_LIST)) {
+            return false;
+        }
         out.clear();
         for (size_t i = 0; i < j.size(); ++i) {
             CubeColor c{};
@@ -100,9 +131,12 @@ struct Reader {
         }
         return true;
     }
-    bool Map(const Json& j, const std::string& path, ColorMap& out) {
+    bool Map(const Json& j, const std::string& path, ColorMap& out, int32_t min, int32_t max) {
         if (!j.is_object()) {
             return Fail(path, "must be an object of colour names to numbers");
+        }
+        if (!Count(j, path, LevelLimits::MAX_MAP_ENTRIES)) {
+            return false;
         }
         out.clear();
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -111,7 +145,7 @@ struct Reader {
                 return Fail(path, "unknown colour '" + it.key() + "'");
             }
             int32_t v = 0;
-            if (!Int(it.value(), Join(path, it.key()), v)) {
+            if (!Int(it.value(), Join(path, it.key()), v, min, max)) {
                 return false;
             }
             out.emplace(*color, v);
@@ -134,16 +168,14 @@ struct Reader {
         if (!j.contains("x") || !j.contains("y") || !j.contains("color")) {
             return Fail(path, "needs x, y and color");
         }
-        if (!Int(j["x"], Join(path, "x"), b.x) || !Int(j["y"], Join(path, "y"), b.y) ||
+        if (!Int(j["x"], Join(path, "x"), b.x) ||
+            !Int(j["y"], Join(path, "y"), b.y, 0, LevelLimits::ROWS - 1) ||
             !Color(j["color"], Join(path, "color"), b.color)) {
             return false;
         }
-        // Outside the nine columns, or below the floor, a block would stand inside a wall.
-        if (b.x < 0 || b.x > 8) {
+        // Outside the nine columns a block would stand inside a wall.
+        if (b.x < 0 || b.x >= LevelLimits::COLUMNS) {
             return Fail(Join(path, "x"), "must be a column 0..8");
-        }
-        if (b.y < 0) {
-            return Fail(Join(path, "y"), "must be a row 0 or higher");
         }
         if (j.contains("requiredForLevelWin") &&
             !Bool(j["requiredForLevelWin"], Join(path, "requiredForLevelWin"),
@@ -158,14 +190,17 @@ struct Reader {
                     {"startHeight", "height", "blockColors", "pattern", "requiredPattern"})) {
             return false;
         }
-        if (j.contains("startHeight") &&
-            !Int(j["startHeight"], Join(path, "startHeight"), g.startHeight)) {
+        if (j.contains("startHeight") && !Int(j["startHeight"], Join(path, "startHeight"),
+                                              g.startHeight, 0, LevelLimits::ROWS - 1)) {
             return false;
         }
         if (g.startHeight < 0) {
             return Fail(Join(path, "startHeight"), "must be a row 0 or higher");
         }
-        if (j.contains("height") && !Int(j["height"], Join(path, "height"), g.height)) {
+        // A height of 0 or less generates nothing.
+        if (j.contains("height") &&
+            !Int(j["height"], Join(path, "height"), g.height, std::numeric_limits<int32_t>::min(),
+                 LevelLimits::ROWS - g.startHeight)) {
             return false;
         }
         if (j.contains("blockColors") &&
@@ -184,7 +219,8 @@ struct Reader {
         if (auto st = g.Validate(); !st) {
             return Fail(path, st.GetError().message);
         }
-        return true;
+        return g.height <= 0 || !countBands ||
+               AddBlocks(static_cast<size_t>(g.height) * LevelLimits::COLUMNS, path);
     }
 
     bool Conditions(const Json& j, const std::string& path, WinLoseConditions& c) {
@@ -195,27 +231,26 @@ struct Reader {
             return false;
         }
         auto member = [&](const char* key) { return Join(path, key); };
-        if (j.contains("score") && !Int(j["score"], member("score"), c.score)) {
+        blocks = 0;
+        if (j.contains("score") &&
+            !Int(j["score"], member("score"), c.score, 0, LevelLimits::MAX_SCORE)) {
             return false;
         }
-        if (j.contains("numMatches") &&
-            !Map(j["numMatches"], member("numMatches"), *c.numMatches)) {
-            return false;
-        }
-        if (j.contains("numPoweredMatches") &&
-            !Map(j["numPoweredMatches"], member("numPoweredMatches"), *c.numPoweredMatches)) {
-            return false;
-        }
-        if (j.contains("numMatchesToLose") &&
-            !Map(j["numMatchesToLose"], member("numMatchesToLose"), *c.numMatchesToLose)) {
-            return false;
+        for (auto [key, map] : {std::pair{"numMatches", &c.numMatches},
+                                {"numPoweredMatches", &c.numPoweredMatches},
+                                {"numMatchesToLose", &c.numMatchesToLose}}) {
+            if (j.contains(key) && !Map(j[key], member(key), **map, 0, LevelLimits::MAX_MATCHES)) {
+                return false;
+            }
         }
         if (j.contains("timeLimitSeconds") &&
-            !Int(j["timeLimitSeconds"], member("timeLimitSeconds"), c.timeLimitSeconds)) {
+            !Int(j["timeLimitSeconds"], member("timeLimitSeconds"), c.timeLimitSeconds,
+                 -LevelLimits::MAX_SECONDS, LevelLimits::MAX_SECONDS)) {
             return false;
         }
         if (j.contains("timeUsedLimit") &&
-            !Int(j["timeUsedLimit"], member("timeUsedLimit"), c.timeUsedLimit)) {
+            !Int(j["timeUsedLimit"], member("timeUsedLimit"), c.timeUsedLimit,
+                 -LevelLimits::MAX_SECONDS, LevelLimits::MAX_SECONDS)) {
             return false;
         }
         if (j.contains("clearLevel") &&
@@ -227,6 +262,9 @@ struct Reader {
             if (!list.is_array()) {
                 return Fail(member("startingBlocks"), "must be a list of blocks");
             }
+            if (!AddBlocks(list.size(), member("startingBlocks"))) {
+                return false;
+            }
             for (size_t i = 0; i < list.size(); ++i) {
                 StartingBlock b;
                 if (!Block(list[i], member("startingBlocks") + "[" + std::to_string(i) + "]", b)) {
@@ -235,6 +273,7 @@ struct Reader {
                 c.startingBlocks.push_back(b);
             }
         }
+        countBands = c.startingBlocks.empty();
         if (j.contains("blockGenerator")) {
             const Json& g = j["blockGenerator"];
             std::string gpath = member("blockGenerator");
@@ -245,6 +284,9 @@ struct Reader {
             if (g.contains("blockGroups")) {
                 if (!g["blockGroups"].is_array()) {
                     return Fail(gpath + ".blockGroups", "must be a list of groups");
+                }
+                if (!Count(g["blockGroups"], gpath + ".blockGroups", LevelLimits::MAX_BANDS)) {
+                    return false;
                 }
                 for (size_t i = 0; i < g["blockGroups"].size(); ++i) {
                     BlockGenerationGroup group;
@@ -280,6 +322,11 @@ struct Reader {
             if (t.is_null()) {
                 level.SetStartText(std::nullopt);
             } else if (t.is_string()) {
+                if (t.get_ref<const std::string&>().size() > LevelLimits::MAX_START_TEXT) {
+                    return Fail(
+                        "startText",
+                        "is longer than " + std::to_string(LevelLimits::MAX_START_TEXT) + " bytes");
+                }
                 level.SetStartText(t.get<std::string>());
             } else {
                 return Fail("startText", "must be a string or null");
@@ -316,6 +363,10 @@ struct Reader {
             if (!(level.spawnFrequency > 0.0f)) {
                 return Fail("spawnFrequency", "must be more than 0 seconds");
             }
+            if (level.spawnFrequency < LevelLimits::MIN_SPAWN_FREQUENCY ||
+                level.spawnFrequency > LevelLimits::MAX_SPAWN_FREQUENCY) {
+                return Fail("spawnFrequency", "must be 0.01..1000000 seconds");
+            }
         }
         if (j.contains("spawnInOrder") &&
             !Bool(j["spawnInOrder"], "spawnInOrder", level.spawnInOrder)) {
@@ -337,7 +388,8 @@ struct Reader {
         }
         if (j.contains("cubeColorToValueMap")) {
             auto map = MakeColorMap();
-            if (!Map(j["cubeColorToValueMap"], "cubeColorToValueMap", *map)) {
+            if (!Map(j["cubeColorToValueMap"], "cubeColorToValueMap", *map, 0,
+                     LevelLimits::MAX_POINTS)) {
                 return false;
             }
             level.SetCubeColorToValueMap(std::move(map));
@@ -346,6 +398,9 @@ struct Reader {
             const Json& list = j["tutorialEntries"];
             if (!list.is_array()) {
                 return Fail("tutorialEntries", "must be a list of tutorial names");
+            }
+            if (!Count(list, "tutorialEntries", LevelLimits::MAX_TUTORIALS)) {
+                return false;
             }
             for (size_t i = 0; i < list.size(); ++i) {
                 TutorialFactory::Tutorial t{};
@@ -404,7 +459,7 @@ engine::Result<std::shared_ptr<LevelImpl>> LevelJson::Parse(std::string_view tex
 }
 
 engine::Result<std::shared_ptr<LevelImpl>> LevelJson::Load(const std::string& path) {
-    auto text = engine::ReadFile(path);
+    auto text = engine::ReadFile(path, MAX_FILE_BYTES);
     if (!text) {
         return engine::Error{"couldn't read the level file '" + path +
                              "': " + text.GetError().message};

@@ -7,17 +7,16 @@
 #include "game/levels/BlockGenerator.h"
 #include "game/levels/LevelGroup.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/LevelLimits.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/DailyReward.h"
+#include "game/progress/DataLimits.h"
 #include "game/progress/SaveFormat.h"
 
 namespace pigmora {
 namespace {
 
-// Rows a starting block or a generated band may reach. The lose line lies about twelve rows
-// above the floor, so nothing playable goes higher; the bound keeps a hostile band from making
-// millions of blocks.
-constexpr int32_t MAX_ROWS = 20;
+constexpr int32_t MAX_ROWS = LevelLimits::ROWS;
 
 engine::Error Refuse(const std::string& where, const std::string& why) {
     return engine::MakeError(where + ": " + why);
@@ -30,12 +29,35 @@ engine::Status CheckColor(CubeColor c, const std::string& where) {
     return {};
 }
 
-engine::Status CheckColorMap(const ColorMapRef& map, const std::string& where) {
+engine::Status CheckRange(int64_t value, int64_t min, int64_t max, const std::string& where) {
+    if (value < min || value > max) {
+        return Refuse(where, std::to_string(value) + " is out of range " + std::to_string(min) +
+                                 ".." + std::to_string(max));
+    }
+    return {};
+}
+
+engine::Status CheckCount(size_t count, size_t max, const std::string& where) {
+    if (count > max) {
+        return Refuse(
+            where, "holds " + std::to_string(count) + " entries, more than " + std::to_string(max));
+    }
+    return {};
+}
+
+engine::Status CheckColorMap(const ColorMapRef& map, int32_t max, const std::string& where) {
     if (!map) {
         return {};
     }
+    if (auto st = CheckCount(map->size(), LevelLimits::MAX_MAP_ENTRIES, where); !st) {
+        return st;
+    }
     for (const auto& [color, count] : *map) {
+        const std::string at = where + "." + std::string(ColorEnumName(color));
         if (auto st = CheckColor(color, where); !st) {
+            return st;
+        }
+        if (auto st = CheckRange(count, 0, max, at); !st) {
             return st;
         }
     }
@@ -47,14 +69,41 @@ engine::Status CheckConditions(const std::shared_ptr<WinLoseConditions>& c,
     if (!c) {
         return {};
     }
-    for (const ColorMapRef* map : {&c->numMatches, &c->numPoweredMatches, &c->numMatchesToLose}) {
-        if (auto st = CheckColorMap(*map, where); !st) {
+    if (auto st = CheckRange(c->score, 0, LevelLimits::MAX_SCORE, where + ".score"); !st) {
+        return st;
+    }
+    for (auto [name, map] : {std::pair{"numMatches", &c->numMatches},
+                             {"numPoweredMatches", &c->numPoweredMatches},
+                             {"numMatchesToLose", &c->numMatchesToLose}}) {
+        if (auto st = CheckColorMap(*map, LevelLimits::MAX_MATCHES, where + "." + name); !st) {
             return st;
         }
     }
+    for (auto [name, seconds] : {std::pair{"timeLimitSeconds", c->timeLimitSeconds},
+                                 {"timeUsedLimit", c->timeUsedLimit}}) {
+        if (auto st = CheckRange(seconds, -LevelLimits::MAX_SECONDS, LevelLimits::MAX_SECONDS,
+                                 where + "." + name);
+            !st) {
+            return st;
+        }
+    }
+    // The bands are used, and so count, only when there are no starting blocks.
+    size_t blocks = 0;
+    const bool countBands = c->startingBlocks.empty();
+    auto addBlocks = [&](size_t n, const std::string& at) -> engine::Status {
+        blocks += n;
+        if (blocks > LevelLimits::MAX_BLOCKS) {
+            return Refuse(at, "more than " + std::to_string(LevelLimits::MAX_BLOCKS) +
+                                  " blocks in one conditions object");
+        }
+        return {};
+    };
+    if (auto st = addBlocks(c->startingBlocks.size(), where + ".startingBlocks"); !st) {
+        return st;
+    }
     for (size_t i = 0; i < c->startingBlocks.size(); ++i) {
         const StartingBlock& b = c->startingBlocks[i];
-        const std::string at = where + " starting block " + std::to_string(i);
+        const std::string at = where + ".startingBlocks[" + std::to_string(i) + "]";
         if (b.x < 0 || b.x >= BlockGenerationGroup::COLUMNS || b.y < 0 || b.y >= MAX_ROWS) {
             return Refuse(at, "position (" + std::to_string(b.x) + ", " + std::to_string(b.y) +
                                   ") outside the grid");
@@ -64,9 +113,14 @@ engine::Status CheckConditions(const std::shared_ptr<WinLoseConditions>& c,
         }
     }
     if (const auto& generator = c->GetBlockGenerator()) {
+        if (auto st = CheckCount(generator->blockGroups.size(), LevelLimits::MAX_BANDS,
+                                 where + ".blockGenerator.blockGroups");
+            !st) {
+            return st;
+        }
         for (size_t i = 0; i < generator->blockGroups.size(); ++i) {
             const BlockGenerationGroup& g = generator->blockGroups[i];
-            const std::string at = where + " band " + std::to_string(i);
+            const std::string at = where + ".blockGenerator.blockGroups[" + std::to_string(i) + "]";
             if (BlockPatternName(g.pattern).empty() ||
                 RequiredPatternName(g.requiredPattern).empty()) {
                 return Refuse(at, "unknown pattern");
@@ -76,6 +130,11 @@ engine::Status CheckConditions(const std::shared_ptr<WinLoseConditions>& c,
                 return Refuse(at, "rows " + std::to_string(g.startHeight) + " + " +
                                       std::to_string(g.height) + " outside the grid");
             }
+            if (auto st = CheckCount(g.blockColors.size(), LevelLimits::MAX_COLORS_IN_LIST,
+                                     at + ".blockColors");
+                !st) {
+                return st;
+            }
             for (CubeColor color : g.blockColors) {
                 if (auto st = CheckColor(color, at); !st) {
                     return st;
@@ -83,6 +142,12 @@ engine::Status CheckConditions(const std::shared_ptr<WinLoseConditions>& c,
             }
             if (auto st = g.Validate(); !st) {
                 return Refuse(at, st.GetError().message);
+            }
+            if (g.height > 0 && countBands) {
+                const auto generated = static_cast<size_t>(g.height) * LevelLimits::COLUMNS;
+                if (auto st = addBlocks(generated, at); !st) {
+                    return st;
+                }
             }
         }
     }
@@ -97,22 +162,44 @@ engine::Status CheckLevel(const LevelImpl& level, const std::string& where) {
         SuckerLayoutName(level.suckerLayout).empty() || LevelTypeName(level.levelType).empty()) {
         return Refuse(where, "unknown spawn location, layout or level type");
     }
-    if (!std::isfinite(level.spawnFrequency) || level.spawnFrequency <= 0) {
-        return Refuse(where, "spawn interval " + std::to_string(level.spawnFrequency));
+    if (!std::isfinite(level.spawnFrequency) ||
+        level.spawnFrequency < LevelLimits::MIN_SPAWN_FREQUENCY ||
+        level.spawnFrequency > LevelLimits::MAX_SPAWN_FREQUENCY) {
+        return Refuse(where + ".spawnFrequency", "spawn interval " +
+                                                     std::to_string(level.spawnFrequency) +
+                                                     " is out of range 0.01..1000000 seconds");
+    }
+    if (level.validSpawnColors) {
+        if (auto st = CheckCount(level.validSpawnColors->size(), LevelLimits::MAX_COLORS_IN_LIST,
+                                 where + ".validSpawnColors");
+            !st) {
+            return st;
+        }
+    }
+    if (level.startText && level.startText->size() > LevelLimits::MAX_START_TEXT) {
+        return Refuse(where + ".startText",
+                      "longer than " + std::to_string(LevelLimits::MAX_START_TEXT) + " bytes");
+    }
+    if (auto st = CheckCount(level.tutorialEntries.size(), LevelLimits::MAX_TUTORIALS,
+                             where + ".tutorialEntries");
+        !st) {
+        return st;
     }
     for (TutorialFactory::Tutorial t : level.tutorialEntries) {
         if (TutorialFactory::TutorialName(t).empty()) {
             return Refuse(where, "unknown tutorial " + std::to_string(static_cast<int32_t>(t)));
         }
     }
-    for (const ColorMapRef* map : {&level.cubeColorToValueMap, &level.defaultColorToValueMap}) {
-        if (auto st = CheckColorMap(*map, where); !st) {
+    for (auto [name, map] : {std::pair{"cubeColorToValueMap", &level.cubeColorToValueMap},
+                             {"defaultColorToValueMap", &level.defaultColorToValueMap}}) {
+        if (auto st = CheckColorMap(*map, LevelLimits::MAX_POINTS, where + "." + name); !st) {
             return st;
         }
     }
-    for (const auto* c :
-         {&level.winLoseConditions, &level.twoStarConditions, &level.threeStarConditions}) {
-        if (auto st = CheckConditions(*c, where); !st) {
+    for (auto [name, c] : {std::pair{"winLoseConditions", &level.winLoseConditions},
+                           {"twoStarConditions", &level.twoStarConditions},
+                           {"threeStarConditions", &level.threeStarConditions}}) {
+        if (auto st = CheckConditions(*c, where + "." + name); !st) {
             return st;
         }
     }
@@ -127,10 +214,11 @@ engine::Status CheckReward(const std::shared_ptr<DailyReward>& reward, const std
         if (gold->goldAmount < 0) {
             return Refuse(where, "negative gold");
         }
-        return {};
+        return CheckRange(gold->goldAmount, 0, DataLimits::MAX_REWARD_GOLD, where + " gold");
     }
     const auto& p = static_cast<const PowerupReward&>(*reward);
-    if (PowerUpStringId(p.powerupId).empty() || p.count < 1) {
+    if (PowerUpStringId(p.powerupId).empty() || p.count < 1 ||
+        p.count > DataLimits::MAX_REWARD_POWERUPS) {
         return Refuse(where, "power-up " + std::to_string(static_cast<int32_t>(p.powerupId)) +
                                  " x " + std::to_string(p.count));
     }
@@ -142,6 +230,11 @@ engine::Status CheckReward(const std::shared_ptr<DailyReward>& reward, const std
 engine::Status CheckLevelData(const LevelFactory::GroupList& levelData) {
     if (levelData.empty()) {
         return engine::MakeError("the level data holds no level group");
+    }
+    if (levelData.size() > LevelLimits::MAX_GROUPS) {
+        return engine::MakeError("the level data holds " + std::to_string(levelData.size()) +
+                                 " level groups, more than " +
+                                 std::to_string(LevelLimits::MAX_GROUPS));
     }
     int32_t storyNumber = 0;
     for (size_t g = 0; g < levelData.size(); ++g) {
@@ -193,6 +286,9 @@ engine::Result<RewardData::Table> DataFileFormat<RewardData::Table>::Read(
     }
     for (const auto& [group, rewards] : *table) {
         const std::string where = "reward group " + std::to_string(static_cast<int32_t>(group));
+        if (auto st = CheckCount(rewards.size(), DataLimits::MAX_REWARDS_PER_GROUP, where); !st) {
+            return st.GetError();
+        }
         if (static_cast<int32_t>(group) < 0 ||
             static_cast<int32_t>(group) > static_cast<int32_t>(RewardData::RewardGroup::DAILY)) {
             return engine::MakeError(where + ": unknown group");
@@ -221,6 +317,11 @@ engine::Result<ChallengeData::Table> DataFileFormat<ChallengeData::Table>::Read(
         if (d < 0 || d > static_cast<int32_t>(DailyChallenge::Difficulty::HARD)) {
             return engine::MakeError(where + ": unknown difficulty");
         }
+        if (auto st =
+                CheckCount(challenges.size(), DataLimits::MAX_CHALLENGES_PER_DIFFICULTY, where);
+            !st) {
+            return st.GetError();
+        }
         for (size_t i = 0; i < challenges.size(); ++i) {
             const std::string at = where + " challenge " + std::to_string(i);
             const auto& c = challenges[i];
@@ -228,7 +329,7 @@ engine::Result<ChallengeData::Table> DataFileFormat<ChallengeData::Table>::Read(
                 return engine::MakeError(at + ": missing");
             }
             const auto state = static_cast<int32_t>(c->state);
-            if (c->Target() < 1 || state < 0 ||
+            if (c->Target() < 1 || c->Target() > DataLimits::MAX_CHALLENGE_TARGET || state < 0 ||
                 state > static_cast<int32_t>(DailyChallenge::State::LOCKED)) {
                 return engine::MakeError(at + ": target " + std::to_string(c->Target()) +
                                          ", state " + std::to_string(state));

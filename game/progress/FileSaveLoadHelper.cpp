@@ -239,8 +239,16 @@ void DataFileLoader::OnDownloaded(const std::string& key, const Hooks& hooks, bo
             "Downloaded data file '" + fileName + "' rejected: " + st.GetError().message);
         return;
     }
+    const fs::path target = engine::DataFolder::File(fileName);
+    if (engine::InspectEntry(target) == engine::EntryKind::OTHER) {
+        RemoveQuietly(temp);
+        engine::Debug::LogError("Data file '" + fileName +
+                                "' not put in place: the name is taken by a " +
+                                engine::EntryKindName(target));
+        return;
+    }
     std::error_code ec;
-    fs::rename(temp, engine::DataFolder::File(fileName), ec);
+    fs::rename(temp, target, ec);
     if (ec) {
         RemoveQuietly(temp);
         engine::Debug::LogError("Couldn't put the data file '" + fileName +

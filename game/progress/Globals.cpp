@@ -124,7 +124,8 @@ void Globals::Load() {
 void Globals::LoadProgressFile() {
     SaveFiles::RemoveStaleTemporaries(GAME_DATA_FILE_NAME);
     const auto path = engine::DataFolder::File(GAME_DATA_FILE_NAME);
-    if (!engine::FileExists(path)) {
+    // A name taken by anything but a regular file is read (and refused) like a bad save.
+    if (engine::InspectEntry(path) == engine::EntryKind::MISSING) {
         return;
     }
     auto bytes = SaveFiles::ReadBounded(path, SaveFiles::MAX_SAVE_BYTES);

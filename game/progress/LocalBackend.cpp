@@ -65,7 +65,8 @@ PlayerEconomyState& LocalBackend::EconomyState() {
 void LocalBackend::Load() {
     SaveFiles::RemoveStaleTemporaries(SaveFiles::ECONOMY_FILE);
     const auto path = engine::DataFolder::File(SaveFiles::ECONOMY_FILE);
-    if (engine::FileExists(path)) {
+    // A name taken by anything but a regular file is read (and refused) like a bad save.
+    if (engine::InspectEntry(path) != engine::EntryKind::MISSING) {
         auto bytes = SaveFiles::ReadBounded(path, SaveFiles::MAX_SAVE_BYTES);
         auto read = bytes ? SaveFormat::ReadEconomyState(*bytes)
                           : engine::Result<std::shared_ptr<PlayerEconomyState>>(bytes.GetError());

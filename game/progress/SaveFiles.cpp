@@ -1,11 +1,7 @@
 #include "game/progress/SaveFiles.h"
 
-#include <signal.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 #include "engine/io/Clock.h"
@@ -29,24 +25,11 @@ std::string TimeStamp() {
 
 engine::Result<std::vector<uint8_t>> SaveFiles::ReadBounded(const fs::path& path,
                                                             uint64_t maxBytes) {
-    std::error_code ec;
-    const uint64_t size = fs::file_size(path, ec);
-    if (ec) {
-        return engine::MakeError("can't read '" + path.filename().string() + "': " + ec.message());
+    auto text = engine::ReadRegularFile(path, static_cast<size_t>(maxBytes));
+    if (!text) {
+        return text.GetError();
     }
-    if (size > maxBytes) {
-        return engine::MakeError("'" + path.filename().string() + "' holds " +
-                                 std::to_string(size) + " bytes, more than " +
-                                 std::to_string(maxBytes));
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in ||
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)) ||
-        in.peek() != std::ifstream::traits_type::eof()) {
-        return engine::MakeError("can't read '" + path.filename().string() + "'");
-    }
-    return bytes;
+    return std::vector<uint8_t>(text->begin(), text->end());
 }
 
 engine::Status SaveFiles::Write(std::string_view name, std::span<const uint8_t> bytes) {
@@ -93,24 +76,7 @@ std::optional<fs::path> SaveFiles::SetAside(std::string_view name) {
 }
 
 void SaveFiles::RemoveStaleTemporaries(std::string_view name) {
-    // engine::WriteFileAtomic writes ".NAME.tmp<pid>-<n>" beside its target.
-    const std::string prefix = "." + std::string(name) + ".tmp";
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(engine::DataFolder::Path(), ec)) {
-        const std::string file = entry.path().filename().string();
-        if (!file.starts_with(prefix)) {
-            continue;
-        }
-        char* end = nullptr;
-        const long pid = std::strtol(file.c_str() + prefix.size(), &end, 10);
-        if (end == nullptr || *end != '-') {
-            continue;
-        }
-        if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
-            std::error_code removeError;
-            fs::remove(entry.path(), removeError);
-        }
-    }
+    engine::RemoveStaleTemporaries(engine::DataFolder::Path(), name);
 }
 
 }  // namespace pigmora

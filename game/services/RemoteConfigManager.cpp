@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <type_traits>
 
 #include "engine/io/Log.h"
@@ -41,7 +42,41 @@ auto Fetched(sdk::RemoteConfigService* service, Lookup lookup)
     return std::nullopt;
 }
 
+std::string NumberText(double v) {
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
+        return std::to_string(static_cast<int64_t>(v));
+    }
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 }  // namespace
+
+template <typename T>
+T RemoteConfigManager::InRange(std::string_view key, T value, T fallback) const {
+    const RemoteConfigDefaults::Entry* entry = RemoteConfigDefaults::Find(key);
+    if (entry == nullptr) {
+        return value;
+    }
+    const auto v = static_cast<double>(value);
+    if (std::isfinite(v) && v >= entry->min && v <= entry->max) {
+        return value;
+    }
+    std::string report = "Configuration key '" + std::string(key) + "' holds " + NumberText(v) +
+                         ", out of range " + NumberText(entry->min) + ".." + NumberText(entry->max);
+    T answer = fallback;
+    if (entry->clamped && !std::isnan(v)) {
+        answer = static_cast<T>(v < entry->min ? entry->min : entry->max);
+        report += "; " + NumberText(static_cast<double>(answer)) + " applies";
+    } else {
+        report += "; the default " + NumberText(static_cast<double>(fallback)) + " applies";
+    }
+    if (reportedOutOfRange.insert(std::string(key) + "=" + NumberText(v)).second) {
+        engine::Debug::LogError(report);
+    }
+    return answer;
+}
 
 RemoteConfigManager::RemoteConfigManager() {
     for (const RemoteConfigDefaults::Entry& e : RemoteConfigDefaults::All()) {
@@ -69,8 +104,9 @@ void RemoteConfigManager::InitDefaults() {
     }
     std::vector<std::pair<std::string, sdk::ConfigDefault>> handed;
     handed.reserve(defaults.size());
-    for (const auto& [key, value] : defaults) {
-        std::visit([&](const auto& v) { handed.emplace_back(key, sdk::ConfigDefault(v)); }, value);
+    for (const auto& entry : defaults) {
+        std::visit([&](const auto& v) { handed.emplace_back(entry.first, sdk::ConfigDefault(v)); },
+                   entry.second);
     }
     service->SetDefaults(handed);
 }
@@ -122,6 +158,7 @@ void RemoteConfigManager::Reset() {
     synced = false;
     pendingUpdate = false;
     remoteValues = false;
+    reportedOutOfRange.clear();
 }
 
 void RemoteConfigManager::AttemptActivate() {
@@ -147,8 +184,12 @@ const RemoteConfigManager::Default* RemoteConfigManager::FindDefault(std::string
 
 int64_t RemoteConfigManager::GetLong(std::string_view key) const {
     if (auto value = Fetched(service, [&](auto& svc) { return svc.GetLong(key); })) {
-        return *value;
+        return InRange<int64_t>(key, *value, DefaultLong(key));
     }
+    return DefaultLong(key);
+}
+
+int64_t RemoteConfigManager::DefaultLong(std::string_view key) const {
     const Default* d = FindDefault(key);
     if (d == nullptr) {
         NoDefault(key);
@@ -166,8 +207,12 @@ int64_t RemoteConfigManager::GetLong(std::string_view key) const {
 
 double RemoteConfigManager::GetDouble(std::string_view key) const {
     if (auto value = Fetched(service, [&](auto& svc) { return svc.GetDouble(key); })) {
-        return *value;
+        return InRange<double>(key, *value, DefaultDouble(key));
     }
+    return DefaultDouble(key);
+}
+
+double RemoteConfigManager::DefaultDouble(std::string_view key) const {
     const Default* d = FindDefault(key);
     if (d == nullptr) {
         NoDefault(key);
@@ -189,7 +234,15 @@ double RemoteConfigManager::GetDouble(std::string_view key) const {
 
 std::string RemoteConfigManager::GetString(std::string_view key) const {
     if (auto value = Fetched(service, [&](auto& svc) { return svc.GetString(key); })) {
-        return std::move(*value);
+        if (value->size() <= RemoteConfigDefaults::MAX_TEXT) {
+            return std::move(*value);
+        }
+        if (reportedOutOfRange.insert(std::string(key) + "=text").second) {
+            engine::Debug::LogError("Configuration key '" + std::string(key) + "' holds " +
+                                    std::to_string(value->size()) + " bytes, more than " +
+                                    std::to_string(RemoteConfigDefaults::MAX_TEXT) +
+                                    "; the default applies");
+        }
     }
     const Default* d = FindDefault(key);
     if (d == nullptr) {

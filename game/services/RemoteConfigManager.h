@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,8 +44,9 @@ class RemoteConfigManager {
     void AttemptActivate();
 
     // The current value of a key in the wanted kind. A remote value that does not convert is
-    // reported and the default is answered; a key without a default is logged and answers 0 or
-    // an empty text. Integer keys read as doubles convert.
+    // reported and the default is answered; so is a number outside the key's valid range
+    // (logged once per key and value; a volume is clamped instead); a key without a default is
+    // logged and answers 0 or an empty text. Integer keys read as doubles convert.
     int64_t GetLong(std::string_view key) const;
     double GetDouble(std::string_view key) const;
     std::string GetString(std::string_view key) const;
@@ -63,6 +65,10 @@ class RemoteConfigManager {
 
   private:
     const Default* FindDefault(std::string_view key) const;
+    int64_t DefaultLong(std::string_view key) const;
+    double DefaultDouble(std::string_view key) const;
+    template <typename T>
+    T InRange(std::string_view key, T value, T fallback) const;
     void OnFetched(bool succeeded, bool forced, uint32_t run);
 
     std::atomic<bool> synced{false};
@@ -71,6 +77,8 @@ class RemoteConfigManager {
     sdk::RemoteConfigService* service = nullptr;
     uint32_t run = 0;  // counts Reset()s, so that a fetch of an earlier run is ignored
     bool remoteValues = false;
+    // Out-of-range values already logged, as "key=value".
+    mutable std::set<std::string, std::less<>> reportedOutOfRange;
 };
 
 }  // namespace pigmora

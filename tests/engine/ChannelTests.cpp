@@ -52,6 +52,44 @@ TEST(EventLogTest, LinesCarryFrameClocksKindNameAndValues) {
     EXPECT_EQ(lines[1]["value"], 9);
 }
 
+TEST(ScriptTest, ALineOrAScriptPastItsLimitIsRefused) {
+    ScriptActions::Register("nap", {0, -1, "nap [WORDS...]", nullptr, nullptr});
+    // "at 1 nap " and padding up to `length` bytes.
+    auto line = [](size_t length) { return "at 1 nap " + std::string(length - 9, 'z') + "\n"; };
+    std::string many;
+    while (many.size() + 13 <= Script::MAX_BYTES) {
+        many += "at 1 nap # x\n";
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;  // nullptr: parses
+    };
+    const Case cases[] = {
+        {"the longest line", "\n" + line(Script::MAX_LINE_BYTES), nullptr},
+        {"a longer one", "\n" + line(Script::MAX_LINE_BYTES + 1),
+         "script:2: longer than 4096 bytes"},
+        {"a script of the largest size", many, nullptr},
+        {"one byte more", many + std::string(Script::MAX_BYTES - many.size() + 1, '\n'),
+         "script: larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = Script::Parse(c.text);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(s.Ok()) << s.GetError().message;
+        } else {
+            ASSERT_FALSE(s.Ok());
+            EXPECT_NE(s.GetError().message.find(c.error), std::string::npos)
+                << s.GetError().message;
+        }
+    }
+    // An endless device is read only up to the limit.
+    auto device = Script::Load("/dev/zero");
+    ASSERT_FALSE(device.Ok());
+    EXPECT_NE(device.GetError().message.find("larger than"), std::string::npos);
+}
+
 TEST(ScriptTest, BadLinesAreReportedWithTheirLineNumber) {
     ScriptActions::Register(
         "poke", {1, 2, "poke N [M]",

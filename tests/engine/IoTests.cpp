@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "engine/io/Clock.h"
@@ -176,6 +183,151 @@ TEST_F(IoTest, AnUnreadableSettingsFileIsSetAsideAndLogged) {
     Settings::SetInt("x", 3);
     Settings::Reload();
     EXPECT_EQ(Settings::GetInt("x"), 3);
+}
+
+// Something that is not a regular file, made in the test's folder; empty when the system does
+// not let the test make one.
+using Maker = std::function<bool(const fs::path&)>;
+struct Special {
+    const char* what;
+    Maker make;
+};
+const std::vector<Special>& Specials() {
+    static const std::vector<Special> specials = {
+        {"FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); }},
+        // A device node needs privileges; a link to the full device stands in for it otherwise.
+        {"device",
+         [](const fs::path& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0 ||
+                    ::symlink("/dev/full", p.c_str()) == 0;
+         }},
+        {"socket",
+         [](const fs::path& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             if (fd < 0 || p.string().size() >= sizeof addr.sun_path) {
+                 return false;
+             }
+             std::strcpy(addr.sun_path, p.c_str());
+             const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+             ::close(fd);
+             return bound;
+         }},
+        {"symbolic link",
+         [](const fs::path& p) {
+             std::ofstream(p.string() + ".target") << "outside";
+             return ::symlink((p.string() + ".target").c_str(), p.c_str()) == 0;
+         }},
+    };
+    return specials;
+}
+
+TEST_F(IoTest, OnlyARegularFileIsReplacedOrReadAsAFileOfTheFolder) {
+    for (const Special& s : Specials()) {
+        SCOPED_TRACE(s.what);
+        const fs::path target = dir / (std::string("x-") + s.what);
+        ASSERT_TRUE(s.make(target));
+        struct stat before {};
+        ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+
+        Status st = WriteFileAtomic(target, "new");
+        ASSERT_FALSE(st);
+        EXPECT_NE(st.GetError().message.find("not a regular file"), std::string::npos)
+            << st.GetError().message;
+        struct stat after {};
+        ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(InspectEntry(target), EntryKind::OTHER);
+
+        auto read = ReadRegularFile(target, 1024);
+        ASSERT_FALSE(read);
+        EXPECT_NE(read.GetError().message.find("regular file"), std::string::npos)
+            << read.GetError().message;
+    }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+            << entry.path();  // no temporary left behind
+    }
+    EXPECT_EQ(InspectEntry(dir / "missing"), EntryKind::MISSING);
+}
+
+TEST_F(IoTest, ReadsStopAtTheirLimit) {
+    const fs::path f = dir / "text";
+    ASSERT_TRUE(WriteFileAtomic(f, std::string(100, 'a')).Ok());
+    struct Case {
+        size_t limit;
+        bool ok;
+    };
+    for (Case c : {Case{100, true}, Case{99, false}, Case{1 << 20, true}}) {
+        SCOPED_TRACE(c.limit);
+        for (auto read : {ReadFile(f, c.limit), ReadRegularFile(f, c.limit)}) {
+            EXPECT_EQ(read.Ok(), c.ok);
+            if (!c.ok) {
+                EXPECT_NE(read.GetError().message.find("larger than 99 bytes"), std::string::npos)
+                    << read.GetError().message;
+            }
+        }
+    }
+    // An endless device ends at the limit instead of filling the memory.
+    auto zero = ReadFile("/dev/zero", 1 << 16);
+    ASSERT_FALSE(zero);
+    EXPECT_NE(zero.GetError().message.find("larger than"), std::string::npos);
+}
+
+TEST_F(IoTest, StaleTemporariesOfEveryAtomicallyWrittenFileAreRemoved) {
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<std::pair<std::string, bool>> files = {
+        {".push.json.tmp999999999-0", false},  // its writer is gone
+        {".settings.json.tmp999999999-12", false},
+        {".remoteConfig.json.tmp" + alive + "-3", true},  // still being written
+        {".push.json.tmpx-1", true},                      // not a temporary of ours
+        {"push.json.tmp999999999-0", true},
+        {"push.json", true},
+    };
+    for (const auto& [name, kept] : files) {
+        std::ofstream(dir / name) << "x";
+    }
+    RemoveStaleTemporaries(dir, "push.json");
+    EXPECT_FALSE(fs::exists(dir / ".push.json.tmp999999999-0"));
+    EXPECT_TRUE(fs::exists(dir / ".settings.json.tmp999999999-12"));  // another target
+    RemoveStaleTemporaries(dir);
+    for (const auto& [name, kept] : files) {
+        EXPECT_EQ(fs::exists(dir / name), kept) << name;
+    }
+}
+
+TEST_F(IoTest, ASettingsFileThatIsTooLargeOrNotAFileIsSetAside) {
+    const std::string big =
+        R"({"a": {"s": ")" + std::string(Settings::MAX_FILE_BYTES, 'x') + R"("}})";
+    for (const auto& [what, make] : std::vector<std::pair<const char*, Maker>>{
+             {"too large", [&](const fs::path& p) { return WriteFileAtomic(p, big).Ok(); }},
+             {"a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+         }) {
+        SCOPED_TRACE(what);
+        fs::remove_all(dir / "settings.json.bad");
+        Settings::Reload();  // reads what is there now; the next use reads the file again
+        ASSERT_TRUE(make(dir / Settings::FILE_NAME));
+        LogCapture log;
+        Debug::SetMuted(true);
+        EXPECT_EQ(Settings::GetInt("x", 7), 7);
+        Debug::SetMuted(false);
+        EXPECT_TRUE(log.Contains("unreadable", LogLevel::ERROR));
+        EXPECT_TRUE(fs::exists(dir / "settings.json.bad"));
+        Settings::SetInt("x", 3);
+        Settings::Reload();
+        EXPECT_EQ(Settings::GetInt("x"), 3);
+        fs::remove(dir / Settings::FILE_NAME);
+    }
+    // A whole number past the signed range is not read as a negative one.
+    ASSERT_TRUE(WriteFileAtomic(dir / Settings::FILE_NAME,
+                                R"({"big": {"i": 18446744073709551615}, "ok": {"i": 5}})")
+                    .Ok());
+    Settings::Reload();
+    EXPECT_EQ(Settings::GetInt("big", 7), 7);
+    EXPECT_EQ(Settings::GetInt("ok"), 5);
 }
 
 TEST(GuidTest, FormatsParsesAndRepeatsForASeed) {

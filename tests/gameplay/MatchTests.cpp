@@ -105,6 +105,21 @@ TEST_F(PlayFieldTest, GroupsAndTheirScores) {
          {0, 0},
          9,
          5},
+        // The walk keeps its own stack: a group as large as the field never deepens the call
+        // stack.
+        {"the whole field in one colour is one group",
+         [] {
+             Blocks all;
+             for (int y = 0; y < 20; ++y) {
+                 for (int x = 0; x < 9; ++x) {
+                     all.emplace_back(x, y, "BLUE");
+                 }
+             }
+             return all;
+         }(),
+         {4, 10},
+         180 * 180,
+         180},
         {"a group worth nothing clears and scores nothing",
          {{0, 0, "BLUE"}, {1, 0, "BLUE"}, {2, 0, "BLUE"}},
          {0, 0},

@@ -17,8 +17,10 @@
 
 #include "engine/io/Log.h"
 #include "game/levels/BlockGenerator.h"
+#include "game/levels/LevelLimits.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/DailyReward.h"
+#include "game/progress/DataLimits.h"
 #include "game/progress/FileSaveLoadHelper.h"
 #include "game/progress/GameState.h"
 #include "tests/progress/ProgressSamples.h"
@@ -190,6 +192,18 @@ TEST_F(DataFileTest, ABadDownloadIsRejectedAndThePlayGoesOnWithWhatWasInUse) {
              level(g).suckerLayout = static_cast<LevelInterface::SuckerLayout>(6);
          }),
          "unknown spawn location, layout or level type"},
+        {"a level of 20,000 starting blocks", story([&](auto& g) {
+             auto c = std::make_shared<WinLoseConditions>(*level(g).winLoseConditions);
+             c->startingBlocks.assign(20'000, StartingBlock());
+             level(g).winLoseConditions = c;
+         }),
+         "more than 180 blocks in one conditions object"},
+        {"an unsigned-looking score", story([&](auto& g) {
+             auto c = std::make_shared<WinLoseConditions>(*level(g).winLoseConditions);
+             c->score = -1;
+             level(g).winLoseConditions = c;
+         }),
+         "winLoseConditions.score: -1 is out of range"},
         {"ten levels in a group", story([&](auto& g) {
              while (g[0]->GetLevels().size() < 10) {
                  g[0]->levels.push_back(g[0]->GetLevels()[0]);
@@ -350,6 +364,168 @@ TEST_F(DataFileTest, RewardAndChallengeTablesComeFromTheirFiles) {
     EXPECT_TRUE(log.Contains("target 0", engine::LogLevel::ERROR));
     EXPECT_EQ(Globals::GameState()->challengeData, "challenges2.cd");
     EXPECT_EQ(ChallengeData::GetHardChallenges().size(), 2u);
+}
+
+// The limits of the binary data files, each just inside (read) and just outside (refused with
+// the entry named), through the same read and checks a download goes through.
+TEST_F(DataFileTest, DataFileLimitsHoldJustInsideAndRefuseJustOutside) {
+    using Spoil = std::function<void(LevelImpl&, WinLoseConditions&)>;
+    auto levelFile = [](const Spoil& spoil) {
+        auto groups = *SaveFormat::ReadLevelData(test::LevelFile(test::SmallStory(3, "Limits")));
+        LevelImpl& level = *groups[0]->GetLevels()[1];
+        auto c = std::make_shared<WinLoseConditions>(*level.winLoseConditions);
+        c->SetBlockGenerator(nullptr);
+        c->startingBlocks.clear();
+        level.winLoseConditions = c;
+        spoil(level, *c);
+        return test::LevelFile(groups);
+    };
+    auto blocks = [](size_t n, int32_t y = 0) {
+        std::vector<StartingBlock> list(n);
+        for (size_t i = 0; i < n; ++i) {
+            list[i].x = static_cast<int32_t>(i % 9);
+            list[i].y = y;
+        }
+        return list;
+    };
+    auto band = [](int32_t start, int32_t height) {
+        return BlockGenerationGroup(start, height, ColorArray{CubeColor::RED, CubeColor::BLUE},
+                                    BlockGenerationGroup::BlockPattern::ALTERNATING,
+                                    BlockGenerationGroup::RequiredPattern::NONE);
+    };
+    auto mapOf = [](CubeColor color, int32_t value) {
+        ColorMapRef map = MakeColorMap();
+        map->emplace(color, value);
+        return map;
+    };
+    constexpr size_t MAX = LevelLimits::MAX_BLOCKS;
+    const struct {
+        const char* what;
+        Spoil spoil;
+        const char* error;  // nullptr: read
+    } cases[] = {
+        {"blocks at the limit", [&](auto&, auto& c) { c.startingBlocks = blocks(MAX); }, nullptr},
+        {"one more", [&](auto&, auto& c) { c.startingBlocks = blocks(MAX + 1); },
+         "group 0 level 1.winLoseConditions.startingBlocks: more than 180 blocks"},
+        {"the top row", [&](auto&, auto& c) { c.startingBlocks = blocks(1, 19); }, nullptr},
+        {"above it", [&](auto&, auto& c) { c.startingBlocks = blocks(1, 20); },
+         "winLoseConditions.startingBlocks[0]: position (0, 20) outside the grid"},
+        {"bands up to the block limit",
+         [&](auto&, auto& c) {
+             auto g = std::make_shared<BlockGenerator>();
+             g->blockGroups.assign(1, band(0, 20));
+             c.SetBlockGenerator(g);
+         },
+         nullptr},
+        {"one band more",
+         [&](auto&, auto& c) {
+             auto g = std::make_shared<BlockGenerator>();
+             g->blockGroups.assign(2, band(0, 20));
+             c.SetBlockGenerator(g);
+         },
+         "blockGenerator.blockGroups[1]: more than 180 blocks in one conditions object"},
+        {"a score at the limit", [](auto&, auto& c) { c.score = LevelLimits::MAX_SCORE; }, nullptr},
+        {"a negative score", [](auto&, auto& c) { c.score = -1; },
+         "winLoseConditions.score: -1 is out of range 0..2147483647"},
+        {"negative matches", [&](auto&, auto& c) { c.numMatches = mapOf(CubeColor::RED, -1); },
+         "winLoseConditions.numMatches.RED: -1 is out of range"},
+        {"a time limit past a day", [](auto&, auto& c) { c.timeLimitSeconds = 86'401; },
+         "winLoseConditions.timeLimitSeconds: 86401 is out of range"},
+        {"64 spawn colours",
+         [](auto& l, auto&) {
+             l.SetValidSpawnColors(std::make_shared<ColorArray>(64, CubeColor::RED));
+         },
+         nullptr},
+        {"65",
+         [](auto& l, auto&) {
+             l.SetValidSpawnColors(std::make_shared<ColorArray>(65, CubeColor::RED));
+         },
+         "validSpawnColors: holds 65 entries, more than 64"},
+        {"17 tutorials",
+         [](auto& l, auto&) {
+             l.tutorialEntries.assign(17, TutorialFactory::Tutorial::INITIAL_SUCK);
+         },
+         "tutorialEntries: holds 17 entries, more than 16"},
+        {"a spawn interval below 0.01 s", [](auto& l, auto&) { l.spawnFrequency = 0.001f; },
+         "spawnFrequency: spawn interval"},
+        {"negative points",
+         [&](auto& l, auto&) { l.SetCubeColorToValueMap(mapOf(CubeColor::RED, -5)); },
+         "cubeColorToValueMap.RED: -5 is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto read = DataFileFormat<LevelFactory::GroupList>::Read(levelFile(c.spoil));
+        if (c.error == nullptr) {
+            EXPECT_TRUE(read.Ok()) << read.GetError().message;
+        } else {
+            ASSERT_FALSE(read.Ok());
+            EXPECT_NE(read.GetError().message.find(c.error), std::string::npos)
+                << read.GetError().message;
+        }
+    }
+
+    // Rewards and challenges.
+    auto gold = [](int32_t n) { return std::make_shared<GoldReward>(n); };
+    auto rewards = [&](std::vector<std::shared_ptr<DailyReward>> list) {
+        RewardData::Table t;
+        t[RewardData::RewardGroup::LOW] = std::move(list);
+        return *SaveFormat::Write(t);
+    };
+    auto challenges = [&](int32_t target, size_t count) {
+        ChallengeData::Table t;
+        for (size_t i = 0; i < count; ++i) {
+            t[DailyChallenge::Difficulty::EASY].push_back(std::make_shared<ScoreChallenge>(
+                DailyChallenge::Difficulty::EASY, target, gold(5)));
+        }
+        return *SaveFormat::Write(t);
+    };
+    using Powerup = PowerUps::ID;
+    const struct {
+        const char* what;
+        Bytes file;
+        bool reward;
+        const char* error;
+    } tables[] = {
+        {"the most gold", rewards({gold(DataLimits::MAX_REWARD_GOLD)}), true, nullptr},
+        {"more", rewards({gold(DataLimits::MAX_REWARD_GOLD + 1)}), true,
+         "reward group 0 reward 0 gold: 1000001 is out of range"},
+        {"the most power-ups",
+         rewards({std::make_shared<PowerupReward>(Powerup::POWERED_25,
+                                                  DataLimits::MAX_REWARD_POWERUPS)}),
+         true, nullptr},
+        {"more power-ups",
+         rewards({std::make_shared<PowerupReward>(Powerup::POWERED_25,
+                                                  DataLimits::MAX_REWARD_POWERUPS + 1)}),
+         true, "reward group 0 reward 0: power-up"},
+        {"101 rewards in a group", rewards(std::vector<std::shared_ptr<DailyReward>>(101, gold(1))),
+         true, "reward group 0: holds 101 entries, more than 100"},
+        {"the largest target", challenges(DataLimits::MAX_CHALLENGE_TARGET, 1), false, nullptr},
+        {"a larger one", challenges(DataLimits::MAX_CHALLENGE_TARGET + 1, 1), false,
+         "difficulty 0 challenge 0: target 10000001"},
+        {"101 challenges", challenges(10, 101), false,
+         "difficulty 0: holds 101 entries, more than 100"},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.what);
+        std::optional<engine::Error> error;
+        if (t.reward) {
+            auto read = DataFileFormat<RewardData::Table>::Read(t.file);
+            if (!read) {
+                error = read.GetError();
+            }
+        } else {
+            auto read = DataFileFormat<ChallengeData::Table>::Read(t.file);
+            if (!read) {
+                error = read.GetError();
+            }
+        }
+        if (t.error == nullptr) {
+            EXPECT_FALSE(error.has_value()) << error->message;
+        } else {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_NE(error->message.find(t.error), std::string::npos) << error->message;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // game loads and saves them (a new game, an unreadable file set aside, a failed write).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -418,6 +419,47 @@ TEST_F(FileTest, HalfWrittenFilesOfEndedRunsAreCleared) {
     Globals::Load();
     EXPECT_FALSE(fs::exists(File(dead.c_str())));
     EXPECT_TRUE(fs::exists(File(alive.c_str())));
+}
+
+// A save's name taken by something that is not a regular file (a FIFO would block a plain
+// read, a link could lead out of the data folder) is read like an unreadable save: logged, set
+// aside as it is, and a new game starts and saves beside it.
+TEST_F(FileTest, ASaveNameTakenByAnythingButARegularFileIsSetAside) {
+    const fs::path outside =
+        fs::temp_directory_path() / ("pigmora-outside-" + std::to_string(::getpid()) + ".gd");
+    WriteAll(outside, Must(SaveFormat::Write(*test::FullGameState())));
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<bool(const fs::path&)> make;
+        const char* logged;
+    } cases[] = {
+        {"a FIFO as progress", "gameState.gd",
+         [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, "is a FIFO"},
+        {"a folder as the economy", "playereconomy.gd",
+         [](const fs::path& p) { return fs::create_directory(p); }, "is a folder"},
+        {"a link to a progress file outside the folder", "gameState.gd",
+         [&](const fs::path& p) { return ::symlink(outside.c_str(), p.c_str()) == 0; },
+         "is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dataFolder.Clear();
+        Globals::Reset();
+        ASSERT_TRUE(c.make(File(c.file)));
+        engine::LogCapture log;
+        Globals::Load();
+        Globals::Economy();
+        EXPECT_TRUE(log.Contains(c.logged, engine::LogLevel::ERROR)) << c.logged;
+        EXPECT_TRUE(log.Contains("set aside"));
+        EXPECT_EQ(Globals::GameState()->storyLevel, 0);  // not the linked file's 23
+        Globals::Economy().ModifyGold(1);
+        Globals::Save();
+        EXPECT_TRUE(SaveFormat::ReadGameState(ReadAll(File("gameState.gd"))).Ok());
+        EXPECT_TRUE(SaveFormat::ReadEconomyState(ReadAll(File("playereconomy.gd"))).Ok());
+    }
+    EXPECT_TRUE(SaveFormat::ReadGameState(ReadAll(outside)).Ok());  // never written through
+    fs::remove(outside);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/io/Settings.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
+#include "game/services/RemoteConfigDefaults.h"
 #include "tests/progress/ServicesFixture.h"
 
 using namespace pigmora;
@@ -68,10 +69,11 @@ TEST_F(RemoteConfigTest, ValuesThatDoNotReadAreReportedAndReplaced) {
     } cases[] = {
         {"a number that is text", [] { return ServicesManager::GetDouble("goldPerPoint"); }, 0.02,
          "'lots' of key 'goldPerPoint' is not a number"},
-        {"a negative price", [] { return Globals::Economy().PurchaseCost("bonustime15"); }, 0,
-         "Price bonustime15Cost out of range"},
+        {"a negative price", [] { return Globals::Economy().PurchaseCost("bonustime15"); }, 50,
+         "Configuration key 'bonustime15Cost' holds -5, out of range 0..1000000; the default 50 "
+         "applies"},
         {"a price beyond 32 bits", [] { return Globals::Economy().PurchaseCost("bonustime30"); },
-         std::numeric_limits<int32_t>::max(), "Price bonustime30Cost out of range"},
+         100, "Configuration key 'bonustime30Cost' holds 1000000000000, out of range"},
         {"a fraction for an integer",
          [] { return static_cast<double>(ServicesManager::GetLong("cubeParticleFrequency")); }, 2,
          "'2.5' of key 'cubeParticleFrequency' is not a whole number"},
@@ -156,6 +158,55 @@ TEST_F(RemoteConfigTest, WithoutServicesOnlyDefaultsApply) {
     EXPECT_TRUE(
         log.Contains("Could not resolve all service dependencies", engine::LogLevel::ERROR));
     EXPECT_FALSE(std::filesystem::exists(dataFolder.File("remoteConfig.json")));  // not fetched
+}
+
+// Every number key has a valid range: a fetched value inside it applies; one outside it is
+// logged once and the built-in default answers (a volume is clamped instead).
+TEST_F(RemoteConfigTest, ValuesOutsideTheirRangeAreLoggedOnceAndNeverApplied) {
+    StartWithConfig(R"({"storyLevelGoldMultiplier": 1e308, "maxForWin": 1000000000,
+                        "minForWin": 10000, "adChance": 1.0, "goldPerPoint": -0.5,
+                        "numberOfChallengeSlots": 4, "numberFreeDailyChallenges": 3,
+                        "initialMusicVolume": 7.5, "initialSfxVolume": -1,
+                        "powered100Cost": 1000000, "powered50Cost": 1000001,
+                        "inGameAnnouncementBody": ")" +
+                    std::string(RemoteConfigDefaults::MAX_TEXT + 1, 'x') + R"("})");
+    ServicesManager::ActivateConfig();
+    engine::LogCapture log;
+    const struct {
+        const char* key;
+        double expected;
+        bool logged;
+    } cases[] = {
+        {"storyLevelGoldMultiplier", 1.0, true},  // the default
+        {"maxForWin", 10, true},
+        {"minForWin", 10000, false},  // the top of its range
+        {"adChance", 1.0, false},
+        {"goldPerPoint", 0.02, true},
+        {"numberOfChallengeSlots", 3, true},
+        {"numberFreeDailyChallenges", 3, false},
+        {"initialMusicVolume", 1.0, true},  // clamped
+        {"initialSfxVolume", 0.0, true},
+        {"powered100Cost", 1000000, false},
+        {"powered50Cost", 400, true},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.key);
+            EXPECT_DOUBLE_EQ(ServicesManager::GetDouble(c.key), c.expected);
+            EXPECT_EQ(log.Count("Configuration key '" + std::string(c.key) + "' holds"),
+                      c.logged ? 1u : 0u);  // once, however often it is read
+        }
+    }
+    EXPECT_EQ(ServicesManager::GetLong("powered50Cost"), 400);
+    EXPECT_EQ(ServicesManager::GetString("inGameAnnouncementBody"), "");
+    EXPECT_TRUE(log.Contains("'inGameAnnouncementBody' holds 10001 bytes"));
+
+    // A win pays what the built-in rates pay, not billions.
+    GameState::LevelStats stats;
+    stats.levelType = LevelInterface::Type::Story;
+    stats.stars = 3;
+    stats.highScore = 9;
+    EXPECT_LE(Globals::Economy().LevelCompleteGoldReward(stats, true), 10);
 }
 
 }  // namespace
