@@ -91,6 +91,8 @@ TEST_F(Replay, ADamagedReplayIsRefusedWithItsLine) {
     EXPECT_FALSE(fs::exists(root / "escape"));
 }
 
+// The address sanitizer keeps fatal signals to itself, so the crash is tried on plain builds.
+#ifndef __SANITIZE_ADDRESS__
 TEST_F(Replay, ACrashWhileRecordingNamesTheReplay) {
     const std::string cmd = std::string(PIGMORA_EXE) +
                             " --headless --seed 2 --level 3 --seconds 600 " +
@@ -111,6 +113,7 @@ TEST_F(Replay, ACrashWhileRecordingNamesTheReplay) {
               std::string::npos)
         << crashes;
 }
+#endif
 
 #ifdef PIGMORA_DATA
 // A designer's document built into a level-data file is what the game downloads and shows.
