@@ -1,7 +1,9 @@
 // The play field's cost: one full game fixed step (controller, blocks, suckers, match pass,
-// physics) with 120 settled blocks against the bare Box2D step of the same world; a whole
-// 120-second level simulated headless; the peak memory of a headless level of 150 blocks; and
-// the first second of a level at the block limit.
+// physics) with 30 to 240 settled blocks against the bare Box2D step of the same world; a whole
+// 120-second level simulated headless; the peak memory of a headless level of 150 blocks; the
+// first second of a level at the block limit; and the game's busiest frame (150 blocks of every
+// colour, grey and powered ones among them, eight suckers with their particles, the HUD and the
+// pause view over it) drawn offscreen, ours and with plain SDL calls.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -13,13 +15,20 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/io/Files.h"
 #include "engine/io/Log.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/RenderModule.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/UIEvents.h"
+#include "engine/ui/Layout.h"
+#include "game/assets/CubeAssets.h"
+#include "game/assets/FieldArt.h"
+#include "game/assets/GameAssetManager.h"
 #include "game/core/MyEventSystem.h"
+#include "game/gameplay/CubeScript.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/PlayField.h"
 #include "game/levels/LevelImpl.h"
@@ -38,8 +47,10 @@ constexpr double FRAME = 1.0 / 60.0;
 
 // A level whose field starts with `blocks` settled blocks in a two-colour checkerboard (no
 // three of a colour touch), filled row by row from the floor; past `rows` rows the rows start
-// again from the floor, so that blocks share cells.
-std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, int rows = 1 << 30) {
+// again from the floor, so that blocks share cells; `allColors` cycles through every colour
+// instead, grey included.
+std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, int rows = 1 << 30,
+                                 bool allColors = false) {
     auto level = std::make_shared<LevelImpl>();
     level->SetValidSpawnColors(std::make_shared<ColorArray>(
         ColorArray{CubeColor::BLUE, CubeColor::RED, CubeColor::YELLOW, CubeColor::GREEN}));
@@ -51,9 +62,18 @@ std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, int rows = 1 
         b.x = i % 9;
         b.y = (i / 9) % rows;
         b.color = (b.x + b.y) % 2 == 0 ? CubeColor::BLUE : CubeColor::RED;
+        if (allColors) {
+            static const CubeColor ALL[] = {CubeColor::BLUE,   CubeColor::RED,   CubeColor::PURPLE,
+                                            CubeColor::YELLOW, CubeColor::GREEN, CubeColor::ORANGE,
+                                            CubeColor::WHITE,  CubeColor::GREY,  CubeColor::BLACK};
+            b.color = ALL[(i * 4 + i / 9) % 9];
+        }
         conditions->startingBlocks.push_back(b);
     }
     level->SetWinLoseConditions(conditions);
+    if (allColors) {
+        level->SetSuckerLayout(LevelInterface::SuckerLayout::EIGHT);
+    }
     level->InitializeForGame();
     return level;
 }
@@ -63,7 +83,8 @@ struct Run {
 
     // As the game runs a level: its screens registered, a new game in memory (its saves in a
     // folder of the benchmark's own).
-    explicit Run(std::shared_ptr<LevelImpl> level) {
+    // `looks`, when given, runs once the engine is up, before the level scene loads.
+    explicit Run(std::shared_ptr<LevelImpl> level, void (*looks)() = nullptr) {
         static const bool prepared = [] {
             RegisterUIComponents();
             auto dir = std::filesystem::temp_directory_path() /
@@ -79,6 +100,9 @@ struct Run {
         Globals::Load();
         engine = std::make_unique<engine::Engine>(
             engine::EngineConfig{.waitForWorkers = true, .seed = 1});
+        if (looks != nullptr) {
+            looks();
+        }
         Globals::currentLevel = std::move(level);
         engine::SceneManager::RegisterScene(2, "Level", &PlayField::BuildLevelScene);
         engine->LoadSceneNow(2);
@@ -103,18 +127,18 @@ void Settle(Run& run) {
     run.Seconds(20);
 }
 
-void BM_FullGameStep120Settled(benchmark::State& state) {
-    Run run(Level(120, 1e9f));
+void BM_FullGameStepSettled(benchmark::State& state) {
+    Run run(Level(static_cast<int>(state.range(0)), 1e9f));
     Settle(run);
     for (auto _ : state) {
         run.engine->RunFrame(engine::Engine::FIXED_DELTA_TIME);  // one fixed step and one frame
     }
     state.counters["blocks"] = static_cast<double>(PlayField::FindController()->Blocks().size());
 }
-BENCHMARK(BM_FullGameStep120Settled);
+BENCHMARK(BM_FullGameStepSettled)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
 
-void BM_BareBox2DStep120Settled(benchmark::State& state) {
-    Run run(Level(120, 1e9f));
+void BM_BareBox2DStepSettled(benchmark::State& state) {
+    Run run(Level(static_cast<int>(state.range(0)), 1e9f));
     Settle(run);
     b2World& world = engine::Physics2D::World().World();
     auto& settings = engine::Physics2D::World().Settings();
@@ -124,7 +148,77 @@ void BM_BareBox2DStep120Settled(benchmark::State& state) {
     }
     state.counters["bodies"] = world.GetBodyCount();
 }
-BENCHMARK(BM_BareBox2DStep120Settled);
+BENCHMARK(BM_BareBox2DStepSettled)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
+
+// The game's looks: the built bundles registered as the boot scene registers them and the
+// scene layouts of the source tree.
+void LoadLooks() {
+    static const bool loaded = [] {
+        engine::BundleFolder::Set(PIGMORA_BUILT_BUNDLES);
+        engine::ui::LayoutFolder::Set(PIGMORA_SOURCE_LAYOUTS);
+        return true;
+    }();
+    (void)loaded;
+    engine::GameObject* o = engine::GameObject::Create("GameAssetManager");
+    engine::SceneManager::DontDestroyOnLoad(o);
+    auto& registry = o->AddComponent<GameAssetManager>();
+    for (const char* name : {"cube", "ui", "templates"}) {
+        if (auto b = engine::AssetBundle::LoadFromFile(std::string(PIGMORA_BUILT_BUNDLES) + "/" +
+                                                       name)) {
+            registry.AddAssetBundle(name, *b);
+        }
+    }
+    CubeAssets::Initialize();
+    SuckerAssets::Initialize();
+    FieldArt::Initialize();
+}
+
+void BusiestFrame(benchmark::State& state, bool plain) {
+    Run run(Level(150, 1e9f, 1 << 30, true), &LoadLooks);
+    run.Seconds(3);  // settled, the suckers' streams running
+    int n = 0;
+    for (engine::GameObject* o : PlayField::FindController()->Blocks()) {
+        if (CubeScript* cube = GameControlScript::CubeOf(o); cube != nullptr && n++ % 5 == 0) {
+            cube->SetPowered();
+        }
+    }
+    run.Seconds(1);
+    engine::UIEvents::Send("PauseLevel");
+    run.Seconds(1);
+    const engine::DrawList& frame = engine::RenderModule::Get().LastFrame();
+    auto target = engine::RenderModule::Get().Offscreen();
+    if (!target) {
+        state.SkipWithError(target.GetError().message.c_str());
+        return;
+    }
+    (*target)->SetPlainDrawing(plain);
+    for (auto _ : state) {
+        (*target)->Draw(frame);
+        benchmark::ClobberMemory();
+    }
+    state.counters["commands"] = static_cast<double>(frame.Size());
+    double lines = 0, texts = 0, fills = 0, turned = 0;
+    for (const engine::DrawCommand& c : frame.Commands()) {
+        lines += c.kind == engine::DrawKind::LINE;
+        texts += c.kind == engine::DrawKind::TEXT;
+        fills += c.kind == engine::DrawKind::FILL_RECT || c.kind == engine::DrawKind::OUTLINE_RECT;
+        turned += c.kind == engine::DrawKind::SPRITE && c.rotation != 0.0f;
+    }
+    state.counters["lines"] = lines;
+    state.counters["texts"] = texts;
+    state.counters["rects"] = fills;
+    state.counters["rotated"] = turned;
+    state.counters["cache_MB"] = static_cast<double>((*target)->SpriteCacheBytes()) / 1048576.0;
+    (*target)->SetPlainDrawing(false);
+}
+void BM_BusiestFrame(benchmark::State& state) {
+    BusiestFrame(state, false);
+}
+void BM_BusiestFramePlain(benchmark::State& state) {
+    BusiestFrame(state, true);
+}
+BENCHMARK(BM_BusiestFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestFramePlain)->Unit(benchmark::kMillisecond);
 
 // A whole level of two minutes, from "LevelStart" to its end, at the headless frame time:
 // a block every two seconds falling into the field, landing, snapping and matching.

@@ -1,98 +1,163 @@
-// Reading and writing a progress file with many level results. Run by compare.sh beside
-// mono's BinaryFormatter on the same file; PIGMORA_BF_FILE names that file.
+// Reading and writing the game's own files through the game's own read and write
+// (SaveFormat): the progress file with 300, 3,000 and 30,000 level results, and the level-data
+// file with the built-in story once, ten and a hundred times over. The time per record of each
+// size shows whether reading and writing stay linear.
+//
+//   nrbf_bench --write-files DIR   writes those files into DIR and exits (compare.sh times
+//                                  BinaryFormatter on them)
+//   PIGMORA_BF_FILE=FILE           a progress file BinaryFormatter wrote, read into the game
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
+#include "engine/io/Log.h"
 #include "engine/nrbf/Record.h"
-#include "tests/nrbf/TestCases.h"
+#include "game/levels/LevelFactory.h"
+#include "game/levels/LevelGroup.h"
+#include "game/progress/GameState.h"
+#include "game/progress/SaveFormat.h"
 
 namespace {
 
+using pigmora::GameState;
+using pigmora::LevelFactory;
+using pigmora::SaveFormat;
 namespace nrbf = engine::nrbf;
-using pigtest::Progress;
 
-std::vector<uint8_t> FileOf(int levels) {
-    auto bytes = nrbf::WriteRecord(pigtest::MakeBigProgress(levels));
-    return bytes.Ok() ? *bytes : std::vector<uint8_t>{};
-}
-
-const nrbf::ReadOptions& Options() {
-    static const nrbf::ReadOptions options{nrbf::AllowListFor<Progress>(), {}};
-    return options;
-}
-
-// Typed read: bytes to a Progress record, as the game loads its save.
-void BM_ReadProgress(benchmark::State& state) {
-    std::vector<uint8_t> bytes = FileOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        auto p = nrbf::ReadRecord<Progress>(bytes, Options());
-        benchmark::DoNotOptimize(p);
+// A player far into the story: one result per level, some special-mode results, tutorials seen.
+GameState ProgressWith(int levels) {
+    GameState g;
+    g.storyLevel = levels;
+    for (int i = 0; i < levels; ++i) {
+        GameState::LevelStats s;
+        s.levelNum = i;
+        s.stars = 1 + i % 3;
+        s.highScore = 100 + 7 * i;
+        s.timeRemaining = static_cast<float>(i % 60);
+        s.timeUsed = 30.5f + static_cast<float>(i % 17);
+        s.numAttempts = 1 + i % 4;
+        g.levelStats[i] = s;
     }
-    state.SetComplexityN(static_cast<int64_t>(bytes.size()));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    for (const char* key : {"SurvivorEIGHT", "SurvivorSIX", "TimeAttackFOUR"}) {
+        GameState::LevelStats s;
+        s.levelType = pigmora::LevelInterface::Type::Survivor;
+        s.highScore = 900;
+        g.nonStoryLevelStats[key] = s;
+    }
+    for (const char* key : {"BASIC", "SHOOT", "MIX"}) {
+        g.tutorialState[key] = {GameState::TutorialState::State::COMPLETED, 2};
+    }
+    g.announcementsSeen.insert("welcome");
+    return g;
 }
 
-// Typed write: a Progress record to bytes, as the game saves.
-void BM_WriteProgress(benchmark::State& state) {
-    Progress p = pigtest::MakeBigProgress(static_cast<int>(state.range(0)));
+// The built-in story `copies` times over, each copy objects of its own (as a long downloaded
+// level-data file would hold them, nothing shared between the copies).
+LevelFactory::GroupList StoryTimes(int copies) {
+    auto story = SaveFormat::Write(LevelFactory::GetLevelList());
+    LevelFactory::GroupList out;
+    for (int c = 0; story && c < copies; ++c) {
+        if (auto copy = SaveFormat::ReadLevelData(*story)) {
+            out.insert(out.end(), copy->begin(), copy->end());
+        }
+    }
+    return out;
+}
+
+size_t LevelCount(const LevelFactory::GroupList& groups) {
+    size_t n = 0;
+    for (const auto& g : groups) {
+        n += g->GetLevels().size();
+    }
+    return n;
+}
+
+std::vector<uint8_t> ProgressFile(int levels) {
+    auto bytes = SaveFormat::Write(ProgressWith(levels));
+    return bytes ? std::move(*bytes) : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> LevelDataFile(int copies) {
+    auto bytes = SaveFormat::Write(StoryTimes(copies));
+    return bytes ? std::move(*bytes) : std::vector<uint8_t>{};
+}
+
+void PerRecord(benchmark::State& state, size_t records, size_t bytes) {
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["ns_per_record"] = benchmark::Counter(
+        static_cast<double>(records) * static_cast<double>(state.iterations()) * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void BM_WriteGameState(benchmark::State& state) {
+    GameState g = ProgressWith(static_cast<int>(state.range(0)));
     size_t size = 0;
     for (auto _ : state) {
-        auto bytes = nrbf::WriteRecord(p);
-        size = bytes->size();
+        auto bytes = SaveFormat::Write(g);
+        size = bytes ? bytes->size() : 0;
         benchmark::DoNotOptimize(bytes);
     }
-    state.SetComplexityN(static_cast<int64_t>(size));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    PerRecord(state, static_cast<size_t>(state.range(0)), size);
 }
 
-// The stream layer alone: a document to bytes.
-void BM_WriteDocument(benchmark::State& state) {
-    auto doc = nrbf::ToDocument(pigtest::MakeBigProgress(static_cast<int>(state.range(0))));
+void BM_ReadGameState(benchmark::State& state) {
+    std::vector<uint8_t> bytes = ProgressFile(static_cast<int>(state.range(0)));
+    if (!SaveFormat::ReadGameState(bytes)) {
+        state.SkipWithError("the progress file does not read");
+        return;
+    }
+    for (auto _ : state) {
+        auto g = SaveFormat::ReadGameState(bytes);
+        benchmark::DoNotOptimize(g);
+    }
+    PerRecord(state, static_cast<size_t>(state.range(0)), bytes.size());
+}
+
+void BM_WriteLevelData(benchmark::State& state) {
+    LevelFactory::GroupList groups = StoryTimes(static_cast<int>(state.range(0)));
     size_t size = 0;
+    for (auto _ : state) {
+        auto bytes = SaveFormat::Write(groups);
+        size = bytes ? bytes->size() : 0;
+        benchmark::DoNotOptimize(bytes);
+    }
+    PerRecord(state, LevelCount(groups), size);
+}
+
+void BM_ReadLevelData(benchmark::State& state) {
+    std::vector<uint8_t> bytes = LevelDataFile(static_cast<int>(state.range(0)));
+    auto first = SaveFormat::ReadLevelData(bytes);
+    if (!first) {
+        state.SkipWithError("the level-data file does not read");
+        return;
+    }
+    size_t levels = LevelCount(*first);
+    for (auto _ : state) {
+        auto groups = SaveFormat::ReadLevelData(bytes);
+        benchmark::DoNotOptimize(groups);
+    }
+    PerRecord(state, levels, bytes.size());
+}
+
+// The stream layer alone, on the progress file's document.
+void BM_WriteGameStateDocument(benchmark::State& state) {
+    auto doc =
+        nrbf::ToDocument(SaveFormat::ToStored(ProgressWith(static_cast<int>(state.range(0)))));
     for (auto _ : state) {
         auto bytes = nrbf::Write(*doc);
-        size = bytes->size();
         benchmark::DoNotOptimize(bytes);
     }
-    state.SetComplexityN(static_cast<int64_t>(size));
+    PerRecord(state, static_cast<size_t>(state.range(0)), 0);
 }
 
-// The stream layer alone: bytes to a document.
-void BM_ReadDocument(benchmark::State& state) {
-    std::vector<uint8_t> bytes = FileOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        auto doc = nrbf::Read(bytes, Options());
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetComplexityN(static_cast<int64_t>(bytes.size()));
-}
-
-// The stream layer into a document whose memory is reused, as ReadRecord does.
-void BM_ReadDocumentReused(benchmark::State& state) {
-    std::vector<uint8_t> bytes = FileOf(static_cast<int>(state.range(0)));
-    nrbf::Document doc;
-    for (auto _ : state) {
-        auto done = nrbf::ReadInto(bytes, Options(), doc);
-        benchmark::DoNotOptimize(done);
-    }
-    state.SetComplexityN(static_cast<int64_t>(bytes.size()));
-}
-
-// The mapping layer alone: a document to a Progress record.
-void BM_MapProgress(benchmark::State& state) {
-    std::vector<uint8_t> bytes = FileOf(static_cast<int>(state.range(0)));
-    auto doc = nrbf::Read(bytes, Options());
-    for (auto _ : state) {
-        auto p = nrbf::FromDocument<Progress>(*doc);
-        benchmark::DoNotOptimize(p);
-    }
-    state.SetComplexityN(static_cast<int64_t>(bytes.size()));
-}
-
-// The file BinaryFormatter wrote, read into our record.
+// A progress file BinaryFormatter wrote, read into the game's record.
 void BM_ReadBinaryFormatterFile(benchmark::State& state) {
     const char* path = std::getenv("PIGMORA_BF_FILE");
     if (path == nullptr) {
@@ -102,24 +167,57 @@ void BM_ReadBinaryFormatterFile(benchmark::State& state) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
-    if (!nrbf::ReadRecord<Progress>(bytes, Options()).Ok()) {
-        state.SkipWithError("the file does not read");
+    auto first = SaveFormat::ReadGameState(bytes);
+    if (!first) {
+        state.SkipWithError(("the file does not read: " + first.GetError().message).c_str());
         return;
     }
     for (auto _ : state) {
-        auto p = nrbf::ReadRecord<Progress>(bytes, Options());
-        benchmark::DoNotOptimize(p);
+        auto g = SaveFormat::ReadGameState(bytes);
+        benchmark::DoNotOptimize(g);
     }
+    PerRecord(state, (*first)->levelStats.size(), bytes.size());
 }
 
-BENCHMARK(BM_ReadProgress)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
-BENCHMARK(BM_WriteProgress)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
-BENCHMARK(BM_WriteDocument)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadDocument)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadDocumentReused)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
-BENCHMARK(BM_MapProgress)->RangeMultiplier(10)->Range(300, 30000)->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadBinaryFormatterFile);
+BENCHMARK(BM_WriteGameState)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadGameState)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteLevelData)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadLevelData)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteGameStateDocument)->Arg(300)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadBinaryFormatterFile)->Unit(benchmark::kMicrosecond);
+
+// The files the benchmarks read, for BinaryFormatter to be timed on: gameState-N.gd with N
+// level results and levelData-N.ld with the story N times.
+int WriteFiles(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    auto put = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(dir / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        return !bytes.empty() && static_cast<bool>(out);
+    };
+    bool ok = true;
+    for (int n : {300, 3000, 30000}) {
+        ok = put("gameState-" + std::to_string(n) + ".gd", ProgressFile(n)) && ok;
+    }
+    for (int n : {1, 10, 100}) {
+        ok = put("levelData-" + std::to_string(n) + ".ld", LevelDataFile(n)) && ok;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "nrbf_bench: cannot write the files into %s\n", dir.c_str());
+    }
+    return ok ? 0 : 1;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    engine::Debug::SetPrintLevel(engine::LogLevel::WARNING);
+    if (argc == 3 && std::strcmp(argv[1], "--write-files") == 0) {
+        return WriteFiles(argv[2]);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,11 +1,17 @@
 // Drawing cost per frame into the offscreen target: 500 block sprites plus 2,000 particles
-// (a busy play field), split into building the draw list and rasterising it.
+// (a busy play field), split into building the draw list and rasterising it. Each frame is
+// also drawn with plain SDL calls (one SDL_RenderCopy per sprite and particle with its colour
+// and alpha mod) in the same run, the reference tools/run-benchmarks holds ours against; and
+// through a real window (hardware and software renderer) when there is a display.
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 
@@ -33,7 +39,9 @@ struct Scene {
     Engine engine;
     ParticleSystem* particles = nullptr;
 
-    Scene() {
+    // `tinted`: every block tinted with one of the game's colours, as grey and powered blocks
+    // and fading sprites are.
+    explicit Scene(bool tinted = false) {
         GameObject::Create("Camera")->AddComponent<Camera>().orthographicSize = 9.6f;
         auto block = Block();
         // 500 blocks: a field of 10 x 50, overlapping in layers as falling stacks do.
@@ -43,6 +51,13 @@ struct Scene {
             auto& r = o->AddComponent<SpriteRenderer>();
             r.sprite = block;
             r.sortingOrder = i % 3;
+            if (tinted) {
+                static const Color TINTS[] = {{0.55f, 0.55f, 0.55f, 1},
+                                              {1, 0.45f, 0.4f, 1},
+                                              {0.5f, 0.8f, 1, 1},
+                                              {1, 0.9f, 0.3f, 1}};
+                r.color = TINTS[i % 4];
+            }
         }
         particles = &GameObject::Create("Particles")->AddComponent<ParticleSystem>();
         particles->main.maxParticles = 2000;
@@ -78,11 +93,13 @@ void BM_Rasterise(benchmark::State& state) {
 }
 BENCHMARK(BM_Rasterise)->Unit(benchmark::kMillisecond);
 
-// The whole frame: simulate the particles, build the list, draw it offscreen.
-void BM_Frame500Sprites2000Particles(benchmark::State& state) {
-    Scene s;
+// The whole frame: simulate the particles, build the list, draw it offscreen; ours, then the
+// same with plain SDL calls.
+void Frame(benchmark::State& state, bool tinted, bool plain) {
+    Scene s(tinted);
     DrawList list;
     auto target = RenderModule::Get().Offscreen();
+    (*target)->SetPlainDrawing(plain);
     for (auto _ : state) {
         s.particles->Simulate(1.0f / 60);
         RenderModule::Get().BuildDrawList(list);
@@ -91,8 +108,56 @@ void BM_Frame500Sprites2000Particles(benchmark::State& state) {
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cache_MB"] = static_cast<double>((*target)->SpriteCacheBytes()) / 1048576.0;
 }
-BENCHMARK(BM_Frame500Sprites2000Particles)->Unit(benchmark::kMillisecond);
+void BM_Frame(benchmark::State& state) {
+    Frame(state, false, false);
+}
+void BM_FramePlain(benchmark::State& state) {
+    Frame(state, false, true);
+}
+void BM_FrameTinted(benchmark::State& state) {
+    Frame(state, true, false);
+}
+void BM_FrameTintedPlain(benchmark::State& state) {
+    Frame(state, true, true);
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameTinted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameTintedPlain)->Unit(benchmark::kMillisecond);
+
+// The same frame through a window at its default size, presented (no vsync), when there is a
+// display (tools/run-benchmarks starts a virtual one).
+void WindowFrame(benchmark::State& state, bool software) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Scene s;
+    WindowConfig config;
+    config.vsync = false;
+    config.software = software;
+    auto window = Window::Open(config);
+    if (!window) {
+        state.SkipWithError(window.GetError().message.c_str());
+        return;
+    }
+    DrawList list;
+    for (auto _ : state) {
+        s.particles->Simulate(1.0f / 60);
+        RenderModule::Get().BuildDrawList(list);
+        (*window)->Present(list);
+    }
+}
+void BM_WindowFrame(benchmark::State& state) {
+    WindowFrame(state, false);
+}
+void BM_WindowFrameSoftware(benchmark::State& state) {
+    WindowFrame(state, true);
+}
+BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrameSoftware)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

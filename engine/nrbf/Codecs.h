@@ -6,6 +6,14 @@
 //   Declared(lib)  the member type declaration
 //   Allow(list)    adds the game and system types T needs to a reader's allow-list
 //   Read(cx, v, out) / Write(cx, in)
+//
+// Sections (each opens with "// ---- NAME"):
+//   read and write contexts
+//   primitives
+//   enums: declared as their class, written as a boxed record with `value__`
+//   nullable and shared
+//   arrays and lists
+//   maps and sets
 
 #include <array>
 #include <cstdint>
@@ -65,6 +73,8 @@ inline std::string BackingField(std::string_view property) {
 }
 
 namespace detail {
+
+// ---- read and write contexts ----------------------------------------------------------------
 
 struct AllowSeen {
     std::unordered_set<std::string> names;

@@ -1,3 +1,13 @@
+// Writing a Document as .NET's BinaryFormatter lays it out, as Writer.h says. Sections (each
+// opens with "// ---- NAME"):
+//   running a write
+//   bytes and primitives
+//   libraries and types
+//   class records
+//   members, nulls and object ids
+//   arrays
+//   entry point
+
 #include "engine/nrbf/Writer.h"
 
 #include <algorithm>
@@ -42,6 +52,8 @@ class StreamWriter {
         end_ = out_.data() + out_.size();
     }
 
+    // ---- running a write ---------------------------------------------------------------------
+
     Result<std::vector<uint8_t>, WriteError> Run() {
         if (doc_.root >= doc_.nodes.size()) {
             return WriteError{"the root is not a node of the document"};
@@ -74,6 +86,8 @@ class StreamWriter {
         }
         return false;
     }
+
+    // ---- bytes and primitives ----------------------------------------------------------------
 
     // The output is written through a cursor into a buffer grown ahead of the bytes; `out_`
     // is cut to what was written at the end.
@@ -188,6 +202,8 @@ class StreamWriter {
         }
     }
 
+    // ---- libraries and types -----------------------------------------------------------------
+
     bool ValidNode(const Value& v) {
         if (v.GetNode() >= doc_.nodes.size()) {
             return Fail("a value points at no node");
@@ -258,6 +274,8 @@ class StreamWriter {
         }
         return true;
     }
+
+    // ---- class records -----------------------------------------------------------------------
 
     void TopLevel(NodeId node) {
         const Node& n = doc_.nodes[node];
@@ -394,6 +412,8 @@ class StreamWriter {
         return true;
     }
 
+    // ---- members, nulls and object ids -------------------------------------------------------
+
     // The value-type object that Slot would write inline for `v` in a non-string slot, or
     // NO_NODE.
     NodeId NestedValueType(MemberPlan type, const Value& v) const {
@@ -481,6 +501,8 @@ class StreamWriter {
             Int32(static_cast<int32_t>(count));
         }
     }
+
+    // ---- arrays ------------------------------------------------------------------------------
 
     bool ArrayRecord(NodeId node, int32_t id, int depth) {
         const ArrayObject& a = *doc_.nodes[node].AsArray();
@@ -611,6 +633,8 @@ class StreamWriter {
 };
 
 }  // namespace
+
+// ---- entry point -----------------------------------------------------------------------------
 
 Result<std::vector<uint8_t>, WriteError> Write(const Document& document,
                                                const WriteOptions& options) {

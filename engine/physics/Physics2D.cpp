@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/RayIndex.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/GameObject.h"
 
@@ -66,7 +67,8 @@ class PhysicsWorld::ContactListener : public b2ContactListener {
 
 PhysicsWorld::PhysicsWorld()
     : world_(std::make_unique<b2World>(ToB2(settings_.gravity))),
-      listener_(std::make_unique<ContactListener>(*this)) {
+      listener_(std::make_unique<ContactListener>(*this)),
+      rays_(std::make_unique<RayIndex>(liveRays_)) {
     world_->SetContactListener(listener_.get());
 }
 
@@ -135,7 +137,7 @@ bool PhysicsWorld::WriteBack() {
     // its object too, and the ray index can no longer hold the body where it did.
     for (b2Body* body : awakeLastStep_) {
         if (!body->IsAwake() || !body->IsEnabled()) {
-            indexDirty_ = true;
+            rays_->MarkDirty();
             if (body->IsEnabled() && body->GetType() != b2_staticBody) {
                 writeBack(body);
             }
@@ -148,22 +150,22 @@ bool PhysicsWorld::WriteBack() {
             continue;
         }
         awakeLastStep_.push_back(body);
-        if (IsMoving(body)) {
+        if (rays_->IsMoving(body)) {
             ++awakeMoving;
-            movingDirty_ = true;
+            rays_->MarkMovingMoved();
         } else {
-            indexDirty_ = true;
+            rays_->MarkDirty();
         }
         writeBack(body);
     }
-    if (awakeMoving != movingBodies_.size()) {
-        indexDirty_ = true;  // a moving body left the world's motion: it joins the buckets
+    if (awakeMoving != rays_->MovingBodyCount()) {
+        rays_->MarkDirty();  // a moving body left the world's motion: it joins the buckets
     }
     return !awakeLastStep_.empty();
 }
 
-bool PhysicsWorld::IsMoving(const b2Body* body) const {
-    return std::find(movingBodies_.begin(), movingBodies_.end(), body) != movingBodies_.end();
+void PhysicsWorld::MarkMoved() {
+    rays_->MarkDirty();
 }
 
 void PhysicsWorld::Deliver(const ContactEvent& e) {
@@ -228,8 +230,6 @@ void PhysicsWorld::Deliver(const ContactEvent& e) {
 
 int PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                           std::span<RaycastHit2D> results) {
-    hitOut_ = results;
-    hitCount_ = 0;
     // The play field's probes point straight along an axis: no square root for those.
     Vector2 dir =
         direction.x == 0.0f && direction.y != 0.0f   ? Vector2{0.0f, direction.y > 0 ? 1.0f : -1.0f}
@@ -237,404 +237,34 @@ int PhysicsWorld::Raycast(Vector2 origin, Vector2 direction, float distance, int
                                                      : direction.Normalized();
     distance = std::min(distance, MAX_RAY_DISTANCE);
     if (dir.SqrMagnitude() > 0.0f && distance > 0.0f) {
-        if (indexDirty_ || indexedLayerEpoch_ != GameObject::LayerEpoch()) {
-            RebuildIndex();
-        } else if (movingDirty_) {
-            RefreshMoving();
-        }
-        auto bits = [](float f) {
-            uint32_t b;
-            std::memcpy(&b, &f, sizeof b);
-            return b;
-        };
-        RayKey key{bits(origin.x), bits(origin.y), bits(dir.x),
-                   bits(dir.y),    bits(distance), layerMask};
-        // Float bits of nearby rays differ in few places: each pair of words gets its own odd
-        // multiplier (independent multiplies, no serial chain), and the high half is folded down.
-        auto pair = [](uint32_t lo, uint32_t hi) { return lo | static_cast<uint64_t>(hi) << 32; };
-        uint64_t h = pair(key.ox, key.oy) * 0x9E3779B97F4A7C15ull ^
-                     pair(key.dx, key.dy) * 0xC2B2AE3D27D4EB4Full ^
-                     pair(key.distance, static_cast<uint32_t>(layerMask)) * 0x94D049BB133111EBull;
-        h ^= h >> 29;
-        h ^= h >> 32;
-        // Two candidate slots per ray: a few hundred probes per step then almost never push
-        // each other out, as one slot each would (about a quarter of them, by the birthday
-        // bound).
-        CachedRay* first = &rayCache_[h % RAY_CACHE_SIZE];
-        CachedRay* second = &rayCache_[(h >> 24) % RAY_CACHE_SIZE];
-        for (CachedRay* slot : {first, second}) {
-            if (slot->generation == indexGeneration_ && slot->key == key) {
-                int n = std::min(static_cast<int>(slot->count), static_cast<int>(results.size()));
-                for (int k = 0; k < n; ++k) {
-                    results[k] = slot->hits[k];
-                }
-                return n;
-            }
-        }
-        RaycastIndexed(origin, dir, distance, layerMask);
-        // Kept only when the caller's buffer held every hit and the slot can too; a slot left
-        // from before the last move is taken first.
-        if (hitCount_ < static_cast<int>(results.size()) &&
-            hitCount_ <= static_cast<int>(first->hits.size())) {
-            CachedRay& slot = first->generation != indexGeneration_    ? *first
-                              : second->generation != indexGeneration_ ? *second
-                                                                       : *first;
-            slot.key = key;
-            slot.generation = indexGeneration_;
-            slot.count = static_cast<uint32_t>(hitCount_);
-            for (int k = 0; k < hitCount_; ++k) {
-                slot.hits[k] = results[k];
-            }
-        }
-    } else {
-        // No ray to walk: only what contains the origin.
-        std::array<Collider2D*, 64> inside{};
-        int n = OverlapPoint(origin, layerMask, inside);
-        for (int k = 0; k < n; ++k) {
-            AddHit({inside[k], origin, {}, 0.0f, 0.0f});
-        }
+        return rays_->Cast(*world_, origin, dir, distance, layerMask, results);
     }
-    return hitCount_;
+    // No ray to walk: only what contains the origin.
+    std::array<Collider2D*, 64> inside{};
+    int n = OverlapPoint(origin, layerMask, inside);
+    int count = 0;
+    for (int k = 0; k < n; ++k) {
+        count = RayIndex::Insert(results, count, {inside[k], origin, {}, 0.0f, 0.0f});
+    }
+    return count;
 }
 
-// Keeps the hits nearest first as they come, and only as many as the caller's buffer holds;
-// equal distances keep their arrival order.
-inline void PhysicsWorld::AddHit(const RaycastHit2D& hit) {
-    int n = hitCount_;
-    int capacity = static_cast<int>(hitOut_.size());
-    if (n == capacity) {
-        if (capacity == 0 || hitOut_[n - 1].fraction <= hit.fraction) {
-            return;
-        }
-        --n;
+int PhysicsWorld::CastAndRemember(Vector2 origin, Vector2 direction, float distance,
+                                  int32_t layerMask, std::span<RaycastHit2D> results,
+                                  RayMemo& memo) {
+    int n = Raycast(origin, direction, distance, layerMask, results);
+    // Kept only when the caller's buffer held every hit and the memo can.
+    bool whole = n < static_cast<int>(results.size()) && n <= static_cast<int>(memo.hits.size());
+    memo.generation = whole && rays_->Current() ? liveRays_.generation : 0;
+    memo.origin = origin;
+    memo.direction = direction;
+    memo.distance = distance;
+    memo.layerMask = layerMask;
+    memo.count = n;
+    if (memo.generation != 0) {
+        std::copy_n(results.begin(), n, memo.hits.begin());
     }
-    int j = n;
-    while (j > 0 && hitOut_[j - 1].fraction > hit.fraction) {
-        hitOut_[j] = hitOut_[j - 1];
-        --j;
-    }
-    hitOut_[j] = hit;
-    hitCount_ = n + 1;
-}
-
-void PhysicsWorld::RebuildIndex() {
-    indexDirty_ = false;
-    movingDirty_ = false;
-    ForgetRays();
-    indexedLayerEpoch_ = GameObject::LayerEpoch();
-    shapes_.clear();
-    irregular_.clear();
-    moving_.clear();
-    movingBodies_.clear();
-    size_t awake = 0;
-    for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
-        if (body->IsEnabled() && body->IsAwake() && body->GetType() != b2_staticBody) {
-            if (++awake > MAX_MOVING_BODIES) {
-                break;
-            }
-        }
-    }
-    const bool split = awake <= MAX_MOVING_BODIES;
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
-        if (!body->IsEnabled()) {
-            continue;
-        }
-        const bool moving = split && body->IsAwake() && body->GetType() != b2_staticBody;
-        if (moving) {
-            movingBodies_.push_back(body);
-        }
-        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
-            Collider2D* c = ColliderOf(f);
-            if (c == nullptr) {
-                continue;
-            }
-            IndexedShape shape = Describe(f, c);
-            shape.moving = moving;
-            auto index = static_cast<uint32_t>(shapes_.size());
-            if (moving) {
-                moving_.push_back(index);
-            } else if (!shape.box) {
-                irregular_.push_back(index);
-            } else {
-                minX = std::min(minX, shape.minX);
-                minY = std::min(minY, shape.minY);
-                maxX = std::max(maxX, shape.maxX);
-                maxY = std::max(maxY, shape.maxY);
-            }
-            shapes_.push_back(shape);
-        }
-    }
-    BuildBuckets(columns_, true, minX, maxX);
-    BuildBuckets(rows_, false, minY, maxY);
-}
-
-// Every remembered ray is stale now; when the count wraps, the slots are emptied instead.
-void PhysicsWorld::ForgetRays() {
-    if (++indexGeneration_ == 0) {
-        std::fill(rayCache_.begin(), rayCache_.end(), CachedRay{});
-        indexGeneration_ = 1;
-    }
-}
-
-void PhysicsWorld::RefreshMoving() {
-    movingDirty_ = false;
-    ForgetRays();
-    for (uint32_t i : moving_) {
-        IndexedShape& sh = shapes_[i];
-        sh = Describe(sh.fixture, sh.collider);
-        sh.moving = true;
-    }
-}
-
-// A fixture as the ray tests see it: an axis-aligned box by its exact extents, or any other
-// shape, tested the Box2D way.
-PhysicsWorld::IndexedShape PhysicsWorld::Describe(b2Fixture* f, Collider2D* c) const {
-    const b2Transform& xf = f->GetBody()->GetTransform();
-    int layer = c->Layer();
-    IndexedShape shape{f, c, 0, 0, 0, 0, layer >= 0 && layer < 32 ? 1u << layer : 0u, false};
-    if (f->GetType() == b2Shape::e_polygon && xf.q.s == 0.0f && xf.q.c > 0.0f) {
-        auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
-        if (poly->m_count == 4) {
-            float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
-            for (int i = 0; i < 4; ++i) {
-                lx = std::min(lx, poly->m_vertices[i].x);
-                ly = std::min(ly, poly->m_vertices[i].y);
-                hx = std::max(hx, poly->m_vertices[i].x);
-                hy = std::max(hy, poly->m_vertices[i].y);
-            }
-            // Four vertices on the corners of their bounds: an axis-aligned box.
-            shape.box = true;
-            for (int i = 0; i < 4; ++i) {
-                const b2Vec2& v = poly->m_vertices[i];
-                shape.box = shape.box && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
-            }
-            shape.minX = xf.p.x + lx;
-            shape.minY = xf.p.y + ly;
-            shape.maxX = xf.p.x + hx;
-            shape.maxY = xf.p.y + hy;
-        }
-    }
-    return shape;
-}
-
-// One-unit buckets across [lo, hi] (coarser for a very wide world); each lists the boxes that
-// overlap it, sorted by their lower edge along the bucket.
-void PhysicsWorld::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
-    // Buckets are aligned to where most box centres sit, so that boxes on a one-unit grid (the
-    // field's columns) fall wholly inside one bucket instead of straddling two.
-    int votes[20] = {};
-    for (const IndexedShape& sh : shapes_) {
-        if (sh.box && !sh.moving) {
-            float centre = columns ? (sh.minX + sh.maxX) * 0.5f : (sh.minY + sh.maxY) * 0.5f;
-            float frac = centre - std::floor(centre);
-            ++votes[std::clamp(static_cast<int>(frac * 20.0f), 0, 19)];
-        }
-    }
-    int best = static_cast<int>(std::max_element(votes, votes + 20) - votes);
-    float offset = (static_cast<float>(best) + 0.5f) / 20.0f - 0.5f;  // a cell edge half a unit off
-    b.origin = std::floor(lo - offset) + offset;
-    b.count = hi >= b.origin ? std::min(static_cast<int>(hi - b.origin) + 1, 4096) : 0;
-    b.start.assign(static_cast<size_t>(b.count) + 1, 0);
-    b.reach.assign(static_cast<size_t>(b.count), 0.0f);
-    b.entries.clear();
-    if (b.count == 0) {
-        return;
-    }
-    auto range = [&](const IndexedShape& sh, int& first, int& last) {
-        float a = columns ? sh.minX : sh.minY, z = columns ? sh.maxX : sh.maxY;
-        first = std::clamp(static_cast<int>(a - b.origin), 0, b.count - 1);
-        last = std::clamp(static_cast<int>(z - b.origin), 0, b.count - 1);
-    };
-    for (const IndexedShape& sh : shapes_) {
-        if (!sh.box || sh.moving) {
-            continue;
-        }
-        int first, last;
-        range(sh, first, last);
-        for (int k = first; k <= last; ++k) {
-            ++b.start[k + 1];
-        }
-    }
-    for (size_t k = 1; k < b.start.size(); ++k) {
-        b.start[k] += b.start[k - 1];
-    }
-    b.entries.assign(b.start.back(), BucketEntry{});
-    std::vector<uint32_t>& fill = fillScratch_;
-    fill.assign(b.start.begin(), b.start.end() - 1);
-    for (uint32_t i = 0; i < shapes_.size(); ++i) {
-        const IndexedShape& sh = shapes_[i];
-        if (!sh.box || sh.moving) {
-            continue;
-        }
-        int first, last;
-        range(sh, first, last);
-        BucketEntry e = columns ? BucketEntry{sh.minY, sh.maxY, sh.minX, sh.maxX, sh.layerBit, i}
-                                : BucketEntry{sh.minX, sh.maxX, sh.minY, sh.maxY, sh.layerBit, i};
-        for (int k = first; k <= last; ++k) {
-            b.entries[fill[k]++] = e;
-            b.reach[k] = std::max(b.reach[k], e.hi - e.lo);
-        }
-    }
-    float minLo = 1e30f, maxHi = -1e30f;
-    for (int k = 0; k < b.count; ++k) {
-        std::sort(b.entries.begin() + b.start[k], b.entries.begin() + b.start[k + 1],
-                  [](const BucketEntry& x, const BucketEntry& y) { return x.lo < y.lo; });
-    }
-    for (const BucketEntry& e : b.entries) {
-        minLo = std::min(minLo, e.lo);
-        maxHi = std::max(maxHi, e.hi);
-    }
-    // One-unit steps along the buckets, coarser for a very long world.
-    constexpr int MAX_CELLS = 512;
-    b.cells = 0;
-    b.skip.clear();
-    if (b.entries.empty()) {
-        return;
-    }
-    b.alongOrigin = std::floor(minLo);
-    float span = maxHi - b.alongOrigin;
-    b.alongStep = span > static_cast<float>(MAX_CELLS - 1) ? span / (MAX_CELLS - 1) : 1.0f;
-    b.cells = std::min(static_cast<int>(span / b.alongStep) + 1, MAX_CELLS);
-    b.skip.assign(static_cast<size_t>(b.count) * static_cast<size_t>(b.cells), 0);
-    for (int k = 0; k < b.count; ++k) {
-        const BucketEntry* first = b.entries.data() + b.start[k];
-        const uint32_t size = b.start[k + 1] - b.start[k];
-        uint32_t at = 0;
-        for (int u = 0; u < b.cells; ++u) {
-            // The first entry a ray from this step's lower edge could meet.
-            float from = b.alongOrigin + static_cast<float>(u) * b.alongStep - b.reach[k];
-            while (at < size && first[at].lo < from) {
-                ++at;
-            }
-            b.skip[static_cast<size_t>(k) * b.cells + u] = at;
-        }
-    }
-}
-
-// Exact ray against one shape: a hit at 0 when it holds the origin (edges included, as
-// Box2D's point test has it), else where the ray enters it.
-bool PhysicsWorld::TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir, float distance) {
-    if (!sh.box) {
-        b2Fixture* f = sh.fixture;
-        b2RayCastInput input;
-        input.p1 = ToB2(origin);
-        input.p2 = ToB2(origin + dir * distance);
-        input.maxFraction = 1.0f;
-        if (f->TestPoint(input.p1)) {
-            AddHit({sh.collider, origin, -dir, 0.0f, 0.0f});
-            return true;
-        }
-        b2RayCastOutput out;
-        if (!f->RayCast(&out, input, 0)) {
-            return false;
-        }
-        Vector2 p = origin + dir * (out.fraction * distance);
-        AddHit(
-            {sh.collider, p, {out.normal.x, out.normal.y}, out.fraction * distance, out.fraction});
-        return true;
-    }
-    if (origin.x >= sh.minX && origin.x <= sh.maxX && origin.y >= sh.minY && origin.y <= sh.maxY) {
-        AddHit({sh.collider, origin, -dir, 0.0f, 0.0f});
-        return true;
-    }
-    float tMin = 0.0f, tMax = distance;
-    Vector2 normal{};
-    const float o[2] = {origin.x, origin.y}, d[2] = {dir.x, dir.y};
-    const float lo[2] = {sh.minX, sh.minY}, hi[2] = {sh.maxX, sh.maxY};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (d[axis] == 0.0f) {
-            if (o[axis] < lo[axis] || o[axis] > hi[axis]) {
-                return false;
-            }
-            continue;
-        }
-        float inv = 1.0f / d[axis];
-        float t1 = (lo[axis] - o[axis]) * inv, t2 = (hi[axis] - o[axis]) * inv;
-        float sign = -1.0f;
-        if (t1 > t2) {
-            std::swap(t1, t2);
-            sign = 1.0f;
-        }
-        if (t1 > tMin) {
-            tMin = t1;
-            normal = axis == 0 ? Vector2{sign, 0} : Vector2{0, sign};
-        }
-        tMax = std::min(tMax, t2);
-        if (tMin > tMax) {
-            return false;
-        }
-    }
-    AddHit({sh.collider, origin + dir * tMin, normal, tMin, tMin / distance});
-    return true;
-}
-
-void PhysicsWorld::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32_t mask) {
-    const uint32_t bits = static_cast<uint32_t>(mask);
-    bool vertical = dir.x == 0.0f, horizontal = dir.y == 0.0f;
-    if (vertical || horizontal) {
-        // Along one bucket: the boxes there whose span along the ray meets [a, z].
-        Buckets& b = vertical ? columns_ : rows_;
-        float across = vertical ? origin.x : origin.y;
-        float along = vertical ? origin.y : origin.x;
-        float step = vertical ? dir.y : dir.x;
-        float a = step > 0 ? along : along - distance, z = step > 0 ? along + distance : along;
-        float k = across - b.origin;
-        if (b.count > 0 && k >= 0.0f && k < static_cast<float>(b.count)) {
-            int cell = static_cast<int>(k);  // k >= 0: truncation is floor
-            // Sorted by lower edge: skip what ends before `a` (no box is longer than `reach`),
-            // stop at the first that starts after `z`.
-            float from = a - b.reach[cell];
-            const BucketEntry* first = b.entries.data() + b.start[cell];
-            const BucketEntry* last = b.entries.data() + b.start[cell + 1];
-            // The step's start is at or before the first entry that can reach `a` (entries
-            // ending before it are passed over below); rounding can only put it a little
-            // late, which the walk back mends.
-            float u = (a - b.alongOrigin) / b.alongStep;
-            int place = !(u > 0.0f)                            ? 0
-                        : u >= static_cast<float>(b.cells - 1) ? b.cells - 1
-                                                               : static_cast<int>(u);
-            const BucketEntry* it =
-                first + (b.cells > 0 ? b.skip[static_cast<size_t>(cell) * b.cells + place] : 0);
-            while (it > first && (it - 1)->lo >= from) {
-                --it;
-            }
-            for (; it != last && it->lo <= z; ++it) {
-                if (it->hi < a || across < it->acrossLo || across > it->acrossHi ||
-                    (it->layerBit & bits) == 0) {
-                    continue;
-                }
-                Collider2D* c = shapes_[it->shape].collider;
-                float t = step > 0 ? it->lo - along : along - it->hi;
-                if (t <= 0.0f) {
-                    AddHit({c, origin, -dir, 0.0f, 0.0f});
-                } else {
-                    Vector2 normal = vertical ? Vector2{0, -step} : Vector2{-step, 0};
-                    AddHit({c, origin + dir * t, normal, t, t / distance});
-                }
-            }
-        }
-        for (const std::vector<uint32_t>* list : {&irregular_, &moving_}) {
-            for (uint32_t i : *list) {
-                if ((shapes_[i].layerBit & bits) != 0) {
-                    TestShape(shapes_[i], origin, dir, distance);
-                }
-            }
-        }
-        return;
-    }
-    Vector2 end = origin + dir * distance;
-    float lx = std::min(origin.x, end.x), hx = std::max(origin.x, end.x);
-    float ly = std::min(origin.y, end.y), hy = std::max(origin.y, end.y);
-    for (const IndexedShape& sh : shapes_) {
-        if ((sh.layerBit & bits) == 0) {
-            continue;
-        }
-        if (sh.box && (sh.maxX < lx || sh.minX > hx || sh.maxY < ly || sh.minY > hy)) {
-            continue;
-        }
-        TestShape(sh, origin, dir, distance);
-    }
+    return n;
 }
 
 namespace {
@@ -722,7 +352,7 @@ int PhysicsWorld::OverlapPoint(Vector2 point, int32_t layerMask, std::span<Colli
 }
 
 b2Body* PhysicsWorld::CreateStaticBody(Vector2 position, float angleDegrees) {
-    indexDirty_ = true;
+    rays_->MarkDirty();
     b2BodyDef def;
     def.type = b2_staticBody;
     def.position = ToB2(position);
@@ -735,10 +365,9 @@ void PhysicsWorld::DestroyBody(b2Body* body) {
         return;
     }
     WakeTouching(body);
-    indexDirty_ = true;
     // Box2D may give the next body the same address: no list may still name this one.
     std::erase(awakeLastStep_, body);
-    std::erase(movingBodies_, body);
+    rays_->Forget(body);
     world_->DestroyBody(body);
 }
 

@@ -7,6 +7,7 @@
 //   OverlapBox / OverlapCircle  colliders overlapping the shape, in the broad-phase's order
 // Queries see trigger colliders too, and never colliders of inactive or destroyed objects.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Math.h"
 #include "engine/scene/Object.h"
 
@@ -24,6 +26,7 @@ class b2Fixture;
 namespace engine {
 
 class Collider2D;
+class RayIndex;
 class Rigidbody2D;
 class GameObject;
 
@@ -42,6 +45,19 @@ struct RaycastHit2D {
     GameObject* Object() const;
     // The body the hit collider belongs to, or null for a collider without one.
     Rigidbody2D* Rigidbody() const;
+};
+
+// A caller's memory of one ray (a resting block's probe): while nothing in the world has moved,
+// appeared or left since it was cast, the same ray gets its hits back from here, without a
+// lookup. Kept beside the caller's other data, so a settled field's probes cost next to nothing.
+struct RayMemo {
+    Vector2 origin{};
+    Vector2 direction{};
+    float distance = -1.0f;
+    int32_t layerMask = 0;
+    uint32_t generation = 0;  // the ray index's, when cast; 0: nothing kept
+    int count = 0;
+    std::array<RaycastHit2D, 3> hits{};
 };
 
 struct Collision2D {
@@ -73,6 +89,36 @@ class PhysicsWorld : public EngineModule {
 
     int Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                 std::span<RaycastHit2D> results);
+    // The same, answered from `memo` when it holds this ray and nothing has changed since.
+    int Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                std::span<RaycastHit2D> results, RayMemo& memo) {
+        if (memo.generation != 0 && memo.generation == liveRays_.generation &&
+            liveRays_.layerEpoch == GameObject::LayerEpoch() && memo.origin == origin &&
+            memo.direction == direction && memo.distance == distance &&
+            memo.layerMask == layerMask) {
+            int n = std::min(memo.count, static_cast<int>(results.size()));
+            // Hit by hit, each a fixed-size copy: a loop of them is turned into one block move of
+            // n hits, which starts slowly and costs more than the whole check.
+            static_assert(std::tuple_size_v<decltype(memo.hits)> == 3);
+            if (n > 0) {
+                results[0] = memo.hits[0];
+            }
+            if (n > 1) {
+                results[1] = memo.hits[1];
+            }
+            if (n > 2) {
+                results[2] = memo.hits[2];
+            }
+            return n;
+        }
+        return CastAndRemember(origin, direction, distance, layerMask, results, memo);
+    }
+    // The ray index's generation while its answers hold (0 once something has changed), and
+    // the layers it was built for: what a RayMemo is checked against.
+    struct LiveRays {
+        uint32_t generation = 0;
+        uint64_t layerEpoch = 0;
+    };
     int OverlapBox(Vector2 center, Vector2 size, float angleDegrees, int32_t layerMask,
                    std::span<Collider2D*> results);
     int OverlapCircle(Vector2 center, float radius, int32_t layerMask,
@@ -89,7 +135,7 @@ class PhysicsWorld : public EngineModule {
     // Tells a body's object that the body is awake (Box2D woke it, or was asked to).
     static void NotifyAwake(b2Body* body);
     // Something moved, appeared or left: the ray index is rebuilt before the next ray.
-    void MarkMoved() { indexDirty_ = true; }
+    void MarkMoved();
 
   private:
     class ContactListener;
@@ -99,6 +145,8 @@ class PhysicsWorld : public EngineModule {
         bool trigger;
     };
     void Deliver(const ContactEvent& e);
+    int CastAndRemember(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                        std::span<RaycastHit2D> results, RayMemo& memo);
     // Answers whether any body is awake (moving bodies are written back).
     bool WriteBack();
 
@@ -106,93 +154,14 @@ class PhysicsWorld : public EngineModule {
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ContactListener> listener_;
     std::vector<ContactEvent> events_;
-    std::span<RaycastHit2D> hitOut_;  // the caller's buffer during a ray query
-    int hitCount_ = 0;
 
-    // Answers of recent rays, valid while nothing has moved since they were cast (the index is
-    // unchanged). The match pass casts the same probes twice in a frame — the flood fill, then
-    // the search for the group's neighbours — and a still field is probed alike step after step.
-    // The ray's floats by their bits: a cache compares exactly, and NaN simply never matches.
-    struct RayKey {
-        uint32_t ox, oy, dx, dy, distance;
-        int32_t mask;
-        bool operator==(const RayKey&) const = default;
-    };
-    // One slot is two cache lines: the key and the first hit, then two more hits. A probe from
-    // a block's centre meets the block itself and at most its neighbour.
-    struct alignas(64) CachedRay {
-        RayKey key{};
-        uint32_t generation = 0;  // 0: empty
-        uint32_t count = 0;
-        std::array<RaycastHit2D, 3> hits{};
-    };
-    static constexpr size_t RAY_CACHE_SIZE = 2048;
-    std::vector<CachedRay> rayCache_ = std::vector<CachedRay>(RAY_CACHE_SIZE);
-    uint32_t indexGeneration_ = 1;
-    // Inlined into each caller: the hit is then built where it is stored, instead of written
-    // field by field and read back whole (a stall on every hit).
-    [[gnu::always_inline]] inline void AddHit(const RaycastHit2D& hit);
     std::vector<Collider2D*> scratchColliders_;
     friend class ContactListener;
 
-    // Ray index: the play field casts hundreds of short up/down/left/right rays per step
-    // against a field of axis-aligned boxes, most of which rest. The boxes' exact extents,
-    // bucketed by one-unit columns (sorted by bottom) and rows (sorted by left edge) and
-    // rebuilt only after something moved, answer those rays without walking Box2D's tree.
-    // Other rays test every box; other shapes (rotated, not boxes) are tested the Box2D way.
-    struct IndexedShape {
-        b2Fixture* fixture;
-        Collider2D* collider;
-        float minX, minY, maxX, maxY;  // the box without Box2D's skin, as ray tests see it
-        uint32_t layerBit;
-        bool box;
-        bool moving = false;  // tested by every ray instead of bucketed
-    };
-    // One shape in a bucket, with its extents along and across the bucket kept inline so a
-    // ray scans contiguous memory.
-    struct BucketEntry {
-        float lo, hi;  // along the bucket
-        float acrossLo, acrossHi;
-        uint32_t layerBit;
-        uint32_t shape;
-    };
-    struct Buckets {
-        float origin = 0.0f;  // lower edge of bucket 0
-        int count = 0;
-        std::vector<uint32_t> start;       // per bucket, into entries (one extra at the end)
-        std::vector<BucketEntry> entries;  // sorted by `lo` within a bucket
-        std::vector<float> reach;          // per bucket: the longest extent along it
-        // Where to start in a bucket for a ray from a given place along it, in steps of
-        // `alongStep` from `alongOrigin`: no binary search per ray.
-        float alongOrigin = 0.0f;
-        float alongStep = 1.0f;
-        int cells = 0;
-        std::vector<uint32_t> skip;  // per bucket, `cells` entries
-    };
-    void RebuildIndex();
-    // The moving shapes' extents read again after a step; the buckets stay as they are.
-    void RefreshMoving();
-    void ForgetRays();
-    IndexedShape Describe(b2Fixture* f, Collider2D* c) const;
-    bool IsMoving(const b2Body* body) const;
-    void BuildBuckets(Buckets& b, bool columns, float lo, float hi);
-    void RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32_t mask);
-    bool TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir, float distance);
-    bool indexDirty_ = true;
-    bool movingDirty_ = false;  // only bodies of `movingBodies_` have moved
-    uint64_t indexedLayerEpoch_ = 0;
-    std::vector<IndexedShape> shapes_;
-    std::vector<uint32_t> irregular_;  // shapes that are not axis-aligned boxes
-    // While only a few bodies are awake (a block falling onto a resting field), their shapes
-    // stay out of the buckets and every ray tests them: a step then refreshes their extents
-    // instead of rebuilding the whole index. The set is fixed when the index is built; a body
-    // waking or falling asleep rebuilds it.
-    static constexpr size_t MAX_MOVING_BODIES = 8;
-    std::vector<const b2Body*> movingBodies_;
+    // The ray index (RayIndex.h): rays the play field casts, answered without Box2D's tree.
+    LiveRays liveRays_;
+    std::unique_ptr<RayIndex> rays_;
     std::vector<b2Body*> awakeLastStep_;
-    std::vector<uint32_t> moving_;  // their shapes
-    std::vector<uint32_t> fillScratch_;
-    Buckets columns_, rows_;
 };
 
 // Static access to the engine's physics world.
@@ -202,6 +171,10 @@ class Physics2D {
     static int Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                        std::span<RaycastHit2D> results) {
         return World().Raycast(origin, direction, distance, layerMask, results);
+    }
+    static int Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
+                       std::span<RaycastHit2D> results, RayMemo& memo) {
+        return World().Raycast(origin, direction, distance, layerMask, results, memo);
     }
     static int OverlapBox(Vector2 center, Vector2 size, float angle, int32_t layerMask,
                           std::span<Collider2D*> results) {

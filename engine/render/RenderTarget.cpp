@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "engine/render/Fonts.h"
+#include "engine/render/SoftwareSprites.h"
 
 namespace engine {
 namespace {
@@ -38,6 +39,7 @@ Result<std::unique_ptr<RenderTarget>> RenderTarget::CreateOffscreen() {
     t->ownsRenderer_ = true;
     t->surface_ = surface;
     t->software_ = true;
+    t->sprites_ = std::make_unique<SoftwareSprites>();
     return t;
 }
 
@@ -47,6 +49,9 @@ std::unique_ptr<RenderTarget> RenderTarget::ForRenderer(SDL_Renderer* renderer) 
     SDL_RendererInfo info;
     t->software_ =
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (t->software_) {
+        t->sprites_ = std::make_unique<SoftwareSprites>();
+    }
     return t;
 }
 
@@ -166,18 +171,33 @@ void RenderTarget::Draw(const DrawList& list) {
     int w = SCREEN_WIDTH, h = SCREEN_HEIGHT;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     letterbox_ = Letterbox::Fit(w, h);
+    direct_ = plain_ || !sprites_ ? nullptr : DirectSurface();
+    sdlPending_ = true;
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    std::fill(std::begin(clip_), std::end(clip_), -2);  // none set yet
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_Color bg = ToSdl(list.Background());
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_Rect vp{letterbox_.viewportX, letterbox_.viewportY, letterbox_.viewportWidth,
                 letterbox_.viewportHeight};
-    SDL_RenderFillRect(renderer_, &vp);
+    if (!plain_ && vp.x <= 0 && vp.y <= 0 && vp.x + vp.w >= w && vp.y + vp.h >= h) {
+        // No bars: one clear to the background instead of black first.
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(renderer_);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(renderer_, &vp);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (const DrawCommand& c : list.Commands()) {
+    const std::vector<DrawCommand>& commands = list.Commands();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        if (direct_ != nullptr && IsAdditiveRun(c)) {
+            i = DrawAdditiveRun(commands, i) - 1;
+            continue;
+        }
         ApplyClip(c);
         switch (c.kind) {
             case DrawKind::SPRITE:
@@ -198,9 +218,66 @@ void RenderTarget::Draw(const DrawList& list) {
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // The picture is whole when Draw returns (screenshots read the surface next).
+    FlushSdl();
+    if (sprites_) {
+        sprites_->EndFrame();
+    }
     if (drawCount_ % 60 == 0) {
         Purge();
     }
+}
+
+bool RenderTarget::IsAdditiveRun(const DrawCommand& c) {
+    return c.kind == DrawKind::SPRITE && c.additive && c.rotation == 0.0f && !c.flipX && !c.flipY;
+}
+
+// Light added to light gives the same sum in any order (each colour capped at 255), so a run of
+// additive sprites (a spark shower, a sucker's stream) is drawn top row first: neighbours on
+// screen are then neighbours in memory, instead of two thousand jumps across the surface.
+size_t RenderTarget::DrawAdditiveRun(const std::vector<DrawCommand>& commands, size_t first) {
+    const DrawCommand& head = commands[first];
+    size_t end = first + 1;
+    while (end < commands.size() && IsAdditiveRun(commands[end]) &&
+           commands[end].clipped == head.clipped &&
+           (!head.clipped || commands[end].clip == head.clip)) {
+        ++end;
+    }
+    runOrder_.clear();
+    for (size_t k = first; k < end; ++k) {
+        runOrder_.push_back(static_cast<uint32_t>(k));
+    }
+    std::stable_sort(runOrder_.begin(), runOrder_.end(), [&](uint32_t a, uint32_t b) {
+        const ScreenRect& ra = commands[a].rect;
+        const ScreenRect& rb = commands[b].rect;
+        return ra.y + ra.h > rb.y + rb.h;  // logical y is up: higher first
+    });
+    ApplyClip(head);
+    for (uint32_t k : runOrder_) {
+        DrawSprite(commands[k]);
+    }
+    return end;
+}
+
+SDL_Surface* RenderTarget::DirectSurface() const {
+    SDL_Surface* s = surface_;
+    if (s == nullptr) {
+        // The window's software renderer draws into the window's own surface.
+        SDL_Window* window = SDL_RenderGetWindow(renderer_);
+        s = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+    }
+    return SoftwareSprites::CanDrawInto(s) ? s : nullptr;
+}
+
+void RenderTarget::FlushSdl() {
+    if (sdlPending_) {
+        SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+    }
+}
+
+size_t RenderTarget::SpriteCacheBytes() const {
+    return sprites_ ? sprites_->CachedBytes() : 0;
 }
 
 void RenderTarget::ApplyClip(const DrawCommand& c) {
@@ -217,28 +294,44 @@ void RenderTarget::ApplyClip(const DrawCommand& c) {
     if (clip.w == 0 || clip.h == 0) {
         clip = {-1, -1, 1, 1};  // an empty mask hides everything
     }
+    if (clip.x == clip_[0] && clip.y == clip_[1] && clip.w == clip_[2] && clip.h == clip_[3]) {
+        return;
+    }
+    clip_[0] = clip.x;
+    clip_[1] = clip.y;
+    clip_[2] = clip.w;
+    clip_[3] = clip.h;
     SDL_RenderSetClipRect(renderer_, &clip);
 }
 
 void RenderTarget::DrawSprite(const DrawCommand& c) {
-    SDL_Texture* t = Upload(c.texture);
-    if (t == nullptr) {
-        return;
-    }
     SDL_Color col = ToSdl(c.color);
-    SDL_SetTextureColorMod(t, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(t, col.a);
-    SDL_SetTextureBlendMode(t, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_Rect src{c.source.x, c.source.y, c.source.w, c.source.h};
     float s = letterbox_.scale;
     Vector2 topLeft = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
     SDL_FRect dst{topLeft.x, topLeft.y, c.rect.w * s, c.rect.h * s};
-    if (c.rotation == 0.0f && !c.flipX && !c.flipY) {
-        // Edges are rounded, not sizes: pieces that share an edge (nine-slices, tiles) meet
-        // without a gap or an overlap.
-        int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
-        int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
-        int h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+    const bool upright = c.rotation == 0.0f && !c.flipX && !c.flipY;
+    // Edges are rounded, not sizes: pieces that share an edge (nine-slices, tiles) meet
+    // without a gap or an overlap.
+    int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+    int w = static_cast<int>(std::lround(dst.x + dst.w)) - x0;
+    int h = static_cast<int>(std::lround(dst.y + dst.h)) - y0;
+    if (upright && direct_ != nullptr) {
+        FlushSdl();
+        SDL_Rect clip{clip_[0], clip_[1], clip_[2], clip_[3]};
+        if (sprites_->Draw(direct_, clip, c.texture, c.source, {x0, y0, w, h}, col, c.additive)) {
+            return;
+        }
+    }
+    SDL_Texture* t = Upload(c.texture);
+    if (t == nullptr) {
+        return;
+    }
+    sdlPending_ = true;
+    SDL_SetTextureColorMod(t, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(t, col.a);
+    SDL_SetTextureBlendMode(t, c.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    if (upright) {
         if (software_ && w > 0 && h > 0 && w <= 2048 && h <= 2048) {
             // Unscaled pieces are drawn at the same rounded edges as scaled ones.
             bool unscaled = w == src.w && h == src.h;
@@ -261,6 +354,7 @@ void RenderTarget::DrawSprite(const DrawCommand& c) {
 }
 
 void RenderTarget::DrawRect(const DrawCommand& c, bool filled) {
+    sdlPending_ = true;
     SDL_Color col = ToSdl(c.color);
     SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
     float s = letterbox_.scale;
@@ -298,6 +392,7 @@ void RenderTarget::DrawText(const DrawList& list, const DrawCommand& c) {
             top = c.rect.y + layout.height;
             break;
     }
+    sdlPending_ = true;
     SDL_Color col = ToSdl(c.color);
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         const std::string& text = layout.lines[i].text;
@@ -341,6 +436,7 @@ void RenderTarget::DrawLine(const DrawCommand& c) {
                        {{b.x - n.x, b.y - n.y}, cb, {0, 0}},
                        {{b.x + n.x, b.y + n.y}, cb, {0, 0}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
+    sdlPending_ = true;
     SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
 }
 

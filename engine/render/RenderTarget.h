@@ -4,6 +4,12 @@
 // Letterbox, so the window shows what a screenshot shows. Textures are uploaded on first use
 // and forgotten when the texture dies; text lines are rasterised at the device's pixel size so
 // they stay crisp at any window size.
+//
+// Without a graphics card (the offscreen surface, the window's software renderer) sprites are
+// drawn by SoftwareSprites straight into the surface, and SDL draws the rest (text, lines,
+// rectangles, rotated sprites) in between: that makes a busy frame a fraction of SDL's own
+// cost. Plain drawing (one SDL call per command, as SDL draws them alone) is kept as the
+// reference that benchmarks and picture tests compare with.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +26,8 @@ struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
+
+class SoftwareSprites;
 
 class RenderTarget {
   public:
@@ -43,6 +51,11 @@ class RenderTarget {
 
     size_t UploadedTextureCount() const { return textures_.size(); }
     bool IsSoftware() const { return software_; }
+    // Draws every command with SDL's own calls (see above); off by default.
+    void SetPlainDrawing(bool plain) { plain_ = plain; }
+    bool PlainDrawing() const { return plain_; }
+    // Bytes of the software path's sprite variants (bounded; 0 with a graphics card).
+    size_t SpriteCacheBytes() const;
 
   private:
     RenderTarget() = default;
@@ -74,6 +87,13 @@ class RenderTarget {
     void DrawText(const DrawList& list, const DrawCommand& c);
     void DrawLine(const DrawCommand& c);
     void Purge();
+    // The surface sprites are drawn into directly this frame, or null (SDL draws them).
+    SDL_Surface* DirectSurface() const;
+    // SDL queues what it is asked to draw: it must be done before pixels are written directly.
+    void FlushSdl();
+    static bool IsAdditiveRun(const DrawCommand& c);
+    // Draws the additive sprites from `first` on that share its clip; answers where they end.
+    size_t DrawAdditiveRun(const std::vector<DrawCommand>& commands, size_t first);
 
     SDL_Renderer* renderer_ = nullptr;
     bool ownsRenderer_ = false;
@@ -83,7 +103,13 @@ class RenderTarget {
     std::unordered_map<std::string, TextLine> lines_;
     std::unordered_map<std::string, Scaled> scaled_;
     bool software_ = false;
+    bool plain_ = false;
     uint64_t drawCount_ = 0;
+    std::unique_ptr<SoftwareSprites> sprites_;
+    SDL_Surface* direct_ = nullptr;  // this frame's, see DirectSurface
+    bool sdlPending_ = false;
+    std::vector<uint32_t> runOrder_;
+    int clip_[4] = {0, 0, 0, 0};  // the device clip rectangle last set (x, y, w, h)
 };
 
 }  // namespace engine

@@ -88,6 +88,8 @@ class Window : public IPresenter {
     // The window system's id of the window (the X11 window), 0 when there is none.
     uint64_t NativeId() const;
     bool IsSoftware() const { return software_; }
+    // What the window draws with (tests compare its drawing with plain SDL drawing).
+    RenderTarget& Target() { return *target_; }
     // The back buffer's pixels after Draw and before Flip (ARGB, rows top first), for tests.
     std::vector<uint32_t> ReadPixels(int& width, int& height) const;
 

@@ -201,6 +201,24 @@ bool UIQuery::IsVisible(const GameObject* element) {
     return !r.Intersect(screen).Empty() || r.Empty();
 }
 
+namespace {
+std::vector<std::pair<std::string, UIQuery::Describer>>& Describers() {
+    static std::vector<std::pair<std::string, UIQuery::Describer>> describers;
+    return describers;
+}
+}  // namespace
+
+void UIQuery::SetDescriber(const std::string& key, Describer describe) {
+    auto& all = Describers();
+    auto it = std::find_if(all.begin(), all.end(), [&](const auto& d) { return d.first == key; });
+    if (it != all.end()) {
+        all.erase(it);
+    }
+    if (describe) {
+        all.emplace_back(key, std::move(describe));
+    }
+}
+
 nlohmann::ordered_json UIQuery::Describe() {
     ojson out;
     Engine& e = Engine::Get();
@@ -236,6 +254,12 @@ nlohmann::ordered_json UIQuery::Describe() {
         ::engine::ui::Describe(c->Owner(), elements);
     }
     out["elements"] = elements;
+    for (const auto& [key, describe] : Describers()) {
+        ojson extra = describe();
+        if (!extra.is_null()) {
+            out[key] = std::move(extra);
+        }
+    }
     return out;
 }
 

@@ -5,6 +5,7 @@
 // the open popups and the other visible parts of the layout, each with its path, kind, text,
 // visible and interactable states, screen rectangle and the picture an image shows.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ class UIQuery {
     // Visible: active, not faded out, on screen.
     static bool IsVisible(const GameObject* element);
     static nlohmann::ordered_json Describe();
+    // A member the game adds to the tree (what a tutorial shows, say); a describer that
+    // answers null adds nothing. Setting a key again replaces its describer; none removes it.
+    using Describer = std::function<nlohmann::ordered_json()>;
+    static void SetDescriber(const std::string& key, Describer describe);
     // Presses the element at a path as a player would (through `press`, a touch at its
     // centre); an error names what is wrong (no such element, hidden, not a button).
     static Status CheckClickable(std::string_view path, Vector2& centre);

@@ -9,10 +9,11 @@
 #include "game/assets/CubeAssets.h"
 #include "game/assets/FieldArt.h"
 #include "game/gameplay/GameControlScript.h"
-#include "game/gameplay/InteractionIndicator.h"
 #include "game/gameplay/ParticleEmitter.h"
 #include "game/gameplay/SuckerScript.h"
 #include "game/levels/WinLoseChecker.h"
+#include "game/tutorials/InteractionIndicator.h"
+#include "game/tutorials/TutorialMask.h"
 
 namespace pigmora {
 namespace {
@@ -162,8 +163,11 @@ void FieldLooks::DressLevelCanvas(engine::GameObject& canvasObject, engine::Game
     // Above the level's own views, below its popups; its children use screen pixels.
     auto& canvas = canvasObject.AddComponent<engine::UICanvas>();
     canvas.sortingOrder = 10;
+    // The mask takes every UI press, so nothing under it can be pressed while it shows; the
+    // tap in its hole is read by the tutorial itself.
     Element(mask, ElementKind::IMAGE, {0, 0}, {1, 1}, {0, 0});
-    mask.AddComponent<engine::UIImage>();
+    mask.AddComponent<TutorialMask>();
+    engine::ui::UIElement::Of(&mask)->raycastTarget = true;
     Element(text, ElementKind::TEXT, {0.5f, 0.5f}, {0.5f, 0.5f}, {940, 360}, {0, 420});
     auto& t = text.AddComponent<engine::UIText>();
     t.style.font = "DejaVuSans-Bold";

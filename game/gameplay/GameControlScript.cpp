@@ -24,12 +24,14 @@
 #include "game/gameplay/SuckerScript.h"
 #include "game/levels/BasicLevelSpawn.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/WinLoseChecker.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/Globals.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/PlayGamesConfiguration.h"
 #include "game/tutorials/TutorialEntry.h"
 #include "game/tutorials/TutorialFactory.h"
+#include "game/tutorials/TutorialField.h"
 
 namespace pigmora {
 namespace {
@@ -40,6 +42,41 @@ constexpr float TOUCH_RAY_LENGTH = 256.0f;
 bool Contains(const std::vector<engine::GameObject*>& list, const engine::GameObject* object) {
     return std::find(list.begin(), list.end(), object) != list.end();
 }
+
+// The controller's lists as the tutorials see them; read only as far as a rule needs.
+class ControllerField : public TutorialField {
+  public:
+    ControllerField(const std::vector<engine::GameObject*>& blocks,
+                    const std::vector<CubeScript*>& scripts,
+                    const std::vector<SuckerScript*>& suckers)
+        : blocks_(blocks), scripts_(scripts), suckers_(suckers) {}
+
+    size_t BlockCount() const override { return blocks_.size(); }
+    TutorialBlock Block(size_t index) const override {
+        TutorialBlock b;
+        const engine::GameObject* object = blocks_[index];
+        const CubeScript* cube = index < scripts_.size() ? scripts_[index] : nullptr;
+        b.isBlock = cube != nullptr;
+        b.active = object != nullptr && object->ActiveInHierarchy() &&
+                   (cube == nullptr || (cube->IsActive() && !cube->IsHeld()));
+        b.y = object != nullptr ? object->Position().y : 0.0f;
+        if (cube != nullptr) {
+            b.color = cube->ColorType();
+            b.powered = cube->IsPowered();
+            b.blockedBelow = cube->IsBlockedBelow();
+        }
+        return b;
+    }
+    size_t SuckerCount() const override { return suckers_.size(); }
+    bool IsSuckerHolding(size_t index) const override {
+        return suckers_[index] != nullptr && suckers_[index]->IsHoldingBlock();
+    }
+
+  private:
+    const std::vector<engine::GameObject*>& blocks_;
+    const std::vector<CubeScript*>& scripts_;
+    const std::vector<SuckerScript*>& suckers_;
+};
 
 }  // namespace
 
@@ -208,9 +245,26 @@ void GameControlScript::Update() {
 }
 
 void GameControlScript::RunTutorials() {
+    if (tutorialEntries.empty()) {
+        return;
+    }
+    // A level that ended while a tutorial showed keeps the result screen's pause: the entry
+    // goes, time stays stopped.
+    if (const auto* checker = Owner()->GetComponent<WinLoseChecker>();
+        checker != nullptr && checker->done) {
+        for (auto& entry : tutorialEntries) {
+            if (entry->tutorialActive) {
+                entry->Hide();
+            }
+        }
+        tutorialStoppedTime = false;
+        return;
+    }
+    const ControllerField field(colorBlocks, BlockScripts(), suckers);
     for (auto& entry : tutorialEntries) {
-        if (engine::Time::TimeScale() != 0.0f && entry->ShouldTrigger(colorBlocks, suckers)) {
+        if (engine::Time::TimeScale() != 0.0f && entry->ShouldTrigger(field)) {
             engine::Time::SetTimeScale(0.0f);
+            tutorialStoppedTime = true;
             AnalyticsLogger::SetScreen("InLevel", "Tutorial");
             entry->Trigger(tutorialTextObj.Get(), tutorialMaskObj.Get(),
                            interactionIndicator.Get());
@@ -218,7 +272,11 @@ void GameControlScript::RunTutorials() {
         }
         if (entry->IsDone()) {
             AnalyticsLogger::SetScreen("InLevel", "Playing");
-            engine::Time::SetTimeScale(1.0f);
+            // Only the pause the tutorial made is lifted.
+            if (tutorialStoppedTime) {
+                engine::Time::SetTimeScale(1.0f);
+                tutorialStoppedTime = false;
+            }
         }
     }
 }

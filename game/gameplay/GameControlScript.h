@@ -118,6 +118,8 @@ class GameControlScript : public engine::Component {
     const std::vector<CubeScript*>& BlockScripts();
     std::vector<CubeScript*> blockScripts;
     void RunTutorials();
+    // The tutorial on screen stopped time (and so may start it again).
+    bool tutorialStoppedTime = false;
 
     // The sucker template handed to the layout: the editor's template, with every sucker it
     // makes referring to this controller.

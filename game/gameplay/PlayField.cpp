@@ -214,8 +214,9 @@ void PlayField::BuildLevelScene(engine::Scene&) {
     FieldLooks::BuildBackdrop();
 
     engine::GameObject* canvas = engine::GameObject::Create("LevelCanvas");
-    engine::GameObject* text = engine::GameObject::Create("TutorialText", canvas);
+    // The mask first: later siblings draw over it, so the text and the indicator stay bright.
     engine::GameObject* mask = engine::GameObject::Create("TutorialMask", canvas);
+    engine::GameObject* text = engine::GameObject::Create("TutorialText", canvas);
     engine::GameObject* indicator = engine::GameObject::Create("InteractionIndicator", canvas);
     FieldLooks::DressLevelCanvas(*canvas, *text, *mask, *indicator);
     for (engine::GameObject* o : {text, mask, indicator}) {
@@ -283,8 +284,15 @@ nlohmann::ordered_json PlayField::Describe(GameControlScript& controller) {
     }
     out["blocks"] = blocks;
     nlohmann::ordered_json suckers = nlohmann::ordered_json::array();
+    engine::Camera* camera = engine::Camera::Main();
     for (SuckerScript* s : controller.Suckers()) {
-        suckers.push_back(DescribeSucker(*s->Owner(), *s));
+        nlohmann::ordered_json sucker = DescribeSucker(*s->Owner(), *s);
+        // Where a touch presses it: its centre in logical screen pixels.
+        const engine::Vector3 p = s->Owner()->Position();
+        const engine::Vector3 screen = camera != nullptr ? camera->WorldToScreenPoint(p) : p;
+        sucker["sx"] = Round4(screen.x);
+        sucker["sy"] = Round4(screen.y);
+        suckers.push_back(std::move(sucker));
     }
     out["suckers"] = suckers;
     return out;

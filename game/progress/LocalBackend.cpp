@@ -14,6 +14,7 @@
 #include "game/progress/SaveFormat.h"
 #include "game/progress/SaveState.h"
 #include "game/services/AnalyticsLogger.h"
+#include "game/services/RemoteConfigDefaults.h"
 #include "game/services/ServicesManager.h"
 
 namespace pigmora {
@@ -185,6 +186,19 @@ int32_t LocalBackend::PurchaseCost(std::string_view itemId) {
 }
 
 int32_t LocalBackend::ClampPrice(std::string_view key, int64_t price) {
+    // A negative price would hand the item out for nothing: the built-in price stands.
+    if (price < 0) {
+        const RemoteConfigDefaults::Entry* builtIn = RemoteConfigDefaults::Find(key);
+        if (builtIn != nullptr && builtIn->GetKind() == RemoteConfigDefaults::Kind::INTEGER) {
+            const int64_t fallback = std::get<int64_t>(builtIn->value);
+            if (fallback >= 0 && fallback <= GOLD_MAX) {
+                engine::Debug::LogError("Price " + std::string(key) + " is negative (" +
+                                        std::to_string(price) + "): the built-in price " +
+                                        std::to_string(fallback) + " is used");
+                return static_cast<int32_t>(fallback);
+            }
+        }
+    }
     if (price < 0 || price > GOLD_MAX) {
         engine::Debug::LogError("Price " + std::string(key) +
                                 " out of range: " + std::to_string(price));

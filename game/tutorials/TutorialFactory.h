@@ -34,8 +34,7 @@ class TutorialFactory {
         WHITE_SHOOT_GREEN = 17,
     };
 
-    // A new entry for the id, or none for UNKNOWN, an id without an entry, or a number outside
-    // the table. The tutorial catalogue fills this in; until then no id has an entry.
+    // A new entry for the id, or none for UNKNOWN or a number outside the table.
     static std::unique_ptr<TutorialEntry> GetTutorial(Tutorial id);
 
     static std::string_view TutorialName(Tutorial id);

@@ -102,6 +102,10 @@ void BuyPopup::SetOnBuyCallback(std::function<void()> callback) {
 }
 
 void BuyPopup::OnBuy() {
+    // One question, one purchase: a second press before the popup has gone buys nothing.
+    if (boughtOnce) {
+        return;
+    }
     IEconomy& economy = Globals::Economy();
     bool bought = false;
     switch (buyType) {
@@ -119,6 +123,7 @@ void BuyPopup::OnBuy() {
         engine::Debug::LogWarning("Purchase of \"" + itemName + "\" refused");
         return;
     }
+    boughtOnce = true;
     if (onBuyCallback) {
         onBuyCallback();
     }

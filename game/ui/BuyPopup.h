@@ -56,6 +56,7 @@ class BuyPopup : public engine::Component {
 
   private:
     bool done = false;
+    bool boughtOnce = false;
 };
 
 }  // namespace pigmora

@@ -1,6 +1,7 @@
 #include "game/ui/LevelScreens.h"
 
 #include "engine/ui/Components.h"
+#include "game/ui/ActivatePowerUpMenu.h"
 #include "game/ui/LeaderboardLevelComplete.h"
 #include "game/ui/LevelLoseScreen.h"
 #include "game/ui/LevelStartBlockSpawnDisplay.h"
@@ -68,6 +69,20 @@ void RegisterLevelScreens() {
         .Method("ViewShown", &StartMenu::ViewShown)
         .Method("ShowFinished", &StartMenu::ShowFinished)
         .Method("ShowHintText", &StartMenu::ShowHintText);
+    Components::Register<ActivatePowerUpMenu>("ActivatePowerUpMenu")
+        .Field("bonusTime15", &ActivatePowerUpMenu::bonusTime15)
+        .Field("bonusTime30", &ActivatePowerUpMenu::bonusTime30)
+        .Field("bonusTime60", &ActivatePowerUpMenu::bonusTime60)
+        .Field("powered25", &ActivatePowerUpMenu::powered25)
+        .Field("powered50", &ActivatePowerUpMenu::powered50)
+        .Field("powered100", &ActivatePowerUpMenu::powered100)
+        .Field("goldAmount", &ActivatePowerUpMenu::goldAmount)
+        .Field("tutorialText", &ActivatePowerUpMenu::tutorialText)
+        .Field("backFromPowerupButton", &ActivatePowerUpMenu::backFromPowerupButton)
+        .Field("playFromPowerupButton", &ActivatePowerUpMenu::playFromPowerupButton)
+        .Method("OnViewShown", &ActivatePowerUpMenu::OnViewShown)
+        .Method("ShowFinished", &ActivatePowerUpMenu::ShowFinished)
+        .Method("BuyPowerup", &ActivatePowerUpMenu::BuyPowerup);
     Components::Register<PauseMenu>("PauseMenu")
         .Method("ViewShown", &PauseMenu::ViewShown)
         .Method("ShowHomePopup", &PauseMenu::ShowHomePopup);

@@ -1,6 +1,7 @@
 #include "game/ui/MenuScreens.h"
 
 #include "engine/ui/Components.h"
+#include "game/tutorials/TutorialManager.h"
 #include "game/ui/AdView.h"
 #include "game/ui/AnnouncementPopup.h"
 #include "game/ui/BuyPopup.h"
@@ -11,6 +12,7 @@
 #include "game/ui/LoginPopup.h"
 #include "game/ui/MainMenuComponent.h"
 #include "game/ui/PowerupDisplay.h"
+#include "game/ui/StoreComponent.h"
 #include "game/ui/StoryLevelSelectComponent.h"
 #include "game/ui/TopBar.h"
 #include "game/ui/UpdatePopup.h"
@@ -77,6 +79,18 @@ void MenuScreens::RegisterComponents() {
         .Method("OnBuy", &BuyPopup::OnBuy)
         .Method("OnDone", &BuyPopup::OnDone)
         .Method("OnRewardAdButton", &BuyPopup::OnRewardAdButton);
+    Components::Register<StoreComponent>("StoreComponent")
+        .Field("watchVideoButton", &StoreComponent::watchVideoButton)
+        .Field("bonusTime15", &StoreComponent::bonusTime15)
+        .Field("bonusTime30", &StoreComponent::bonusTime30)
+        .Field("bonusTime60", &StoreComponent::bonusTime60)
+        .Field("powered25", &StoreComponent::powered25)
+        .Field("powered50", &StoreComponent::powered50)
+        .Field("powered100", &StoreComponent::powered100)
+        .Field("topBar", &StoreComponent::topBar)
+        .Method("OnViewShown", &StoreComponent::OnViewShown)
+        .Method("ShowAd", &StoreComponent::ShowAd)
+        .Method("BuyPowerup", &StoreComponent::BuyPowerup);
     Components::Register<PowerupDisplay>("PowerupDisplay")
         .Field("backingBlock", &PowerupDisplay::backingBlock)
         .Field("labelText", &PowerupDisplay::labelText);
@@ -103,6 +117,7 @@ void MenuScreens::RegisterComponents() {
 
 void MenuScreens::Install() {
     BuyPopup::InstallUnlockOpener();
+    TutorialManager::InstallDump();
     MainMenuComponent::InstallNavigation();
 }
 

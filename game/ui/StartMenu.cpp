@@ -13,6 +13,8 @@
 #include "game/progress/Globals.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/ServicesManager.h"
+#include "game/tutorials/GameTutorial.h"
+#include "game/tutorials/TutorialManager.h"
 #include "game/ui/LevelStartBlockSpawnDisplay.h"
 #include "game/ui/WinConditionRows.h"
 
@@ -77,22 +79,18 @@ void StartMenu::Reset() {
 }
 
 void StartMenu::ViewShown() {
-    // 1.
     CubeAssets::Initialize();
     SuckerAssets::Initialize();
     Constants::Init();
-    // 2. The music's menu state comes with the music component.
+    // The music's menu state comes with the music component.
     AnalyticsLogger::SetScreen("InLevel", "StartInfo");
-    // 4.
     engine::Time::SetTimeScale(0.0f);
     const std::shared_ptr<LevelImpl> level = Globals::currentLevel;
     const bool story = level && level->LevelType() == LevelInterface::Type::Story;
-    // 5.
     SetInteractable(powerupButton.Get(), story);
-    // 6.
     SetText(hintText.Get(), level && level->StartText() ? *level->StartText() : std::string());
     SetText(levelTitle.Get(), level ? TitleOf(*level) : std::string());
-    // 7. The panel is put back where the layout placed it before the hint may move it.
+    // The panel is put back where the layout placed it before the hint may move it.
     if (engine::GameObject* panel = winConditionsPanel.Get()) {
         engine::Vector3 p = panel->LocalPosition();
         if (OriginalWinConditionsY && recordedPanel == panel) {
@@ -102,7 +100,6 @@ void StartMenu::ViewShown() {
             recordedPanel = panel;
         }
     }
-    // 8.
     if (!story || (level && doShowTutorialText(level->LevelId()))) {
         ShowHintText();
     } else {
@@ -113,25 +110,35 @@ void StartMenu::ViewShown() {
             button->SetActive(true);
         }
     }
-    // 9. At once: the new rows go into the same panel in this frame.
+    // At once: the new rows go into the same panel in this frame.
     if (engine::GameObject* panel = winConditionsPanel.Get()) {
         while (panel->ChildCount() > 0) {
             engine::DestroyImmediate(panel->GetChild(panel->ChildCount() - 1));
         }
     }
-    // 10. Survivor and Time Attack have no requirement to show.
+    // Survivor and Time Attack have no requirement to show.
     if (level && (story || level->LevelType() == LevelInterface::Type::TimeChallenge)) {
         SetupWinConditions(winConditionsPanel.Get());
     }
-    // 11.
     SetupBlockSpawnColors();
     WinConditionRows::StackFromTop(winConditionsPanel.Get(), ROW_SPACING);
 }
 
 void StartMenu::ShowFinished() {
     const bool tutorialShown =
-        powerupTutorialCheck && powerupTutorialCheck(tutorialText.Get(), powerupButton.Get());
+        powerupTutorialCheck
+            ? powerupTutorialCheck(tutorialText.Get(), powerupButton.Get())
+            : TutorialManager::OnLevelLoad(tutorialText.Get(), powerupButton.Get());
     SetButtonsInteractable(!tutorialShown);
+    heldForTutorial = tutorialShown && !powerupTutorialCheck;
+}
+
+void StartMenu::Update() {
+    // The buttons come back once the tutorial's text has gone (its button was pressed).
+    if (heldForTutorial && !GameTutorial::IsShowing()) {
+        heldForTutorial = false;
+        SetButtonsInteractable(true);
+    }
 }
 
 void StartMenu::ShowHintText() {

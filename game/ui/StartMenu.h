@@ -37,7 +37,7 @@ class StartMenu : public engine::Component {
     static std::optional<float> OriginalWinConditionsY;
 
     // Asks whether a power-up tutorial or reminder is on screen, given the tutorial text and
-    // the power-up button; the tutorials install it. None: no tutorial is ever shown.
+    // the power-up button (tests); none asks the tutorial manager.
     using PowerupTutorialCheck =
         std::function<bool(engine::GameObject* tutorialText, engine::GameObject* powerupButton)>;
     static PowerupTutorialCheck powerupTutorialCheck;
@@ -45,6 +45,7 @@ class StartMenu : public engine::Component {
     // Called by the layout when the start view is shown, and when its show has finished.
     void ViewShown();
     void ShowFinished();
+    void Update() override;
     // Opens the hint: the start text shows, the hint button goes, the goal moves up.
     void ShowHintText();
     void SetupWinConditions(engine::GameObject* container);
@@ -62,6 +63,8 @@ class StartMenu : public engine::Component {
 
   private:
     static engine::Handle<engine::GameObject> recordedPanel;
+    // Home, play and hint are held while a power-up tutorial points elsewhere.
+    bool heldForTutorial = false;
 };
 
 }  // namespace pigmora

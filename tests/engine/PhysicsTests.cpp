@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <array>
 #include <vector>
 
@@ -376,6 +378,69 @@ TEST_F(PhysicsTest, RaysFollowAFewMovingBodiesOverARestingField) {
         }
     }
     EXPECT_LT(blocks.back()->Position().y, -3.0f);  // it did fall onto the field
+}
+
+// A block's memory of its probes answers as a fresh ray would, whatever happened in between:
+// nothing (the memo answers), a wake and a fall, a body destroyed, a layer changed, a body
+// switched off.
+TEST_F(PhysicsTest, RayMemosAnswerAsFreshRaysThroughEveryChange) {
+    Box("Floor", {0.25f, -7.0f}, {12, 1}, false);
+    std::vector<GameObject*> blocks;
+    for (int i = 0; i < 18; ++i) {
+        blocks.push_back(Box("B", {-3.75f + i % 9, -6.0f + i / 9 * 1.02f}, {0.98f, 0.98f}, true));
+    }
+    Steps(300);
+    const Vector2 dirs[5] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {0, -1}};
+    const float lengths[5] = {1, 1, 1, 1, 0.75f};
+    std::vector<std::array<RayMemo, 5>> memos(blocks.size());
+    std::array<RaycastHit2D, 20> fresh{};
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}},
+        {"nothing again", [] {}},
+        {"a block lifted",
+         [&] {
+             blocks[10]->GetComponent<Rigidbody2D>()->SetVelocity({0, 3});
+         }},
+        {"a block destroyed",
+         [&] {
+             Destroy(blocks[4]);
+             engine.RunFrame(FRAME);
+         }},
+        {"a layer changed", [&] { blocks[12]->SetLayer(5); }},
+        {"a block switched off", [&] { blocks[13]->SetActive(false); }},
+        {"a block switched on", [&] { blocks[13]->SetActive(true); }},
+    };
+    int remembered = 0;
+    for (const Change& change : changes) {
+        change.apply();
+        for (int step = 0; step < 30; ++step) {
+            Steps(1);
+            for (size_t b = 0; b < blocks.size(); ++b) {
+                if (b == 4) {
+                    continue;  // destroyed
+                }
+                Vector2 o = blocks[b]->Position().XY();
+                for (int k = 0; k < 5; ++k) {
+                    int32_t mask = k == 4 ? 1 | 1 << 5 : 1;
+                    RayMemo& memo = memos[b][k];
+                    bool kept = memo.generation != 0;
+                    int n = Physics2D::Raycast(o, dirs[k], lengths[k], mask, hits, memo);
+                    int m = Physics2D::Raycast(o, dirs[k], lengths[k], mask, fresh);
+                    ASSERT_EQ(n, m) << change.name << ", step " << step;
+                    for (int h = 0; h < n; ++h) {
+                        EXPECT_EQ(hits[h].collider, fresh[h].collider) << change.name;
+                        EXPECT_EQ(hits[h].fraction, fresh[h].fraction) << change.name;
+                    }
+                    remembered += kept && memo.generation != 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(remembered, 0);  // a resting field is answered from the memos
 }
 
 // How tall Box2D stacks boxes: each contact keeps the polygons' skins (0.01 each) apart, and

@@ -133,6 +133,10 @@ TEST_F(EconomyTest, EveryItemForSaleHasItsDefaultPrice) {
     EXPECT_EQ(LocalBackend::ClampPrice("xCost", int64_t{1} << 40), INT_MAX32);
     EXPECT_EQ(LocalBackend::ClampPrice("xCost", INT_MAX32), INT_MAX32);
     EXPECT_EQ(log.CountLevel(engine::LogLevel::ERROR), 2u);
+    // A negative price of a known item is not a free item: its built-in price stands.
+    EXPECT_EQ(LocalBackend::ClampPrice("bonustime15Cost", -5), 50);
+    EXPECT_EQ(LocalBackend::ClampPrice("levelGroup3Cost", -1), 50);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::ERROR), 4u);
 }
 
 TEST_F(EconomyTest, BuyingAndUsingPowerUps) {

@@ -9,10 +9,10 @@
 #include "engine/ui/UIElement.h"
 #include "game/gameplay/CubeRenderer.h"
 #include "game/gameplay/GraphicsQualityController.h"
-#include "game/gameplay/InteractionIndicator.h"
 #include "game/gameplay/PointPopupController.h"
 #include "game/gameplay/SuckerRenderer.h"
 #include "game/gameplay/UICubeRenderer.h"
+#include "game/tutorials/InteractionIndicator.h"
 #include "tests/visuals/VisualsFixture.h"
 
 namespace pigmora::test {

@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/render/Window.h"
 
@@ -171,6 +173,63 @@ TEST_F(WindowTest, OpensResizesWithLetterboxingAndMapsClicks) {
         w.InputSource()->Poll(frame, 0);
         return frame.backPressed;
     }));
+}
+
+// Without a graphics card the window's sprites are drawn straight into its surface: the picture
+// is SDL's own, at the window's scale and inside the letterbox.
+TEST_F(WindowTest, TheSoftwareWindowDrawsSpritesAsSdlDoes) {
+    WindowConfig config;
+    config.software = true;
+    auto opened = Window::Open(config);
+    ASSERT_TRUE(opened) << opened.GetError().message;
+    Window& w = **opened;
+    ASSERT_TRUE(w.IsSoftware());
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16 * 16; ++i) {
+        uint8_t edge = (i % 16 == 0 || i % 16 == 15) ? 90 : 255;
+        rgba.insert(rgba.end(), {200, static_cast<uint8_t>(i), 40, edge});
+    }
+    auto tex = Texture::FromRgba(16, 16, rgba, "strip");
+    DrawList list;
+    list.SetBackground(Color{0, 0, 0.4f, 1});
+    list.AddSprite(0, 0, tex, {0, 0, 16, 16}, {100, 100, 400, 300}, Color::White());
+    list.AddSprite(0, 1, tex, {0, 0, 16, 16}, {300, 300, 400, 300}, Color{0.5f, 1, 1, 0.6f});
+    list.AddSprite(0, 2, tex, {0, 0, 16, 16}, {500, 500, 200, 200}, Color{1, 1, 1, 1})->additive =
+        true;
+    for (int size : {540, 800}) {  // at half size, then letterboxed
+        if (size != 540) {
+            SDL_SetWindowSize(w.Handle(), size, size);
+            ASSERT_TRUE(PumpUntil(w, [&] {
+                int a = 0, b = 0;
+                SDL_GetWindowSize(w.Handle(), &a, &b);
+                return a == size;
+            }));
+        }
+        w.Target().SetPlainDrawing(false);
+        w.Draw(list);
+        int pw = 0, ph = 0;
+        auto ours = w.ReadPixels(pw, ph);
+        EXPECT_GT(w.Target().SpriteCacheBytes(), 0u) << "drawn straight into the surface";
+        w.Flip();
+        w.Target().SetPlainDrawing(true);
+        w.Draw(list);
+        auto plain = w.ReadPixels(pw, ph);
+        w.Flip();
+        ASSERT_EQ(ours.size(), plain.size());
+        ASSERT_FALSE(ours.empty());
+        int worst = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            for (int shift : {0, 8, 16}) {
+                worst = std::max(worst, std::abs(static_cast<int>((ours[i] >> shift) & 0xFF) -
+                                                 static_cast<int>((plain[i] >> shift) & 0xFF)));
+            }
+        }
+        EXPECT_LE(worst, 1) << "window " << size;
+        Letterbox l = w.CurrentLetterbox();
+        Vector2 inside = l.LogicalToDevice({300, 250});  // the first sprite, opaque there
+        EXPECT_EQ(At(ours, pw, static_cast<int>(inside.x), static_cast<int>(inside.y)) >> 16, 200u)
+            << "window " << size;
+    }
 }
 
 #ifdef PIGMORA_EXE

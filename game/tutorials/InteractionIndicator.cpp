@@ -1,4 +1,4 @@
-#include "game/gameplay/InteractionIndicator.h"
+#include "game/tutorials/InteractionIndicator.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
