@@ -18,6 +18,7 @@
 #include "game/assets/AssetLoadHelper.h"
 #include "game/assets/AssetPacks.h"
 #include "game/assets/GameAssetManager.h"
+#include "game/bot/BotPlayer.h"
 #include "game/catalogue/GameStart.h"
 #include "game/core/Constants.h"
 #include "game/gameplay/PlayField.h"
@@ -242,6 +243,9 @@ engine::Status RegisterGame(const Options& options) {
 
     auto input = std::make_shared<engine::ScriptedInput>();
     engine::Input::AddSource(input);
+    if (options.Extra("--bot") != nullptr) {
+        engine::Input::AddSource(std::make_shared<BotPlayer>(options.seed.value_or(1)));
+    }
     PlayField::RegisterScriptActions(input);
     engine::ui::RegisterScriptActions(input);
     if (const auto* dir = options.Extra("--layout-dir")) {

@@ -182,6 +182,13 @@ const std::vector<OptionSpec>& Descs() {
              o.startTime = *time;
              return engine::Status{};
          }},
+        Extra("Testing", "--record", "FILE", 1,
+              "record the run (seed, options, every frame's input and script actions) into FILE"),
+        Extra("Testing", "--replay", "FILE", 1,
+              "play a recorded run back, headless or in the window; options given here (outputs, "
+              "display) are added to the recorded ones"),
+        Extra("Testing", "--bot", "", 0,
+              "let the bot play every level that starts (headless or in the window)"),
         Extra("Testing", "--level", "N", 1,
               "start story level N (0 is the first; waits for \"LevelStart\")"),
         Extra("Testing", "--mode", "TYPE LAYOUT", 2,

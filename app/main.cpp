@@ -1,14 +1,22 @@
 // The game's entry point: options, the engine, the game's scenes, and the frame loop.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "app/CoreActions.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/Platform.h"
+#include "app/Replay.h"
 #include "engine/io/Clock.h"
 #include "engine/io/Files.h"
 #include "engine/io/Guid.h"
@@ -63,13 +71,19 @@ void StartClock(const pigmora::Options& options, engine::Engine& engine) {
         [&engine] { runMicroseconds.store(static_cast<int64_t>(engine.unscaledTime * 1e6)); });
 }
 
-int Run(pigmora::Options options) {
+int Run(pigmora::Options options, const std::vector<std::string>& args, pigmora::Replay* replay) {
     if (!options.dataDir.empty()) {
         engine::DataFolder::SetPath(options.dataDir);
     }
     if (auto st = engine::DataFolder::Ensure(); !st) {
         std::fprintf(stderr, "pigmora: %s\n", st.GetError().message.c_str());
         return 1;
+    }
+    if (replay != nullptr) {
+        if (auto st = replay->RestoreFiles(engine::DataFolder::Path()); !st) {
+            std::fprintf(stderr, "pigmora: %s\n", st.GetError().message.c_str());
+            return 1;
+        }
     }
     // What writes killed half-way left behind, for every file of the folder.
     engine::RemoveStaleTemporaries(engine::DataFolder::Path());
@@ -127,6 +141,20 @@ int Run(pigmora::Options options) {
         });
     }
 
+    std::unique_ptr<pigmora::ReplayRecorder> recorder;
+    if (const auto* record = options.Extra("--record")) {
+        auto started = pigmora::ReplayRecorder::Start(record->at(0), seed, args, engine,
+                                                      script ? &*script : nullptr);
+        if (!started) {
+            std::fprintf(stderr, "pigmora: %s\n", started.GetError().message.c_str());
+            return 1;
+        }
+        recorder = std::move(*started);
+        pigmora::NoteReplayForCrashes(record->at(0), engine::DataFolder::Path() / "crashes.jsonl");
+    }
+    if (replay != nullptr) {
+        replay->Install(engine);
+    }
     // An event log that cannot be written ends the run at once: its output is what was asked
     // for.
     engine.AddFrameBeginHook([&] {
@@ -139,11 +167,23 @@ int Run(pigmora::Options options) {
 
     engine.LoadSceneNow(0);
     bool bootFailed = false;
+    uint64_t framesRun = 0;
     while (!engine.QuitRequested()) {
         if (options.seconds >= 0 && engine.unscaledTime >= options.seconds - 1e-9) {
             break;
         }
-        engine.RunFrame(pigmora::BeginPlatformFrame(options));
+        if (replay != nullptr && replay->Finished(framesRun)) {
+            break;
+        }
+        double dt = pigmora::BeginPlatformFrame(options);
+        if (replay != nullptr && framesRun < replay->frames.size()) {
+            dt = replay->frames[framesRun].dt;  // the recorded run's own frame times
+        }
+        if (recorder) {
+            recorder->SetFrameTime(dt);
+        }
+        engine.RunFrame(dt);
+        ++framesRun;
         // Headless there is no one to press Retry: a start that cannot go on ends the run, once
         // the error screen has been drawn for a frame (a screenshot shows it).
         if (options.headless && pigmora::GameBootstrap::Failed()) {
@@ -171,10 +211,53 @@ int Run(pigmora::Options options) {
     return scriptFailure ? 0 : 1;
 }
 
+// A replay runs with the options it recorded, its seed, then the options of this command line
+// (outputs and display); without --data-dir it gets a folder of its own with the recorded saves.
+std::vector<std::string> ReplayArgs(const pigmora::Replay& replay, std::vector<std::string> args) {
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--replay") {
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    }
+    std::vector<std::string> all = replay.args;
+    all.push_back("--seed");
+    all.push_back(std::to_string(replay.seed));
+    if (std::find(args.begin(), args.end(), "--data-dir") == args.end()) {
+        auto folder = std::filesystem::temp_directory_path() /
+                      ("pigmora-replay-" + std::to_string(::getpid()));
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        all.push_back("--data-dir");
+        all.push_back(folder.string());
+    }
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto options = pigmora::ParseOptions(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<pigmora::Replay> replay;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--replay") {
+            auto loaded = pigmora::Replay::Load(args[i + 1]);
+            if (!loaded) {
+                std::fprintf(stderr, "pigmora: %s\n", loaded.GetError().message.c_str());
+                return 2;
+            }
+            replay = std::move(*loaded);
+            args = ReplayArgs(*replay, args);
+            break;
+        }
+    }
+    std::vector<char*> argvList{argv[0]};
+    for (std::string& a : args) {
+        argvList.push_back(a.data());
+    }
+    auto options = pigmora::ParseOptions(static_cast<int>(argvList.size()), argvList.data());
     if (!options) {
         std::fprintf(stderr, "pigmora: %s\n", options.GetError().message.c_str());
         return 2;
@@ -192,5 +275,5 @@ int main(int argc, char** argv) {
         std::printf("pigmora %s\n", VERSION);
         return 0;
     }
-    return Run(std::move(*options));
+    return Run(std::move(*options), args, replay ? &*replay : nullptr);
 }

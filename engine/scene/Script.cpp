@@ -118,6 +118,9 @@ Status Script::RunDue(double realtime) {
         if (action == nullptr || !action->run) {
             continue;
         }
+        if (observer_) {
+            observer_(cmd);
+        }
         if (auto st = action->run(cmd.args); !st) {
             return Error{fileName_ + ":" + std::to_string(cmd.line) + ": " + cmd.action + ": " +
                          st.GetError().message};

@@ -54,12 +54,17 @@ class Script {
     // Runs every command that is due at `realtime`; returns the first failure.
     Status RunDue(double realtime);
     bool Finished() const { return next_ >= commands_.size(); }
+    // Told of every command just before it runs (a recorder keeps them by frame).
+    void SetObserver(std::function<void(const ScriptCommand&)> observer) {
+        observer_ = std::move(observer);
+    }
     const std::vector<ScriptCommand>& Commands() const { return commands_; }
 
   private:
     std::string fileName_;
     std::vector<ScriptCommand> commands_;
     size_t next_ = 0;
+    std::function<void(const ScriptCommand&)> observer_;
 };
 
 // Number parsing shared by action checks.

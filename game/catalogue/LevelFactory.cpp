@@ -60,6 +60,16 @@ void LevelFactory::InitializeLevelGroups() {
     }
 }
 
+LevelFactory::GroupList LevelFactory::BuiltInLevelGroups() {
+    GroupList story;
+    std::swap(story, storyLevelGroupList);
+    const int32_t count = storyLevelCount;
+    InitializeLevelGroups();
+    std::swap(story, storyLevelGroupList);
+    storyLevelCount = count;
+    return story;
+}
+
 void LevelFactory::AddStoryLevel(std::shared_ptr<LevelImpl> level, LevelGroup& group) {
     level->SetLevelId(storyLevelCount);
     group.AddLevel(std::move(level));

@@ -60,6 +60,9 @@ class LevelFactory {
     // "Survivor", "Time Attack" and "Time Challenge", six levels each in the layout order
     // SIX, EIGHT, FOUR, THREE_L, THREE_R, TWO; new objects on every call.
     static GroupList GetSpecialModeLevels();
+    // The built-in story as new objects, numbered from 0, whatever the story in use is (the
+    // level tools export it).
+    static GroupList BuiltInLevelGroups();
 
     // The catalogue's spawn palettes, each a new array on every read.
     static ColorArrayRef BRYArray();

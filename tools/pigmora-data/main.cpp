@@ -11,6 +11,7 @@
 #include "engine/nrbf/Reader.h"
 #include "engine/nrbf/Writer.h"
 #include "tools/pigmora-data/DataJson.h"
+#include "tools/pigmora-data/LevelsCommand.h"
 
 namespace {
 
@@ -20,9 +21,16 @@ using pigmora::data::Json;
 constexpr const char* USAGE =
     "usage: pigmora-data [--allow TYPE[,TYPE...]] dump FILE\n"
     "       pigmora-data [--allow TYPE[,TYPE...]] build FILE.json OUT\n"
+    "       pigmora-data levels export OUT.json [--from FILE.ld]\n"
+    "       pigmora-data levels build IN.json OUT.ld\n"
+    "       pigmora-data levels check IN.json|FILE.ld\n"
     "\n"
     "  dump    print a save or data file as JSON (type names, libraries, members in order)\n"
     "  build   write the file a JSON dump describes; the result is read back before it is kept\n"
+    "  levels export  the built-in level groups (or those of a level-data file) as one JSON\n"
+    "                 document: groups with ids, names, unlock prices and their levels\n"
+    "  levels build   the level-data file the game downloads, from such a document\n"
+    "  levels check   every fault of every level; exit 1 when there is one\n"
     "  --allow also accept these record types besides the game's own\n";
 
 int Fail(const std::string& message) {
@@ -134,6 +142,9 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << USAGE;
         return 0;
+    }
+    if (!args.empty() && args[0] == "levels") {
+        return pigmora::data::RunLevelsCommand({args.begin() + 1, args.end()}, USAGE);
     }
     nrbf::ReadOptions options = Options(extra);
     if (args.size() == 2 && args[0] == "dump") {

@@ -1,0 +1,77 @@
+#pragma once
+// A player for headless plays and balance reports. It looks at the field each frame (FieldView)
+// and presses suckers with touches at their screen points, through the same input path as a
+// finger, so whatever it does a player could do.
+//
+// How it decides, each frame:
+// - A sucker holding a block shoots it when the first block in its line of fire (predicted for
+//   the shot's flight time) is moving and merging the two is worth it: a colour the level asks
+//   for, a powered block, a WHITE block, or one block fewer on a tall field. Shooting needs one
+//   frame with no finger down first, which the bot leaves when it is about to shoot.
+// - An idle sucker pulls while a moving block in its cone is worth holding: an ingredient of a
+//   colour or powered block the level asks for, or any block on a tall field; never a block
+//   about to land beside its own colour.
+// - A tutorial that stops the game is dismissed by a tap inside its hole; the start screen's
+//   play button is tapped when it shows.
+// Its own random source, seeded apart from the game's, breaks ties, so a seed gives one play.
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/scene/Input.h"
+#include "game/bot/FieldView.h"
+
+namespace pigmora {
+
+class BotPlayer : public engine::IInputSource {
+  public:
+    // `fieldUntouched`: only what a level needs to run at all (the start screen's Play, a
+    // tutorial's hole); the field plays by itself, the baseline the bot is measured against.
+    explicit BotPlayer(uint64_t seed = 1, bool fieldUntouched = false);
+
+    void Poll(engine::InputFrame& frame, double realtime) override;
+
+    // What the bot did, for reports.
+    int Captures() const { return captures; }
+    int Shots() const { return shots; }
+
+  private:
+    struct Intent {
+        bool press = false;
+        bool shoot = false;
+    };
+
+    void DecideSuckers(const FieldView& view);
+    int ShotValue(const FieldView& view, const SuckerSight& sucker) const;
+    bool ShotSoon(const FieldView& view, const SuckerSight& sucker) const;
+    int HoldValue(const FieldView& view, const SuckerSight& sucker, const BlockSight& block) const;
+    int MixValue(const FieldView& view, CubeColor result, bool powered, bool merged) const;
+    bool InCone(const SuckerSight& sucker, const BlockSight& block, float reach) const;
+    int LandingValue(const FieldView& view, int column, CubeColor color) const;
+    int ComputeLandingValue(const FieldView& view, int column, CubeColor color) const;
+    int LandingColumn(const FieldView& view, const BlockSight& block) const;
+    void Touch(engine::InputFrame& frame, size_t sucker, engine::Vector2 at);
+    bool TapUi(engine::InputFrame& frame, double realtime);
+
+    std::mt19937_64 random;
+    // Landing values of this frame by column and colour, worked out when first asked for.
+    static constexpr int UNKNOWN = INT32_MIN;
+    mutable std::array<std::array<int, 10>, FieldView::COLUMNS> landingCache{};
+    FieldView view;
+    std::vector<Intent> intents;
+    std::vector<bool> wasHolding;
+    std::vector<int> fingers;  // per sucker, -1 when lifted
+    bool pressedLastFrame = false;
+    bool holdFire = false;  // a shot is about to line up: no pulls
+    double lastTap = -1.0;
+    bool tapUpPending = false;
+    bool fieldUntouched = false;
+    engine::Vector3 tapAt{};
+    int nextFinger = 100;
+    int captures = 0;
+    int shots = 0;
+};
+
+}  // namespace pigmora
