@@ -18,6 +18,7 @@
 
 #include "engine/io/Log.h"
 #include "engine/nrbf/Record.h"
+#include "game/catalogue/LevelDataFormat.h"
 #include "game/catalogue/LevelFactory.h"
 #include "game/catalogue/LevelGroup.h"
 #include "game/progress/GameState.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using pigmora::GameState;
+using pigmora::LevelDataFormat;
 using pigmora::LevelFactory;
 using pigmora::SaveFormat;
 namespace nrbf = engine::nrbf;
@@ -60,10 +62,10 @@ GameState ProgressWith(int levels) {
 // The built-in story `copies` times over, each copy objects of its own (as a long downloaded
 // level-data file would hold them, nothing shared between the copies).
 LevelFactory::GroupList StoryTimes(int copies) {
-    auto story = SaveFormat::Write(LevelFactory::GetLevelList());
+    auto story = LevelDataFormat::Write(LevelFactory::GetLevelList());
     LevelFactory::GroupList out;
     for (int c = 0; story && c < copies; ++c) {
-        if (auto copy = SaveFormat::ReadLevelData(*story)) {
+        if (auto copy = LevelDataFormat::Read(*story)) {
             out.insert(out.end(), copy->begin(), copy->end());
         }
     }
@@ -84,7 +86,7 @@ std::vector<uint8_t> ProgressFile(int levels) {
 }
 
 std::vector<uint8_t> LevelDataFile(int copies) {
-    auto bytes = SaveFormat::Write(StoryTimes(copies));
+    auto bytes = LevelDataFormat::Write(StoryTimes(copies));
     return bytes ? std::move(*bytes) : std::vector<uint8_t>{};
 }
 
@@ -124,7 +126,7 @@ void BM_WriteLevelData(benchmark::State& state) {
     LevelFactory::GroupList groups = StoryTimes(static_cast<int>(state.range(0)));
     size_t size = 0;
     for (auto _ : state) {
-        auto bytes = SaveFormat::Write(groups);
+        auto bytes = LevelDataFormat::Write(groups);
         size = bytes ? bytes->size() : 0;
         benchmark::DoNotOptimize(bytes);
     }
@@ -133,14 +135,14 @@ void BM_WriteLevelData(benchmark::State& state) {
 
 void BM_ReadLevelData(benchmark::State& state) {
     std::vector<uint8_t> bytes = LevelDataFile(static_cast<int>(state.range(0)));
-    auto first = SaveFormat::ReadLevelData(bytes);
+    auto first = LevelDataFormat::Read(bytes);
     if (!first) {
         state.SkipWithError("the level-data file does not read");
         return;
     }
     size_t levels = LevelCount(*first);
     for (auto _ : state) {
-        auto groups = SaveFormat::ReadLevelData(bytes);
+        auto groups = LevelDataFormat::Read(bytes);
         benchmark::DoNotOptimize(groups);
     }
     PerRecord(state, levels, bytes.size());
