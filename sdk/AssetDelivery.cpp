@@ -1,3 +1,11 @@
+// The local asset delivery: packs are folders or bundle files below a root (or a URL), copied
+// into the data folder by a worker thread and announced on the main thread. In order:
+//   status and error names, the network kinds
+//   listing a pack and the outcome of one transfer
+//   Impl: which packs exist and how each is delivered, downloads (folder, file, URL), the
+//     mobile-data question, the main-thread hand-over
+//   LocalAssetDelivery: the public calls (start, poll, retrieve a pack or a bundle, remove)
+
 #include "sdk/AssetDelivery.h"
 
 #include <algorithm>

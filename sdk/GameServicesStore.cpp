@@ -1,3 +1,10 @@
+// The game services' SQLite store, shared by every process of one machine. In order:
+//   statements and transactions (BEGIN IMMEDIATE: one writer at a time across processes)
+//   opening the store and its tables
+//   accounts (sign-in), achievements (unlocks and batched increments), leaderboards (scores,
+//     the top of a board with the player's rank)
+//   saved games: open with conflict resolution, read, commit, close
+
 #include "sdk/GameServicesStore.h"
 
 #include <sqlite3.h>
