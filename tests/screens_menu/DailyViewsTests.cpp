@@ -9,14 +9,17 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Log.h"
 #include "engine/render/AlphaGroup.h"
+#include "engine/scene/Script.h"
 #include "game/progress/ChallengeData.h"
 #include "game/progress/DailyChallenge.h"
 #include "game/progress/DailyChallengeManager.h"
 #include "game/progress/DailyReward.h"
 #include "game/progress/RewardData.h"
+#include "game/services/AdManager.h"
 #include "game/ui/ChallengeView.h"
 #include "game/ui/DailyLoginView.h"
 #include "game/ui/RewardVideoPopupManager.h"
+#include "sdk/Sdk.h"
 #include "tests/screens_menu/MenuFixture.h"
 
 namespace pigmora::test {
@@ -189,6 +192,32 @@ TEST_F(DailyViews, AWatchedVideoOpensALockedSlotOrRenewsACollectedOne) {
     EXPECT_EQ(Manager().dailychallenges->back(), second->Challenge());
     Settle();
     EXPECT_EQ(TextAt("GenericPopup/Header"), "Reward!");
+    EXPECT_EQ(TextAt("GenericPopup/Body"), "You've unlocked a new challenge for today!");
+}
+
+// With the network's slot video loaded, the slot button offers it, and only a video watched to
+// the end opens the locked slot.
+TEST_F(DailyViews, TheNetworksSlotVideoOpensALockedSlot) {
+    StartServicesWithConfig("{}");
+    sdk::RegisterScriptActions(*ServicesManager::Sdk());
+    auto locked =
+        std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, std::make_shared<GoldReward>(25));
+    locked->state = State::LOCKED;
+    SetToday({locked}, 0, true);
+    OpenMenu();
+    engine::UIEvents::Send("GoToDailyChallenge");
+    Settle();
+    ASSERT_TRUE(RunUntil([] { return AdManager::IsSlotRewardLoaded(); }));
+    TapOn(Item(1, "TriggerAdButton"));
+    Settle();
+    EXPECT_EQ(TextAt("GenericPopup/Body"), "Watch an ad to get a new challenge!");
+    TapOn("GenericPopup/OkButton");
+    Frames(2);
+    EXPECT_FALSE(AdManager::IsSlotRewardLoaded());  // on screen
+    EXPECT_EQ(locked->state, State::LOCKED);
+    engine::ScriptActions::Find("ad-finish")->run({});
+    Settle();
+    EXPECT_EQ(locked->state, State::IN_PROGRESS);
     EXPECT_EQ(TextAt("GenericPopup/Body"), "You've unlocked a new challenge for today!");
 }
 
