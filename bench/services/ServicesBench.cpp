@@ -16,6 +16,7 @@
 #include "game/services/PlayGamesConfiguration.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/Sdk.h"
+#include "tests/support/LocalServices.h"
 
 using namespace pigmora;
 
@@ -35,12 +36,7 @@ struct Account {
         engine::DataFolder::SetPath(folder);
         engine = std::make_unique<engine::Engine>(
             engine::EngineConfig{.waitForWorkers = false, .seed = 1});
-        sdk::LocalGameServicesSettings s;
-        s.storePath = folder / "services.db";
-        s.achievements = PlayGamesConfiguration::AchievementDefinitions();
-        services = std::make_unique<sdk::Sdk>();
-        services->gameServices = std::make_unique<sdk::LocalGameServices>(s);
-        ServicesManager::SetSdk(services.get());
+        services = testsupport::InstallLocalGameServices(folder / "services.db");
         bool done = false;
         services->gameServices->SignIn(
             [&](sdk::ServiceStatus, const sdk::Player&) { done = true; });

@@ -9,6 +9,8 @@ constexpr std::array<std::string_view, 6> LAYOUT_NAMES = {"EIGHT",   "SIX",     
                                                           "THREE_L", "THREE_R", "TWO"};
 constexpr std::array<std::string_view, 4> TYPE_NAMES = {"Story", "Survivor", "TimeChallenge",
                                                         "TimeAttack"};
+constexpr std::array<std::string_view, 4> MODE_TITLES = {"", "Survivor", "Time Challenge",
+                                                         "Time Attack"};
 
 template <typename E, size_t N>
 std::string_view NameOf(const std::array<std::string_view, N>& names, E value) {
@@ -35,6 +37,9 @@ std::string_view SuckerLayoutName(LevelInterface::SuckerLayout value) {
 }
 std::string_view LevelTypeName(LevelInterface::Type value) {
     return NameOf(TYPE_NAMES, value);
+}
+std::string_view SpecialModeTitle(LevelInterface::Type value) {
+    return NameOf(MODE_TITLES, value);
 }
 std::optional<LevelInterface::SpawnLocation> SpawnLocationFromName(std::string_view name) {
     return FromName<LevelInterface::SpawnLocation>(SPAWN_NAMES, name);

@@ -60,4 +60,8 @@ std::optional<LevelInterface::SpawnLocation> SpawnLocationFromName(std::string_v
 std::optional<LevelInterface::SuckerLayout> SuckerLayoutFromName(std::string_view name);
 std::optional<LevelInterface::Type> LevelTypeFromName(std::string_view name);
 
+// A special mode's name as the screens show it ("Time Challenge"); empty for a story level and
+// for values outside the enumeration.
+std::string_view SpecialModeTitle(LevelInterface::Type value);
+
 }  // namespace pigmora

@@ -11,19 +11,14 @@
 #include "engine/scene/Object.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/PowerUps.h"
+#include "game/ui/PowerupShop.h"
 
 namespace pigmora {
 
-class ActivatePowerUpMenu : public engine::Component {
+// In each power-up group: child 0 its button (whose child 0 is the selection mark), child 1
+// the owned count.
+class ActivatePowerUpMenu : public engine::Component, public PowerupGroups {
   public:
-    // One group per power-up: child 0 its button (whose child 0 is the selection mark),
-    // child 1 the owned count.
-    engine::Handle<engine::GameObject> bonusTime15;
-    engine::Handle<engine::GameObject> bonusTime30;
-    engine::Handle<engine::GameObject> bonusTime60;
-    engine::Handle<engine::GameObject> powered25;
-    engine::Handle<engine::GameObject> powered50;
-    engine::Handle<engine::GameObject> powered100;
     engine::Handle<engine::UIText> goldAmount;
     // Lent to the power-up tutorial.
     engine::Handle<engine::GameObject> tutorialText;
@@ -43,8 +38,6 @@ class ActivatePowerUpMenu : public engine::Component {
     static std::string ToPopupName(const std::string& powerupId);
 
     void Update() override;
-
-    engine::GameObject* GroupOf(PowerUps::ID id) const;
 
   private:
     static void ShowSelected(engine::ui::Button* button, bool selected);

@@ -24,19 +24,6 @@ void SetText(engine::GameObject* row, const char* child, const std::string& text
     }
 }
 
-std::string ModeTitle(LevelInterface::Type type) {
-    switch (type) {
-        case LevelInterface::Type::Survivor:
-            return "Survivor";
-        case LevelInterface::Type::TimeChallenge:
-            return "Time Challenge";
-        case LevelInterface::Type::TimeAttack:
-            return "Time Attack";
-        default:
-            return "";
-    }
-}
-
 std::string LayoutTitle(LevelInterface::SuckerLayout layout) {
     switch (layout) {
         case LevelInterface::SuckerLayout::EIGHT:
@@ -106,7 +93,7 @@ void LeaderboardsView::Pick(LevelInterface::Type pickedType,
     layout = pickedLayout;
     MarkPicked();
     if (engine::UIText* title = boardTitle.Get()) {
-        title->text = ModeTitle(type) + ", " + LayoutTitle(layout);
+        title->text = std::string(SpecialModeTitle(type)) + ", " + LayoutTitle(layout);
     }
     if (engine::UIText* best = playerBest.Get()) {
         best->text = "Asking the game services...";

@@ -1,5 +1,7 @@
 #include "game/ui/PowerupDisplay.h"
 
+#include <array>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Templates.h"
 #include "game/assets/AssetLoadHelper.h"
@@ -8,34 +10,33 @@
 
 namespace pigmora {
 
+namespace {
+
+struct Badge {
+    PowerUps::ID id;
+    const char* label;
+    CubeColor color;
+};
+
+// Within each kind the colours go blue, red, yellow from the smallest power-up up.
+constexpr std::array<Badge, 6> BADGES = {{
+    {PowerUps::ID::BONUS_TIME_15, "15 SEC", CubeColor::BLUE},
+    {PowerUps::ID::BONUS_TIME_30, "30 SEC", CubeColor::RED},
+    {PowerUps::ID::BONUS_TIME_60, "60 SEC", CubeColor::YELLOW},
+    {PowerUps::ID::POWERED_25, "25%", CubeColor::BLUE},
+    {PowerUps::ID::POWERED_50, "50%", CubeColor::RED},
+    {PowerUps::ID::POWERED_100, "100%", CubeColor::YELLOW},
+}};
+
+}  // namespace
+
 bool PowerupDisplay::LabelFor(PowerUps::ID powerup, const char*& label, CubeColor& color) {
-    switch (powerup) {
-        case PowerUps::ID::BONUS_TIME_15:
-            label = "15 SEC";
-            color = CubeColor::BLUE;
+    for (const Badge& badge : BADGES) {
+        if (badge.id == powerup) {
+            label = badge.label;
+            color = badge.color;
             return true;
-        case PowerUps::ID::BONUS_TIME_30:
-            label = "30 SEC";
-            color = CubeColor::RED;
-            return true;
-        case PowerUps::ID::BONUS_TIME_60:
-            label = "60 SEC";
-            color = CubeColor::YELLOW;
-            return true;
-        case PowerUps::ID::POWERED_25:
-            label = "25%";
-            color = CubeColor::BLUE;
-            return true;
-        case PowerUps::ID::POWERED_50:
-            label = "50%";
-            color = CubeColor::RED;
-            return true;
-        case PowerUps::ID::POWERED_100:
-            label = "100%";
-            color = CubeColor::YELLOW;
-            return true;
-        case PowerUps::ID::NONE:
-            break;
+        }
     }
     return false;
 }

@@ -6,6 +6,26 @@
 
 namespace pigmora {
 
+engine::GameObject* PowerupGroups::GroupOf(PowerUps::ID id) const {
+    switch (id) {
+        case PowerUps::ID::BONUS_TIME_15:
+            return bonusTime15.Get();
+        case PowerUps::ID::BONUS_TIME_30:
+            return bonusTime30.Get();
+        case PowerUps::ID::BONUS_TIME_60:
+            return bonusTime60.Get();
+        case PowerUps::ID::POWERED_25:
+            return powered25.Get();
+        case PowerUps::ID::POWERED_50:
+            return powered50.Get();
+        case PowerUps::ID::POWERED_100:
+            return powered100.Get();
+        case PowerUps::ID::NONE:
+            break;
+    }
+    return nullptr;
+}
+
 std::string PowerupShop::ToPopupName(std::string_view powerupId) {
     auto it = PowerUps::STRING_TO_ID.find(std::string(powerupId));
     if (it == PowerUps::STRING_TO_ID.end()) {

@@ -1,16 +1,32 @@
 #pragma once
 // What the store and the power-up menu share: the power-ups in id order, their names in the
-// purchase popup, and the parts of a power-up's group (its button, owned count and price).
+// purchase popup, the six power-up groups their layouts set, and the parts of a power-up's
+// group (its button, owned count and price).
 
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Object.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/PowerUps.h"
 
 namespace pigmora {
+
+// One group per power-up, as a screen that lists them all holds them. The fields keep these
+// names: the layouts set them by name on the store and on the power-up menu.
+struct PowerupGroups {
+    engine::Handle<engine::GameObject> bonusTime15;
+    engine::Handle<engine::GameObject> bonusTime30;
+    engine::Handle<engine::GameObject> bonusTime60;
+    engine::Handle<engine::GameObject> powered25;
+    engine::Handle<engine::GameObject> powered50;
+    engine::Handle<engine::GameObject> powered100;
+
+    // The power-up's group; none for NONE or while the layout has not set it.
+    engine::GameObject* GroupOf(PowerUps::ID id) const;
+};
 
 class PowerupShop {
   public:

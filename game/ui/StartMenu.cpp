@@ -11,6 +11,7 @@
 #include "game/core/Constants.h"
 #include "game/core/MusicSwitch.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/LevelInterface.h"
 #include "game/progress/Globals.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/ServicesManager.h"
@@ -45,17 +46,11 @@ void SetText(engine::GameObject* object, const std::string& value) {
 
 // "Level 3" for a story level, the mode's name for the others.
 std::string TitleOf(const LevelImpl& level) {
-    switch (level.LevelType()) {
-        case LevelInterface::Type::Story:
-            return "Level " + level.GetDisplayString();
-        case LevelInterface::Type::Survivor:
-            return "Survivor";
-        case LevelInterface::Type::TimeChallenge:
-            return "Time Challenge";
-        case LevelInterface::Type::TimeAttack:
-            return "Time Attack";
+    if (level.LevelType() == LevelInterface::Type::Story) {
+        return "Level " + level.GetDisplayString();
     }
-    return level.GetDisplayString();
+    const std::string_view mode = SpecialModeTitle(level.LevelType());
+    return mode.empty() ? level.GetDisplayString() : std::string(mode);
 }
 
 std::string_view Trim(std::string_view s) {

@@ -38,26 +38,6 @@ void StoreComponent::Update() {
     }
 }
 
-engine::GameObject* StoreComponent::GroupOf(PowerUps::ID id) const {
-    switch (id) {
-        case PowerUps::ID::BONUS_TIME_15:
-            return bonusTime15.Get();
-        case PowerUps::ID::BONUS_TIME_30:
-            return bonusTime30.Get();
-        case PowerUps::ID::BONUS_TIME_60:
-            return bonusTime60.Get();
-        case PowerUps::ID::POWERED_25:
-            return powered25.Get();
-        case PowerUps::ID::POWERED_50:
-            return powered50.Get();
-        case PowerUps::ID::POWERED_100:
-            return powered100.Get();
-        case PowerUps::ID::NONE:
-            break;
-    }
-    return nullptr;
-}
-
 void StoreComponent::SetButtonsInteractable() {
     ServicesManager::ActivateConfig();
     if (engine::ui::Button* video = watchVideoButton.Get()) {

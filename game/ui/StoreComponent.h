@@ -10,21 +10,16 @@
 #include "engine/scene/Object.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/PowerUps.h"
+#include "game/ui/PowerupShop.h"
 
 namespace pigmora {
 
 class TopBar;
 
-class StoreComponent : public engine::Component {
+// In each power-up group: child 0 its button, child 1 the owned count, child 2 the price.
+class StoreComponent : public engine::Component, public PowerupGroups {
   public:
     engine::Handle<engine::ui::Button> watchVideoButton;
-    // One group per power-up: child 0 its button, child 1 the owned count, child 2 the price.
-    engine::Handle<engine::GameObject> bonusTime15;
-    engine::Handle<engine::GameObject> bonusTime30;
-    engine::Handle<engine::GameObject> bonusTime60;
-    engine::Handle<engine::GameObject> powered25;
-    engine::Handle<engine::GameObject> powered50;
-    engine::Handle<engine::GameObject> powered100;
     engine::Handle<TopBar> topBar;
 
     void OnViewShown();
@@ -36,8 +31,6 @@ class StoreComponent : public engine::Component {
 
     void Start() override;
     void Update() override;
-
-    engine::GameObject* GroupOf(PowerUps::ID id) const;
 
     // Whether a rewarded video can be offered now.
     static bool RewardVideoReady();

@@ -47,6 +47,19 @@ class IoTest : public ::testing::Test {
         return static_cast<size_t>(
             std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
     }
+    // The settings file there now cannot be read: the store answers the fallback, logs the
+    // file as unreadable and sets it aside, and what is set next is saved and read back.
+    void ExpectSettingsFileSetAside() const {
+        LogCapture log;
+        Debug::SetMuted(true);
+        EXPECT_EQ(Settings::GetInt("x", 7), 7);
+        Debug::SetMuted(false);
+        EXPECT_TRUE(log.Contains("unreadable", LogLevel::ERROR));
+        EXPECT_TRUE(fs::exists(dir / "settings.json.bad"));
+        Settings::SetInt("x", 3);
+        Settings::Reload();
+        EXPECT_EQ(Settings::GetInt("x"), 3);
+    }
     fs::path dir;
 };
 
@@ -174,15 +187,7 @@ TEST_F(IoTest, SettingsKeepTheirTypesAcrossAReload) {
 
 TEST_F(IoTest, AnUnreadableSettingsFileIsSetAsideAndLogged) {
     ASSERT_TRUE(WriteFileAtomic(dir / Settings::FILE_NAME, "{not json").Ok());
-    LogCapture log;
-    Debug::SetMuted(true);
-    EXPECT_EQ(Settings::GetInt("x", 7), 7);
-    Debug::SetMuted(false);
-    EXPECT_TRUE(log.Contains("unreadable", LogLevel::ERROR));
-    EXPECT_TRUE(fs::exists(dir / "settings.json.bad"));
-    Settings::SetInt("x", 3);
-    Settings::Reload();
-    EXPECT_EQ(Settings::GetInt("x"), 3);
+    ExpectSettingsFileSetAside();
 }
 
 // Something that is not a regular file, made in the test's folder; empty when the system does
@@ -310,15 +315,7 @@ TEST_F(IoTest, ASettingsFileThatIsTooLargeOrNotAFileIsSetAside) {
         fs::remove_all(dir / "settings.json.bad");
         Settings::Reload();  // reads what is there now; the next use reads the file again
         ASSERT_TRUE(make(dir / Settings::FILE_NAME));
-        LogCapture log;
-        Debug::SetMuted(true);
-        EXPECT_EQ(Settings::GetInt("x", 7), 7);
-        Debug::SetMuted(false);
-        EXPECT_TRUE(log.Contains("unreadable", LogLevel::ERROR));
-        EXPECT_TRUE(fs::exists(dir / "settings.json.bad"));
-        Settings::SetInt("x", 3);
-        Settings::Reload();
-        EXPECT_EQ(Settings::GetInt("x"), 3);
+        ExpectSettingsFileSetAside();
         fs::remove(dir / Settings::FILE_NAME);
     }
     // A whole number past the signed range is not read as a negative one.

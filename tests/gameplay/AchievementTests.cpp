@@ -7,6 +7,7 @@
 #include "game/services/ServicesManager.h"
 #include "sdk/Sdk.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/LocalServices.h"
 
 namespace pigmora::test {
 namespace {
@@ -21,13 +22,9 @@ class AchievementTest : public PlayFieldTest {
     }
     // The player signed in to a store of the test's own, the game's achievements defined.
     void SignIn() {
-        sdk::LocalGameServicesSettings s;
-        s.storePath = dataFolder_.Path() / "services.db";
-        std::filesystem::remove(s.storePath);
-        s.achievements = PlayGamesConfiguration::AchievementDefinitions();
-        services = std::make_unique<sdk::Sdk>();
-        services->gameServices = std::make_unique<sdk::LocalGameServices>(s);
-        ServicesManager::SetSdk(services.get());
+        const std::filesystem::path store = dataFolder_.Path() / "services.db";
+        std::filesystem::remove(store);
+        services = testsupport::InstallLocalGameServices(store);
         bool done = false;
         services->gameServices->SignIn(
             [&](sdk::ServiceStatus, const sdk::Player&) { done = true; });

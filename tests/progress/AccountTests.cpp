@@ -32,12 +32,15 @@
 #include "game/ui/LeaderboardLevelComplete.h"
 #include "game/ui/LeaderboardsView.h"
 #include "sdk/Sdk.h"
+#include "tests/support/FrameRunner.h"
+#include "tests/support/LocalServices.h"
 #include "tests/support/TestDataFolder.h"
 
 namespace pigmora::test {
 namespace {
 
 using sdk::ServiceStatus;
+using testsupport::FrameRunner;
 
 DateTime At(int64_t ticks) {
     return DateTime::FromTicks(ticks, engine::nrbf::DateTimeKind::LOCAL);
@@ -45,7 +48,7 @@ DateTime At(int64_t ticks) {
 constexpr int64_t OLDER = 630000000000000000;
 constexpr int64_t NEWER = 640000000000000000;
 
-class AccountTest : public ::testing::Test {
+class AccountTest : public ::testing::Test, protected FrameRunner {
   protected:
     void SetUp() override {
         Reset();
@@ -80,9 +83,7 @@ class AccountTest : public ::testing::Test {
         if (tweak) {
             tweak(s);
         }
-        services = std::make_unique<sdk::Sdk>();
-        services->gameServices = std::make_unique<sdk::LocalGameServices>(s);
-        ServicesManager::SetSdk(services.get());
+        services = testsupport::InstallLocalGameServices(s);
     }
     // The other device of the same account, signed in.
     sdk::GameServices& Other() {
@@ -158,17 +159,6 @@ class AccountTest : public ::testing::Test {
                    !CloudSaveManager::Instance().LoadPending();
         }));
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine->RunFrame(1.0 / 60);
-        }
-    }
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) {
-            engine->RunFrame(1.0 / 60);
-        }
-        return done();
-    }
     static int ServiceCalls(std::string_view call) {
         int n = 0;
         for (const auto& line : engine::EventLog::Captured()) {
@@ -178,7 +168,6 @@ class AccountTest : public ::testing::Test {
     }
 
     TestDataFolder dataFolder;
-    std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<sdk::Sdk> services;
     std::unique_ptr<sdk::LocalGameServices> other;
 };

@@ -5,14 +5,16 @@
 // shows what the player sees.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/support/GameProcess.h"
 
 #ifdef PIGMORA_EXE
 namespace {
@@ -20,35 +22,19 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class Program : public ::testing::Test {
+class Program : public testsupport::GameProcessTest {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("pigmora-level-screens-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "data");
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
-    }
-    int Run(const std::string& script, const std::string& args) {
+    Program() : GameProcessTest("pigmora-level-screens-") {}
+
+    int Run(const std::string& script, std::vector<std::string> args) {
         std::ofstream(root_ / "script.txt") << script;
-        std::string cmd = std::string(PIGMORA_EXE) + " --headless --data-dir '" + Data().string() +
-                          "' --script '" + (root_ / "script.txt").string() + "' " + args + " > '" +
-                          (root_ / "out.txt").string() + "' 2>&1";
-        int rc = std::system(cmd.c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        args.insert(args.begin(), {PIGMORA_EXE, "--headless", "--data-dir", Data().string(),
+                                   "--script", (root_ / "script.txt").string()});
+        return Spawn("out", std::move(args));
     }
     fs::path Data() const { return root_ / "data"; }
     std::string Dump(const std::string& name) const { return (root_ / name).string(); }
-    std::string Output() const {
-        std::ifstream in(root_ / "out.txt");
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string Output() const { return Log("out"); }
     static json Tree(const std::string& path) {
         std::ifstream in(path);
         EXPECT_TRUE(in.good()) << path << " was not written";
@@ -90,8 +76,6 @@ class Program : public ::testing::Test {
         }
         return out;
     }
-
-    fs::path root_;
 };
 
 TEST_F(Program, AStoryLevelFromItsStartScreenToItsSharedLoss) {
@@ -116,7 +100,7 @@ TEST_F(Program, AStoryLevelFromItsStartScreenToItsSharedLoss) {
                                "at 125.1 click LoseView/Panel/ShareButton\n"
                                "at 127.0 quit\n";
     // Story level 18 asks for four Power Blocks of each primary: no input wins nothing.
-    ASSERT_EQ(Run(script, "--level 17 --seconds 130"), 0) << Output();
+    ASSERT_EQ(Run(script, {"--level", "17", "--seconds", "130"}), 0) << Output();
 
     json start = Tree(Dump("start.json"));
     EXPECT_EQ(start.value("timeScale", -1.0), 0.0);
@@ -175,7 +159,8 @@ TEST_F(Program, WithoutTheOnlineServicesTheMenuRunsOnItsDefaults) {
     const std::string notice = "Could not resolve all service dependencies";
     for (bool offline : {false, true}) {
         ASSERT_EQ(Run("at 3.0 ui " + Dump("menu.json") + "\nat 3.1 quit\n",
-                      offline ? "--services-offline" : ""),
+                      offline ? std::vector<std::string>{"--services-offline"}
+                              : std::vector<std::string>{}),
                   0)
             << Output();
         EXPECT_EQ(Output().find(notice) != std::string::npos, offline) << Output();
@@ -188,7 +173,7 @@ TEST_F(Program, ATimeAttackRunEndsOnItsResultScreen) {
         "at 1.0 click StartView/Panel/PlayButton\n"
         "at 124.0 ui " +
         Dump("result.json") + "\nat 124.5 quit\n";
-    ASSERT_EQ(Run(script, "--mode TimeAttack SIX --seconds 130"), 0) << Output();
+    ASSERT_EQ(Run(script, {"--mode", "TimeAttack", "SIX", "--seconds", "130"}), 0) << Output();
     json result = Tree(Dump("result.json"));
     EXPECT_EQ(View(result, "LeaderboardView"), "shown");
     EXPECT_EQ(Text(result, "LeaderboardView/Panel/Title"), "Time Attack");

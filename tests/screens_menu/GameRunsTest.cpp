@@ -2,66 +2,26 @@
 // across a restart, a start without a required bundle, the music pack over mobile data with the
 // player's consent refused and then given, and the same seed giving the same log with music.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "tests/support/GameProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class GameRuns : public ::testing::Test {
+class GameRuns : public testsupport::GameProcessTest {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("pigmora-runs-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "data");
-        fs::create_directories(root_ / "out");
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
-    }
-    // Runs a program, its output to NAME.log; answers its exit status.
-    int Spawn(const std::string& name, std::vector<std::string> args) {
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        std::string log = (root_ / (name + ".log")).string();
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            return -1;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    GameRuns() : GameProcessTest("pigmora-runs-") {}
+
     int Run(const std::string& name, const std::string& script, std::vector<std::string> extra = {},
             double seconds = 20) {
         fs::path file = root_ / (name + ".txt");
@@ -74,12 +34,6 @@ class GameRuns : public ::testing::Test {
         return Spawn(name, args);
     }
     std::string Data() const { return (root_ / "data").string(); }
-    std::string Out(const std::string& name) const { return (root_ / "out" / name).string(); }
-    std::string Log(const std::string& name) const { return ReadAll(root_ / (name + ".log")); }
-    static std::string ReadAll(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     static std::vector<json> Events(const std::string& path) {
         std::vector<json> out;
         std::ifstream in(path);
@@ -121,8 +75,6 @@ class GameRuns : public ::testing::Test {
         }
         return out;
     }
-
-    fs::path root_;
 };
 
 TEST_F(GameRuns, TheEffectsSliderIsSavedAndShownAfterARestart) {

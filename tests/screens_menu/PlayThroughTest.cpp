@@ -5,11 +5,7 @@
 // level 2 open; started again, the game keeps the progress and the gold, and the big play
 // button leads to the selection. Each step is checked in the UI tree the run writes.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,60 +14,24 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "tests/support/GameProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class PlayThrough : public ::testing::Test {
+class PlayThrough : public testsupport::GameProcessTest {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("pigmora-playthrough-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "data");
-        fs::create_directories(root_ / "out");
-    }
-    void TearDown() override {
-        // What a failed run wrote stays for a look.
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
-    }
+    PlayThrough() : GameProcessTest("pigmora-playthrough-") {}
 
     // Runs the game headless with a script; answers its exit status.
     int Run(const std::string& name, const std::string& script) {
         fs::path file = root_ / (name + ".txt");
         std::ofstream(file) << script;
-        std::vector<std::string> args = {
-            PIGMORA_EXE, "--headless",  "--data-dir", (root_ / "data").string(),
-            "--script",  file.string(), "--seconds",  "60"};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        std::string log = (root_ / (name + ".log")).string();
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, PIGMORA_EXE, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            return -1;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return Spawn(name, {PIGMORA_EXE, "--headless", "--data-dir", (root_ / "data").string(),
+                            "--script", file.string(), "--seconds", "60"});
     }
-    std::string Out(const std::string& name) const { return (root_ / "out" / name).string(); }
 
     // A UI tree the run wrote.
     static json Tree(const std::string& path) {
@@ -128,8 +88,6 @@ class PlayThrough : public ::testing::Test {
         }
         return out;
     }
-
-    fs::path root_;
 };
 
 TEST_F(PlayThrough, ANewPlayerWinsTheFirstLevelAndKeepsItAfterARestart) {

@@ -18,13 +18,14 @@
 #include "engine/io/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/MainThread.h"
+#include "tests/support/FrameRunner.h"
 #include "tests/support/LocalServer.h"
 
 namespace sdktest {
 
 namespace fs = std::filesystem;
 
-class SdkTest : public ::testing::Test {
+class SdkTest : public ::testing::Test, protected testsupport::FrameRunner {
   protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
@@ -45,18 +46,6 @@ class SdkTest : public ::testing::Test {
         fs::remove_all(dir);
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            engine->RunFrame(1.0 / 60);
-        }
-    }
-    // Runs frames until `done` holds; false if it never does within `maxFrames`.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) {
-            engine->RunFrame(1.0 / 60);
-        }
-        return done();
-    }
     static void Write(const fs::path& path, const std::string& bytes) {
         fs::create_directories(path.parent_path());
         ASSERT_TRUE(engine::WriteFileAtomic(path, bytes).Ok());
@@ -67,7 +56,6 @@ class SdkTest : public ::testing::Test {
     }
 
     fs::path dir;
-    std::unique_ptr<engine::Engine> engine;
 };
 
 using LocalServer = testsupport::LocalServer;

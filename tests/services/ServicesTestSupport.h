@@ -29,13 +29,14 @@
 #include "game/services/ServicesManager.h"
 #include "sdk/Completions.h"
 #include "sdk/Sdk.h"
+#include "tests/support/FrameRunner.h"
 
 namespace servicestest {
 
 namespace fs = std::filesystem;
 using namespace pigmora;
 
-class ServicesTest : public ::testing::Test {
+class ServicesTest : public ::testing::Test, protected testsupport::FrameRunner {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -116,22 +117,11 @@ class ServicesTest : public ::testing::Test {
         return p;
     }
 
-    void Frames(int n, double dt = 1.0 / 60) {
-        for (int i = 0; i < n; ++i) {
-            engine->RunFrame(dt);
-        }
-    }
     void Seconds(double seconds, double dt = 1.0 / 60) {
         const double end = engine->unscaledTime + seconds - 1e-9;
         while (engine->unscaledTime < end) {
             engine->RunFrame(dt);
         }
-    }
-    bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) {
-            engine->RunFrame(1.0 / 60);
-        }
-        return done();
     }
     // Starts the services as a main-menu creation does and waits until remote values are
     // active.
@@ -173,7 +163,6 @@ class ServicesTest : public ::testing::Test {
     }
 
     fs::path dir;
-    std::unique_ptr<engine::Engine> engine;
 };
 
 }  // namespace servicestest
