@@ -12,6 +12,7 @@
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/PlayGamesConfiguration.h"
 #include "game/services/ServicesManager.h"
+#include "game/ui/AchievementsView.h"
 #include "game/ui/LoginPopup.h"
 #include "game/ui/TopBar.h"
 #include "sdk/GameServices.h"
@@ -94,12 +95,8 @@ void OptionsManager::LogOut() {
 }
 
 void OptionsManager::OpenAchievements() {
-    // The achievements page belongs to the game services' screens; until it is there the
-    // sign-in question stands in for it.
-    AnalyticsLogger::SetScreen("MainMenu", PlayGamesConfiguration::Authenticated()
-                                               ? "Achievements"
-                                               : "LogIn-Achievements");
-    LoginPopup::Show();
+    // Signed in, the achievements view; otherwise the sign-in question first.
+    AchievementsView::Open();
 }
 
 void OptionsManager::ToggleFullScreen() {

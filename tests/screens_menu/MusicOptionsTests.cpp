@@ -1,16 +1,20 @@
 // Music, the two volumes and the options view, headless: the mixer's decibels for a volume,
 // volumes from outside made safe, the music's lists switched only on a change of state, one
-// music object for the whole run, and the options view's sliders saving and telling the audio.
+// music object for the whole run, the options view's sliders saving and telling the audio, and
+// the account's achievements and leaderboards buttons, signed in and signed out.
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "engine/audio/AudioModule.h"
 #include "engine/io/Log.h"
 #include "engine/scene/UIEvents.h"
 #include "game/core/MusicSwitch.h"
+#include "game/services/PlayGamesConfiguration.h"
 #include "game/ui/MusicScript.h"
 #include "game/ui/OptionsManager.h"
+#include "sdk/Sdk.h"
 #include "tests/screens_menu/MenuFixture.h"
 
 namespace pigmora::test {
@@ -193,6 +197,67 @@ TEST_F(Music, TheOptionsShowTheSectionOfTheSignInState) {
     ASSERT_FALSE(engine::ui::PopupManager::Showing().empty());
     EXPECT_EQ(engine::ui::PopupManager::Showing().front()->PopupName(), "ServicesLogin");
 }
+
+// The account's two screens, from the buttons a player presses: signed in each opens its view,
+// signed out each asks the player to sign in first and leaves the view shut.
+struct AccountButtonCase {
+    const char* name;
+    bool signedIn;
+    const char* openFirst;  // the UI event that shows the button's view
+    const char* button;
+    const char* view;  // the view the button opens when signed in
+};
+void PrintTo(const AccountButtonCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AccountButtons : public MenuTest, public ::testing::WithParamInterface<AccountButtonCase> {
+  protected:
+    // The game's services on a store of the test's own, signed in or refused as asked.
+    void SignIn(bool succeeds) {
+        sdk::SdkConfig config;
+        config.dataFolder = dataFolder_.Beside();
+        config.services.db = dataFolder_.Beside() / "account.db";
+        config.services.signIn = succeeds ? sdk::SignInOutcome::OK : sdk::SignInOutcome::FAIL;
+        config.achievements = PlayGamesConfiguration::AchievementDefinitions();
+        engine_->GetModule<ServicesModule>().Install(sdk::CreateLocalSdk(config));
+        PlayGamesConfiguration::Initialize();
+        Frames(10);
+        ASSERT_EQ(PlayGamesConfiguration::Authenticated(), succeeds);
+    }
+};
+
+TEST_P(AccountButtons, OpenTheirViewSignedInAndTheSignInQuestionOtherwise) {
+    const AccountButtonCase& c = GetParam();
+    SignIn(c.signedIn);
+    OpenMenu();
+    engine::UIEvents::Send(c.openFirst);
+    Settle();
+    TapOn(c.button);
+    Settle();
+    const auto& popups = engine::ui::PopupManager::Showing();
+    if (c.signedIn) {
+        EXPECT_TRUE(Shown(c.view));
+        EXPECT_TRUE(popups.empty()) << popups.front()->PopupName();
+    } else {
+        EXPECT_FALSE(Shown(c.view));
+        ASSERT_FALSE(popups.empty());
+        EXPECT_EQ(popups.front()->PopupName(), "ServicesLogin");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, AccountButtons,
+    ::testing::Values(
+        AccountButtonCase{"AchievementsSignedIn", true, "GoToOptions",
+                          "Options/Services/LoggedIn/AchievementsButton", "Achievements"},
+        AccountButtonCase{"AchievementsSignedOut", false, "GoToOptions",
+                          "Options/Services/LoggedOut/AchievementsButton", "Achievements"},
+        AccountButtonCase{"LeaderboardsSignedIn", true, "GoToLeaderboardSelect",
+                          "LeaderboardLevelSelect/LeaderboardButton", "Leaderboards"},
+        AccountButtonCase{"LeaderboardsSignedOut", false, "GoToLeaderboardSelect",
+                          "LeaderboardLevelSelect/LeaderboardButton", "Leaderboards"}),
+    [](const ::testing::TestParamInfo<AccountButtonCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pigmora::test
