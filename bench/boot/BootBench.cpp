@@ -6,8 +6,6 @@
 // Counters: peak_rss_mb (the child's maximum resident set).
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "tests/support/Spawn.h"
 
 namespace {
 
@@ -37,20 +36,9 @@ fs::path Scratch(const std::string& name) {
 // Runs the game; answers its wall time in seconds and its peak RSS in MB.
 bool RunGame(std::vector<std::string> args, double& seconds, double& rssMb) {
     args.insert(args.begin(), PIGMORA_EXE);
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, PIGMORA_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    const pid_t pid = testsupport::StartProgram(std::move(args), "/dev/null");
+    if (pid < 0) {
         return false;
     }
     int status = 0;

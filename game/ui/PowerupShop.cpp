@@ -7,21 +7,15 @@
 namespace pigmora {
 
 engine::GameObject* PowerupGroups::GroupOf(PowerUps::ID id) const {
-    switch (id) {
-        case PowerUps::ID::BONUS_TIME_15:
-            return bonusTime15.Get();
-        case PowerUps::ID::BONUS_TIME_30:
-            return bonusTime30.Get();
-        case PowerUps::ID::BONUS_TIME_60:
-            return bonusTime60.Get();
-        case PowerUps::ID::POWERED_25:
-            return powered25.Get();
-        case PowerUps::ID::POWERED_50:
-            return powered50.Get();
-        case PowerUps::ID::POWERED_100:
-            return powered100.Get();
-        case PowerUps::ID::NONE:
-            break;
+    // In the order of PowerupShop::ALL.
+    static constexpr std::array<engine::Handle<engine::GameObject> PowerupGroups::*, 6> GROUPS = {
+        &PowerupGroups::bonusTime15, &PowerupGroups::bonusTime30, &PowerupGroups::bonusTime60,
+        &PowerupGroups::powered25,   &PowerupGroups::powered50,   &PowerupGroups::powered100};
+    static_assert(GROUPS.size() == PowerupShop::ALL.size());
+    for (size_t i = 0; i < PowerupShop::ALL.size(); ++i) {
+        if (PowerupShop::ALL[i] == id) {
+            return (this->*GROUPS[i]).Get();
+        }
     }
     return nullptr;
 }

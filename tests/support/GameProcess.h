@@ -3,10 +3,7 @@
 // folder of its own for what the runs read and write, and each run's output and errors go to
 // a log in that folder.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,34 +14,9 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/Spawn.h"
 
 namespace testsupport {
-
-// Runs a program (args[0] its path) with its output and errors to `log`, and waits for it;
-// answers its exit status, -1 when it did not start or did not exit by itself.
-inline int SpawnAndWait(std::vector<std::string> args, const std::filesystem::path& log) {
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string logPath = log.string();
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A test that runs the game. Its folder, below the system's temporary folder and named from
 // `prefix`, the process and the test, starts with an empty data/ and out/; it is removed after
