@@ -26,13 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-PlaySpec Spec(int32_t level, uint64_t seed, bool idle = false) {
-    PlaySpec spec;
-    spec.storyLevel = level;
-    spec.seed = seed;
-    spec.maxSeconds = 200;
-    spec.idle = idle;
-    return spec;
+PlayRequest Request(int32_t level, uint64_t seed, bool idle = false) {
+    PlayRequest request;
+    request.storyLevel = level;
+    request.seed = seed;
+    request.maxSeconds = 200;
+    request.idle = idle;
+    return request;
 }
 
 class BotTest : public ::testing::Test {
@@ -52,14 +52,14 @@ class BotTest : public ::testing::Test {
 // Level 0: one marked blue block in the bottom right corner, blue blocks falling in the middle.
 // Left alone they stack in the middle until the time runs out; the bot steers them over.
 TEST_F(BotTest, TheBotWinsWhereAnUntouchedFieldLosesThroughTouchesOnSuckers) {
-    PlaySpec idle = Spec(0, 4, true);
+    PlayRequest idle = Request(0, 4, true);
     const PlayResult untouched = Play(idle);
     EXPECT_FALSE(untouched.won);
     EXPECT_EQ(untouched.cause, "time");
 
     int touchedFrames = 0;
     int offSucker = 0;
-    PlaySpec bot = Spec(0, 4);
+    PlayRequest bot = Request(0, 4);
     bot.inputObserver = [&](const engine::InputFrame& frame) {
         if (frame.touches.empty()) {
             return;
@@ -92,7 +92,7 @@ TEST_F(BotTest, TheBotWinsWhereAnUntouchedFieldLosesThroughTouchesOnSuckers) {
 }
 
 TEST_F(BotTest, AnUnknownLevelIsAnErrorNotAPlay) {
-    const PlayResult r = Play(Spec(500, 1));
+    const PlayResult r = Play(Request(500, 1));
     EXPECT_FALSE(r.error.empty());
     EXPECT_FALSE(r.ended);
 }

@@ -9,7 +9,6 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Log.h"
 #include "engine/render/AlphaGroup.h"
-#include "engine/scene/Script.h"
 #include "game/progress/ChallengeData.h"
 #include "game/progress/DailyChallenge.h"
 #include "game/progress/DailyChallengeManager.h"
@@ -51,6 +50,20 @@ class DailyViews : public MenuTest {
         Manager().loginStreak = streak;
         Manager().SetAcceptedDailyReward(accepted);
         Manager().dailychallenges = std::move(list);
+    }
+    // A locked "score 500" slot paying 25 gold: what a slot video opens.
+    static std::shared_ptr<ScoreChallenge> LockedScoreChallenge() {
+        auto locked = std::make_shared<ScoreChallenge>(Difficulty::EASY, 500,
+                                                       std::make_shared<GoldReward>(25));
+        locked->state = State::LOCKED;
+        return locked;
+    }
+    // Today's list (the login reward already taken), the menu, and the challenge view shown.
+    void ShowChallenges(DailyChallengeManager::ChallengeList list) {
+        SetToday(std::move(list), 0, true);
+        OpenMenu();
+        engine::UIEvents::Send("GoToDailyChallenge");
+        Settle();
     }
     static float AlphaOf(std::string_view path) {
         engine::GameObject* o = Find(path);
@@ -142,13 +155,8 @@ TEST_F(DailyViews, TheChallengeViewShowsEachChallengeAndCollectsOnce) {
 }
 
 TEST_F(DailyViews, WithNoVideoTheSlotButtonSaysSo) {
-    auto locked =
-        std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, std::make_shared<GoldReward>(25));
-    locked->state = State::LOCKED;
-    SetToday({locked}, 0, true);
-    OpenMenu();
-    engine::UIEvents::Send("GoToDailyChallenge");
-    Settle();
+    auto locked = LockedScoreChallenge();
+    ShowChallenges({locked});
     TapOn(Item(1, "TriggerAdButton"));
     Settle();
     EXPECT_EQ(TextAt("GenericPopup/Header"), "Get a challenge");
@@ -162,17 +170,12 @@ TEST_F(DailyViews, WithNoVideoTheSlotButtonSaysSo) {
 }
 
 TEST_F(DailyViews, AWatchedVideoOpensALockedSlotOrRenewsACollectedOne) {
-    auto locked =
-        std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, std::make_shared<GoldReward>(25));
-    locked->state = State::LOCKED;
+    auto locked = LockedScoreChallenge();
     auto earned = std::make_shared<BlockChallenge>(Difficulty::EASY, CubeColor::BLUE, false, 100,
                                                    std::make_shared<GoldReward>(25));
     earned->progress = 100;
     earned->state = State::EARNED;
-    SetToday({locked, earned}, 0, true);
-    OpenMenu();
-    engine::UIEvents::Send("GoToDailyChallenge");
-    Settle();
+    ShowChallenges({locked, earned});
     auto* first = Find("DailyChallenge/ChallengeDisplayList/Challenge1")
                       ->GetComponent<ChallengeItemDisplay>();
     auto* second = Find("DailyChallenge/ChallengeDisplayList/Challenge2")
@@ -199,14 +202,8 @@ TEST_F(DailyViews, AWatchedVideoOpensALockedSlotOrRenewsACollectedOne) {
 // the end opens the locked slot.
 TEST_F(DailyViews, TheNetworksSlotVideoOpensALockedSlot) {
     StartServicesWithConfig("{}");
-    sdk::RegisterScriptActions(*ServicesManager::Sdk());
-    auto locked =
-        std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, std::make_shared<GoldReward>(25));
-    locked->state = State::LOCKED;
-    SetToday({locked}, 0, true);
-    OpenMenu();
-    engine::UIEvents::Send("GoToDailyChallenge");
-    Settle();
+    auto locked = LockedScoreChallenge();
+    ShowChallenges({locked});
     ASSERT_TRUE(RunUntil([] { return AdManager::IsSlotRewardLoaded(); }));
     TapOn(Item(1, "TriggerAdButton"));
     Settle();
@@ -215,7 +212,7 @@ TEST_F(DailyViews, TheNetworksSlotVideoOpensALockedSlot) {
     Frames(2);
     EXPECT_FALSE(AdManager::IsSlotRewardLoaded());  // on screen
     EXPECT_EQ(locked->state, State::LOCKED);
-    engine::ScriptActions::Find("ad-finish")->run({});
+    ServicesManager::Sdk()->ads->FinishShowing();  // watched to the end
     Settle();
     EXPECT_EQ(locked->state, State::IN_PROGRESS);
     EXPECT_EQ(TextAt("GenericPopup/Body"), "You've unlocked a new challenge for today!");

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "engine/scene/Script.h"
 #include "engine/scene/UIEvents.h"
 #include "engine/ui/Popup.h"
 #include "game/assets/CubeAssets.h"
@@ -134,7 +133,6 @@ TEST_F(Store, APurchasePopupBuysOnce) {
 // the new gold buys. The purchase popup's video button takes the same way back into its popup.
 TEST_F(Store, AWatchedVideoPaysTheConfiguredGoldOnce) {
     StartServicesWithConfig(R"({"rewardAdGoldAmount": 60})");
-    sdk::RegisterScriptActions(*ServicesManager::Sdk());
     OpenMenu();
     ASSERT_TRUE(Globals::Economy().ModifyGold(0 - Globals::Economy().GetGold()));
     engine::UIEvents::Send("GoToStore");
@@ -148,7 +146,7 @@ TEST_F(Store, AWatchedVideoPaysTheConfiguredGoldOnce) {
     TapOn("GenericPopup/OkButton");
     Frames(2);
     EXPECT_FALSE(ButtonOf(Find("Store/VideoButton"))->Interactable());  // on screen
-    engine::ScriptActions::Find("ad-finish")->run({});
+    ServicesManager::Sdk()->ads->FinishShowing();                       // watched to the end
     Settle();
     EXPECT_EQ(Globals::Economy().GetGold(), 60);
     EXPECT_EQ(TextAt("GenericPopup/Body"), "You've earned 60 gold from watching the ad!");
@@ -166,7 +164,7 @@ TEST_F(Store, AWatchedVideoPaysTheConfiguredGoldOnce) {
     Settle();
     TapOn("GenericPopup/OkButton");
     Frames(2);
-    engine::ScriptActions::Find("ad-finish")->run({});
+    ServicesManager::Sdk()->ads->FinishShowing();  // watched to the end
     Settle();
     TapOn("GenericPopup/OkButton");
     Settle();

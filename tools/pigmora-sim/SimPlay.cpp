@@ -67,16 +67,17 @@ void ApplyRemoteConfig(engine::Engine& engine) {
     ServicesManager::ActivateConfig();
 }
 
+// The designer's level-data file, read once per worker; every play decodes its own levels from
+// these bytes, so no play sees objects an earlier one changed.
+std::string levelDataBytes;
+
 // The designer's levels in place of the built-in story, when the run names a file.
 std::string ApplyLevelData(const SimSetup& setup) {
     if (setup.levelData.empty()) {
         return {};
     }
-    auto text = engine::ReadFile(setup.levelData);
-    if (!text) {
-        return setup.levelData.string() + ": " + text.GetError().message;
-    }
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(levelDataBytes.data()),
+                                   levelDataBytes.size());
     auto groups = DataFileFormat<LevelFactory::GroupList>::Read(bytes);
     if (!groups) {
         return setup.levelData.string() + ": " + groups.GetError().message;
@@ -95,10 +96,17 @@ std::string PrepareProcess(const SimSetup& setup) {
     std::filesystem::create_directories(setup.dataFolder);
     engine::DataFolder::SetPath(setup.dataFolder);
     engine::Debug::SetPrintLevel(engine::LogLevel::ERROR);
+    if (!setup.levelData.empty()) {
+        auto text = engine::ReadFile(setup.levelData);
+        if (!text) {
+            return setup.levelData.string() + ": " + text.GetError().message;
+        }
+        levelDataBytes = std::move(*text);
+    }
     return ApplyLevelData(setup);
 }
 
-PlayResult Play(const PlaySpec& spec) {
+PlayResult Play(const PlayRequest& request) {
     PlayResult result;
     // Every play starts as a new player on a new process would, whatever the worker played
     // before it (its saves included); only the levels of the run come back.
@@ -112,17 +120,17 @@ PlayResult Play(const PlaySpec& spec) {
     }
     Globals::Load();
     auto engine = std::make_unique<engine::Engine>(
-        engine::EngineConfig{.waitForWorkers = true, .seed = static_cast<uint32_t>(spec.seed)});
+        engine::EngineConfig{.waitForWorkers = true, .seed = static_cast<uint32_t>(request.seed)});
     ApplyRemoteConfig(*engine);
-    engine::Status started = spec.storyLevel >= 0
-                                 ? GameStart::StartStoryLevel(spec.storyLevel)
-                                 : GameStart::StartSpecialMode(spec.modeType, spec.modeLayout);
+    engine::Status started =
+        request.storyLevel >= 0 ? GameStart::StartStoryLevel(request.storyLevel)
+                                : GameStart::StartSpecialMode(request.modeType, request.modeLayout);
     if (!started) {
         result.error = started.GetError().message;
         return result;
     }
-    if (spec.storyLevel >= 0) {
-        if (auto group = LevelFactory::FindLevelGroup(spec.storyLevel)) {
+    if (request.storyLevel >= 0) {
+        if (auto group = LevelFactory::FindLevelGroup(request.storyLevel)) {
             result.group = group->GroupName();
         }
     }
@@ -143,16 +151,16 @@ PlayResult Play(const PlaySpec& spec) {
     engine::SceneManager::RegisterScene(Constants::LEVEL_SCENE_ID, "Level",
                                         &PlayField::BuildLevelScene);
     engine->LoadSceneNow(Constants::LEVEL_SCENE_ID);
-    auto bot = std::make_shared<BotPlayer>(static_cast<uint32_t>(spec.seed), spec.idle);
+    auto bot = std::make_shared<BotPlayer>(static_cast<uint32_t>(request.seed), request.idle);
     engine::Input::AddSource(bot);
-    if (spec.inputObserver) {
+    if (request.inputObserver) {
         // After the bot, so it sees the frame as the game gets it.
-        engine::Input::AddSource(std::make_shared<InputWatcher>(spec.inputObserver));
+        engine::Input::AddSource(std::make_shared<InputWatcher>(request.inputObserver));
     }
     engine->RunFrame(FRAME);
     engine::UIEvents::Send("LevelStart");
 
-    const int maxFrames = static_cast<int>(spec.maxSeconds / FRAME);
+    const int maxFrames = static_cast<int>(request.maxSeconds / FRAME);
     for (int frame = 0; frame < maxFrames && !stats; ++frame) {
         engine->RunFrame(FRAME);
     }

@@ -12,7 +12,7 @@
 
 namespace pigmora::sim {
 
-struct PlaySpec {
+struct PlayRequest {
     // A story level number, or a special mode by type and layout name.
     int32_t storyLevel = -1;
     std::string modeType;
@@ -51,6 +51,6 @@ struct SimSetup {
 };
 std::string PrepareProcess(const SimSetup& setup);
 
-PlayResult Play(const PlaySpec& spec);
+PlayResult Play(const PlayRequest& request);
 
 }  // namespace pigmora::sim

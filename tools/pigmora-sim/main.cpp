@@ -55,7 +55,7 @@ const char* MODE_LAYOUTS[] = {"SIX", "EIGHT", "FOUR", "THREE_L", "THREE_R", "TWO
 
 struct Job {
     PlayRecord record;
-    PlaySpec spec;
+    PlayRequest request;
 };
 
 uint64_t Mix(uint64_t a, uint64_t b) {
@@ -153,7 +153,7 @@ bool WriteAll(int fd, const std::string& text) {
         if (!error.empty()) {
             result.error = error;
         } else {
-            result = Play(list[i].spec);
+            result = Play(list[i].request);
         }
         Json line = ToJson(result);
         line["job"] = i;
@@ -172,15 +172,15 @@ bool WriteReplays(const std::vector<Job>& list, const std::filesystem::path& fol
     std::filesystem::create_directories(folder, ec);
     for (const Job& job : list) {
         std::vector<std::string> args;
-        if (job.spec.storyLevel >= 0) {
-            args = {"--level", std::to_string(job.spec.storyLevel)};
+        if (job.request.storyLevel >= 0) {
+            args = {"--level", std::to_string(job.request.storyLevel)};
         } else {
-            args = {"--mode", job.spec.modeType, job.spec.modeLayout};
+            args = {"--mode", job.request.modeType, job.request.modeLayout};
         }
         const int seconds = static_cast<int>(job.record.result.timeUsed) + 8;
         args.insert(args.end(), {"--bot", "--seconds", std::to_string(seconds)});
         Json header = {{"replay", 1},
-                       {"seed", static_cast<uint32_t>(job.spec.seed)},
+                       {"seed", static_cast<uint32_t>(job.request.seed)},
                        {"args", args},
                        {"files", Json::object()},
                        {"live", true}};
@@ -292,10 +292,11 @@ int main(int argc, char** argv) {
             job.record.levelKey = "Story" + std::to_string(level);
             job.record.storyLevel = level;
             job.record.play = k;
-            job.spec.storyLevel = level;
-            job.spec.seed = Mix(Mix(seed, static_cast<uint64_t>(level)), static_cast<uint64_t>(k));
-            job.spec.maxSeconds = maxSeconds;
-            job.spec.idle = idle;
+            job.request.storyLevel = level;
+            job.request.seed =
+                Mix(Mix(seed, static_cast<uint64_t>(level)), static_cast<uint64_t>(k));
+            job.request.maxSeconds = maxSeconds;
+            job.request.idle = idle;
             list.push_back(job);
         }
     }
@@ -307,12 +308,12 @@ int main(int argc, char** argv) {
                     job.record.levelKey = std::string(type) + " " + layout;
                     job.record.group = type;
                     job.record.play = k;
-                    job.spec.modeType = type;
-                    job.spec.modeLayout = layout;
-                    job.spec.seed = Mix(Mix(seed, std::hash<std::string>{}(job.record.levelKey)),
-                                        static_cast<uint64_t>(k));
-                    job.spec.maxSeconds = maxSeconds;
-                    job.spec.idle = idle;
+                    job.request.modeType = type;
+                    job.request.modeLayout = layout;
+                    job.request.seed = Mix(Mix(seed, std::hash<std::string>{}(job.record.levelKey)),
+                                           static_cast<uint64_t>(k));
+                    job.request.maxSeconds = maxSeconds;
+                    job.request.idle = idle;
                     list.push_back(job);
                 }
             }
