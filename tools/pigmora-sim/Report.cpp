@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -117,6 +118,7 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
 std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem::path& out) {
     std::ostringstream rates;
     std::ostringstream times;
+    std::set<std::string> groups;  // gnuplot puts one box per group at x = 1, 2, ...
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelFigures& f = levels[i];
         // Story levels are labelled by their number alone; the modes keep their names.
@@ -125,6 +127,7 @@ std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem:
               << " " << f.Share(f.stars[2]) << " " << f.Share(f.stars[3]) << "\n";
         for (double t : f.timeUsed) {
             times << "\"" << f.group << "\" " << Round(t) << "\n";
+            groups.insert(f.group);
         }
     }
     if (!WriteText(out / "plot-rates.dat", rates.str()) ||
@@ -151,7 +154,8 @@ std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem:
            << "set style data boxplot\nset style boxplot outliers pointtype 7\n"
            << "set style fill solid 0.4 border -1\nset boxwidth 0.6\nunset key\n"
            << "set xtics rotate by 20 right font ',9' nomirror\n"
-           << "set autoscale x\n"
+           // A range of its own: autoscaled, a single group's box leaves gnuplot no x range.
+           << "set xrange [0.5:" << groups.size() + 0.5 << "]\n"
            << "plot 'plot-times.dat' using (1):2:(0.6):1 lc rgb '#3f7fbf'\n";
     if (!WriteText(out / "plots.gp", script.str())) {
         return "cannot write the plot script";
