@@ -4,9 +4,15 @@
 #include <cmath>
 
 #include "engine/scene/Time.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIElement.h"
+#include "engine/ui/UILayout.h"
 #include "engine/ui/UIQuery.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/View.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/PlayField.h"
+#include "game/tutorials/GameTutorial.h"
 #include "game/tutorials/TutorialEntry.h"
 
 namespace pigmora {
@@ -329,6 +335,75 @@ void BotPlayer::Touch(engine::InputFrame& frame, size_t sucker, engine::Vector2 
     frame.touches.push_back(t);
 }
 
+namespace {
+
+// Where a player's tap would press the element at `path`: shown, interactable and not covered
+// by anything in front of it.
+std::optional<engine::Vector2> Pressable(const engine::GameObject* element) {
+    if (element == nullptr || !engine::ui::UIQuery::IsVisible(element)) {
+        return std::nullopt;
+    }
+    const auto* selectable = element->GetComponent<engine::ui::Selectable>();
+    const auto* ui = engine::ui::UIElement::Of(element);
+    if (selectable == nullptr || ui == nullptr || !selectable->Interactable()) {
+        return std::nullopt;
+    }
+    const auto r = ui->GetScreenRect();
+    const engine::Vector2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    for (const engine::GameObject* o = engine::ui::UISystem::HitTest(centre); o != nullptr;
+         o = o->Parent()) {
+        if (o == element) {
+            return centre;
+        }
+    }
+    return std::nullopt;
+}
+
+// The buttons that take a level from its start screen into play, most specific first: the
+// power-up menu's Play covers the start screen's while it is open.
+constexpr std::array<const char*, 2> PLAY_BUTTONS = {"PowerupView/Panel/PlayButton",
+                                                     "StartView/Panel/PlayButton"};
+
+// A view still sliding in or out: a player waits for it to settle, and what it offers (a
+// tutorial's next step, say) appears only once it has.
+bool ViewsMoving() {
+    engine::ui::UILayout* layout = engine::ui::UILayout::Current();
+    if (layout == nullptr) {
+        return false;
+    }
+    for (const engine::ui::View* view : layout->Views()) {
+        const auto state = view->GetState();
+        if (state == engine::ui::View::State::SHOWING || state == engine::ui::View::State::HIDING) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<engine::Vector2> BotPlayer::NextUiTap() {
+    // An in-level tutorial stops time until a press inside its hole, as a player gives it.
+    if (const TutorialEntry* tutorial = TutorialEntry::Showing()) {
+        return engine::Vector2{tutorial->highlightCenter.x, tutorial->highlightCenter.y};
+    }
+    if (ViewsMoving()) {
+        return std::nullopt;
+    }
+    // A menu tutorial locks every other button and waits for its own to be pressed.
+    if (GameTutorial::IsShowing()) {
+        if (auto at = Pressable(GameTutorial::targetButton.Get())) {
+            return at;
+        }
+    }
+    for (const char* path : PLAY_BUTTONS) {
+        if (auto at = Pressable(engine::ui::UIQuery::Find(path))) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
 bool BotPlayer::TapUi(engine::InputFrame& frame, double realtime) {
     // A tap is the button going down in one frame and up in the next, where it went down.
     if (tapUpPending) {
@@ -341,23 +416,17 @@ bool BotPlayer::TapUi(engine::InputFrame& frame, double realtime) {
     if (realtime - lastTap < TAP_SPACING) {
         return false;
     }
-    engine::Vector2 centre{};
-    // An in-level tutorial stops time until a press inside its hole, as a player gives it.
-    const TutorialEntry* tutorial = TutorialEntry::Showing();
-    if (tutorial != nullptr) {
-        centre = {tutorial->highlightCenter.x, tutorial->highlightCenter.y};
+    const std::optional<engine::Vector2> at = NextUiTap();
+    if (!at) {
+        return false;
     }
-    if (tutorial != nullptr ||
-        engine::ui::UIQuery::CheckClickable("StartView/Panel/PlayButton", centre)) {
-        lastTap = realtime;
-        tapAt = {centre.x, centre.y, 0.0f};
-        tapUpPending = true;
-        frame.mouseDown[0] = frame.mouseHeld[0] = true;
-        frame.mousePresent = true;
-        frame.mousePosition = tapAt;
-        return true;
-    }
-    return false;
+    lastTap = realtime;
+    tapAt = {at->x, at->y, 0.0f};
+    tapUpPending = true;
+    frame.mouseDown[0] = frame.mouseHeld[0] = true;
+    frame.mousePresent = true;
+    frame.mousePosition = tapAt;
+    return true;
 }
 
 void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -54,6 +55,8 @@ class BotPlayer : public engine::IInputSource {
     int LandingColumn(const FieldView& view, const BlockSight& block) const;
     void Touch(engine::InputFrame& frame, size_t sucker, engine::Vector2 at);
     bool TapUi(engine::InputFrame& frame, double realtime);
+    // Where the next tap on the UI goes: a tutorial's hole or button, else a Play button.
+    static std::optional<engine::Vector2> NextUiTap();
 
     std::mt19937_64 random;
     // Landing values of this frame by column and colour, worked out when first asked for.
