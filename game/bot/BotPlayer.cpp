@@ -33,6 +33,7 @@ constexpr float STEER_REACH = 7.5f;
 // Worth acting on.
 constexpr int SHOOT_AT = 4;
 constexpr int HOLD_AT = 5;
+constexpr int PLACE_AT = 12;
 // A field this tall is in danger: every block fewer counts.
 constexpr int TALL = FieldView::LOSE_ROW - 3;
 constexpr double TAP_SPACING = 0.25;
@@ -65,7 +66,26 @@ std::optional<Mix> MixOf(CubeColor shot, bool shotPowered, CubeColor other, bool
     return Mix{static_cast<CubeColor>(s | o), shotPowered || otherPowered, true};
 }
 
+// Falling freely, well above where it will land: a pull now moves it to another column rather
+// than shoving a block that slides on the stack, which only keeps it from settling.
+bool Falling(const FieldView& v, const BlockSight& b) {
+    const int column = FieldView::ColumnOf(b.position.x);
+    const float top = FieldView::ROW0_Y + static_cast<float>(v.height[column]);
+    return b.velocity.y < -1.0f && b.position.y - top > 1.2f;
+}
+
 }  // namespace
+
+// A press pulls every moving block in the cone: one that slides on the stack, not the one
+// meant, would only be kept from settling.
+bool BotPlayer::Disturbs(const FieldView& v, const SuckerSight& s, const BlockSight* meant) const {
+    for (const BlockSight& b : v.blocks) {
+        if (&b != meant && !b.settled && !Falling(v, b) && InCone(s, b, HOLD_REACH)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 BotPlayer::BotPlayer(uint64_t seed, bool fieldUntouched)
     : random(seed ^ 0x9e3779b97f4a7c15ULL), fieldUntouched(fieldUntouched) {}
@@ -108,7 +128,40 @@ int BotPlayer::MixValue(const FieldView& v, CubeColor result, bool powered, bool
     return value;
 }
 
-int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s) const {
+// The column a shot from `s` comes down in when nothing moving crosses its line first: the one
+// before the first column stacked up into the line of fire, or the far wall's; -1 when the first
+// column already stands in front of the muzzle.
+int BotPlayer::ShotColumn(const FieldView& v, const SuckerSight& s) {
+    const int step = s.direction.x > 0 ? 1 : -1;
+    const int first = step > 0 ? 0 : FieldView::COLUMNS - 1;
+    // The lowest row whose blocks reach into the flying block's height.
+    const int lowRow = static_cast<int>(std::ceil(s.position.y - FieldView::ROW0_Y - 0.95f));
+    int last = -1;
+    for (int c = first; c >= 0 && c < FieldView::COLUMNS; c += step) {
+        if (v.height[c] > lowRow) {
+            return last;
+        }
+        last = c;
+    }
+    return last;
+}
+
+// What putting a block down in `column` is worth; a powered block that completes a group there
+// is cleared with its effect at once.
+int BotPlayer::PlaceValue(const FieldView& v, int column, CubeColor color, bool powered) const {
+    if (column < 0) {
+        return -100;
+    }
+    int value = LandingValue(v, column, color);
+    if (powered && v.GroupIfLanded(column, v.height[column], color) >= 3) {
+        value += v.needs.powered[static_cast<int>(color)] > 0 ? 30 : 8;
+        value += v.NeedsEffects() ? 12 : 0;
+    }
+    return value;
+}
+
+int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s, bool& placement) const {
+    placement = false;
     // The first block across the line of fire at the moment the shot reaches it.
     const BlockSight* first = nullptr;
     float nearest = 1e9f;
@@ -118,9 +171,8 @@ int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s) const {
         if (along <= 0.3f) {
             continue;
         }
-        // The shot leaves a frame from now, or two when a finger must first be lifted.
-        const float lead = (pressedLastFrame ? 2.0f : 1.0f) * FRAME;
-        const float t = lead + std::max(0.0f, along - SHOT_START) / SHOT_SPEED;
+        // The shot leaves in this frame's update and flies from the next physics step.
+        const float t = FRAME + std::max(0.0f, along - SHOT_START) / SHOT_SPEED;
         const float y =
             b.settled ? b.position.y : b.position.y + b.velocity.y * t - 0.5f * GRAVITY * t * t;
         if (std::fabs(y - s.position.y) < LINE_HALF_HEIGHT && along < nearest) {
@@ -128,20 +180,29 @@ int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s) const {
             first = &b;
         }
     }
+    const int column = ShotColumn(v, s);
     if (first == nullptr || first->settled) {
-        return 0;
+        placement = true;
+        return PlaceValue(v, column, s.heldColor, s.heldPowered);
     }
     auto mix = MixOf(s.heldColor, s.heldPowered, first->color, first->powered);
     if (!mix) {
         return 0;
     }
-    return MixValue(v, mix->color, mix->powered, mix->merged);
+    // A block that absorbs the other flies on and comes down where the shot would have.
+    int value = MixValue(v, mix->color, mix->powered, mix->merged);
+    if (mix->merged) {
+        value += std::max(0, PlaceValue(v, column, mix->color, mix->powered)) / 2;
+    }
+    return value;
 }
 
 int BotPlayer::HoldValue(const FieldView& v, const SuckerSight& s, const BlockSight& b) const {
-    (void)s;
     const int c = static_cast<int>(b.color);
-    int value = 0;
+    // Held, it can be put down where this sucker shoots; left alone it lands where it heads.
+    int value = std::max(0, PlaceValue(v, ShotColumn(v, s), b.color, b.powered) -
+                                LandingValue(v, LandingColumn(v, b), b.color)) /
+                2;
     if (v.needs.powered[c] > 0) {
         // Ammunition for a powered block: worth more than where it would land.
         value += 16;
@@ -228,49 +289,25 @@ int BotPlayer::LandingColumn(const FieldView& v, const BlockSight& b) const {
     return FieldView::ColumnOf(b.position.x + b.velocity.x * std::min(t, 1.5f) * 0.6f);
 }
 
-// Whether a block worth hitting will cross this holding sucker's line of fire soon: then the
-// fingers stay off the screen so that the shot can leave the moment it lines up.
-bool BotPlayer::ShotSoon(const FieldView& v, const SuckerSight& s) const {
-    constexpr float HORIZON = 0.35f;
-    for (const BlockSight& b : v.blocks) {
-        if (b.settled) {
-            continue;
-        }
-        const float along = (b.position.x - s.position.x) * s.direction.x +
-                            (b.position.y - s.position.y) * s.direction.y;
-        if (along <= 0.3f) {
-            continue;
-        }
-        auto mix = MixOf(s.heldColor, s.heldPowered, b.color, b.powered);
-        if (!mix || MixValue(v, mix->color, mix->powered, mix->merged) < SHOOT_AT) {
-            continue;
-        }
-        // Falling, its height sweeps [y(HORIZON), y(0)]; it lines up if that meets the line.
-        const float now = b.position.y;
-        const float later = now + b.velocity.y * HORIZON - 0.5f * GRAVITY * HORIZON * HORIZON;
-        if (std::min(now, later) < s.position.y + LINE_HALF_HEIGHT &&
-            std::max(now, later) > s.position.y - LINE_HALF_HEIGHT) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void BotPlayer::DecideSuckers(const FieldView& v) {
     for (auto& column : landingCache) {
         column.fill(UNKNOWN);
     }
     intents.assign(v.suckers.size(), Intent{});
-    holdFire = false;
-    // Blocks already taken by another sucker's pull this frame.
+    // Blocks already taken by a sucker's pull this frame: two suckers pulling one block from
+    // both walls only shake it about.
     std::vector<const BlockSight*> claimed;
     for (size_t i = 0; i < v.suckers.size(); ++i) {
         const SuckerSight& s = v.suckers[i];
         if (s.holding) {
-            if (ShotValue(v, s) >= SHOOT_AT) {
+            bool placement = false;
+            const int value = ShotValue(v, s, placement);
+            // A block in hand waits for a place that completes a group, less choosy the
+            // longer the sucker is kept from catching.
+            const double held = now - heldSince[i];
+            const int placeAt = held < 6.0 ? PLACE_AT : held < 12.0 ? SHOOT_AT : 0;
+            if (value >= (placement ? placeAt : SHOOT_AT)) {
                 intents[i] = {true, true};
-            } else if (ShotSoon(v, s)) {
-                holdFire = true;
             }
             continue;
         }
@@ -287,7 +324,7 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
                 target = &b;
             }
         }
-        if (target != nullptr) {
+        if (target != nullptr && !Disturbs(v, s, target)) {
             claimed.push_back(target);
             intents[i] = {true, false};
             continue;
@@ -295,7 +332,8 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
         // Steering: a pull moves a falling block towards this sucker's wall; worth it when a
         // column on that side is a better place for it than where it is heading.
         for (const BlockSight& b : v.blocks) {
-            if (b.settled || !InCone(s, b, STEER_REACH)) {
+            if (b.settled || !InCone(s, b, STEER_REACH) || !Falling(v, b) ||
+                std::find(claimed.begin(), claimed.end(), &b) != claimed.end()) {
                 continue;
             }
             const float gap = std::fabs(b.position.x - s.position.x);
@@ -313,7 +351,8 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
                     bestColumn = c;
                 }
             }
-            if (bestColumn != heading) {
+            if (bestColumn != heading && !Disturbs(v, s, &b)) {
+                claimed.push_back(&b);
                 intents[i] = {true, false};
                 break;
             }
@@ -436,7 +475,6 @@ void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {
     }
     if (engine::Time::TimeScale() == 0.0f) {
         TapUi(frame, realtime);
-        pressedLastFrame = false;
         fingers.assign(fingers.size(), -1);
         return;
     }
@@ -446,35 +484,41 @@ void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {
     view.Read(*controller);
     if (wasHolding.size() != view.suckers.size()) {
         wasHolding.assign(view.suckers.size(), false);
+        armed.assign(view.suckers.size(), false);
+        heldSince.assign(view.suckers.size(), realtime);
         fingers.assign(view.suckers.size(), -1);
     }
+    // A caught block can be shot only once every finger has been off the screen for a frame,
+    // and a sucker that has shot waits for the same before it pulls again: such a frame is
+    // given as soon as one is needed.
+    bool releaseNeeded = false;
     for (size_t i = 0; i < view.suckers.size(); ++i) {
-        if (view.suckers[i].holding && !wasHolding[i]) {
+        const SuckerSight& s = view.suckers[i];
+        if (s.holding && !wasHolding[i]) {
             ++captures;
+            armed[i] = false;
+            heldSince[i] = realtime;
         }
-        wasHolding[i] = view.suckers[i].holding;
+        wasHolding[i] = s.holding;
+        releaseNeeded = releaseNeeded || s.emptied || (s.holding && !armed[i]);
     }
-    DecideSuckers(view);
-    const bool wantsShot =
-        std::any_of(intents.begin(), intents.end(), [](const Intent& i) { return i.shoot; });
-    // A held block leaves only after a frame with no finger on the screen.
-    if (wantsShot && pressedLastFrame) {
-        pressedLastFrame = false;
+    if (releaseNeeded) {
         fingers.assign(fingers.size(), -1);
+        for (size_t i = 0; i < armed.size(); ++i) {
+            armed[i] = view.suckers[i].holding;
+        }
         return;
     }
-    bool pressed = false;
+    now = realtime;
+    DecideSuckers(view);
     for (size_t i = 0; i < intents.size(); ++i) {
-        // Pulls wait while a shot is on its way out or about to be, so it is not held back.
-        if (!intents[i].press || ((wantsShot || holdFire) && !intents[i].shoot)) {
+        if (!intents[i].press) {
             fingers[i] = -1;
             continue;
         }
         Touch(frame, i, view.suckers[i].screen);
-        pressed = true;
         shots += intents[i].shoot ? 1 : 0;
     }
-    pressedLastFrame = pressed;
 }
 
 }  // namespace pigmora
