@@ -28,11 +28,13 @@ constexpr float GRAVITY = 9.81f;
 constexpr float LINE_HALF_HEIGHT = 0.8f;
 // The sucker's cone: half angle in degrees, and how far it is worth pulling.
 constexpr float CONE_DEGREES = 14.0f;
-constexpr float HOLD_REACH = 7.5f;
+constexpr float HOLD_REACH = 6.0f;
 constexpr float STEER_REACH = 7.5f;
 // Worth acting on.
 constexpr int SHOOT_AT = 4;
-constexpr int HOLD_AT = 5;
+// A block in hand can be put down where it helps, so nearly any block close by is worth
+// catching; only one about to complete a group, or a grey or black one, is left to fall.
+constexpr int HOLD_AT = -3;
 constexpr int PLACE_AT = 12;
 // A field this tall is in danger: every block fewer counts.
 constexpr int TALL = FieldView::LOSE_ROW - 3;
