@@ -33,8 +33,10 @@ constexpr float STEER_REACH = 7.5f;
 // Worth acting on.
 constexpr int SHOOT_AT = 4;
 // A block in hand can be put down where it helps, so nearly any block close by is worth
-// catching; only one about to complete a group, or a grey or black one, is left to fall.
+// catching; only one about to complete a group, or a grey or black one, is left to fall. Where
+// the level asks only for plain matches, a block that joins a pair where it falls is left too.
 constexpr int HOLD_AT = -3;
+constexpr int HOLD_PLAIN_AT = -1;
 constexpr int PLACE_AT = 12;
 // A field this tall is in danger: every block fewer counts.
 constexpr int TALL = FieldView::LOSE_ROW - 3;
@@ -74,6 +76,20 @@ bool Falling(const FieldView& v, const BlockSight& b) {
     const int column = FieldView::ColumnOf(b.position.x);
     const float top = FieldView::ROW0_Y + static_cast<float>(v.height[column]);
     return b.velocity.y < -1.0f && b.position.y - top > 1.2f;
+}
+
+// The level asks for what only blocks in hand make: powered blocks, mixed colours, effects.
+bool Ammunition(const FieldView& v) {
+    if (v.NeedsEffects()) {
+        return true;
+    }
+    for (int c = 1; c <= 7; ++c) {
+        const bool mixed = c != 1 && c != 2 && c != 4;
+        if (v.needs.powered[c] > 0 || (mixed && v.needs.matches[c] > 0)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -313,7 +329,7 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
             }
             continue;
         }
-        int best = HOLD_AT - 1;
+        int best = (Ammunition(v) ? HOLD_AT : HOLD_PLAIN_AT) - 1;
         const BlockSight* target = nullptr;
         for (const BlockSight& b : v.blocks) {
             if (b.settled || !InCone(s, b, HOLD_REACH) ||
