@@ -317,63 +317,84 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
     std::vector<const BlockSight*> claimed;
     for (size_t i = 0; i < v.suckers.size(); ++i) {
         const SuckerSight& s = v.suckers[i];
-        if (s.holding) {
-            bool placement = false;
-            const int value = ShotValue(v, s, placement);
-            // A block in hand waits for a place that completes a group, less choosy the
-            // longer the sucker is kept from catching.
-            const double held = now - heldSince[i];
-            const int placeAt = held < 6.0 ? PLACE_AT : held < 12.0 ? SHOOT_AT : 0;
-            if (value >= (placement ? placeAt : SHOOT_AT)) {
-                intents[i] = {true, true};
-            }
+        if (!s.holding) {
             continue;
         }
-        int best = (Ammunition(v) ? HOLD_AT : HOLD_PLAIN_AT) - 1;
-        const BlockSight* target = nullptr;
-        for (const BlockSight& b : v.blocks) {
-            if (b.settled || !InCone(s, b, HOLD_REACH) ||
-                std::find(claimed.begin(), claimed.end(), &b) != claimed.end()) {
-                continue;
-            }
-            const int value = HoldValue(v, s, b);
-            if (value > best) {
-                best = value;
-                target = &b;
+        bool placement = false;
+        const int value = ShotValue(v, s, placement);
+        // A block in hand waits for a place that completes a group, less choosy the longer the
+        // sucker is kept from catching.
+        const double held = now - heldSince[i];
+        const int placeAt = held < 6.0 ? PLACE_AT : held < 12.0 ? SHOOT_AT : 0;
+        if (value >= (placement ? placeAt : SHOOT_AT)) {
+            intents[i] = {true, true};
+        }
+    }
+    // A falling block that a pull sends straight to a better column is steered there; only then
+    // do the idle suckers left over catch blocks, which takes longer.
+    for (size_t i = 0; i < v.suckers.size(); ++i) {
+        if (!v.suckers[i].holding) {
+            Steer(v, i, claimed);
+        }
+    }
+    for (size_t i = 0; i < v.suckers.size(); ++i) {
+        if (!v.suckers[i].holding && !intents[i].press) {
+            Hold(v, i, claimed);
+        }
+    }
+}
+
+bool BotPlayer::Hold(const FieldView& v, size_t i, std::vector<const BlockSight*>& claimed) {
+    const SuckerSight& s = v.suckers[i];
+    int best = (Ammunition(v) ? HOLD_AT : HOLD_PLAIN_AT) - 1;
+    const BlockSight* target = nullptr;
+    for (const BlockSight& b : v.blocks) {
+        if (b.settled || !InCone(s, b, HOLD_REACH) ||
+            std::find(claimed.begin(), claimed.end(), &b) != claimed.end()) {
+            continue;
+        }
+        const int value = HoldValue(v, s, b);
+        if (value > best) {
+            best = value;
+            target = &b;
+        }
+    }
+    if (target != nullptr && !Disturbs(v, s, target)) {
+        claimed.push_back(target);
+        intents[i] = {true, false};
+        return true;
+    }
+    return false;
+}
+
+void BotPlayer::Steer(const FieldView& v, size_t i, std::vector<const BlockSight*>& claimed) {
+    // A pull moves a falling block towards this sucker's wall; worth it when a column on that
+    // side is a better place for it than where it is heading.
+    const SuckerSight& s = v.suckers[i];
+    for (const BlockSight& b : v.blocks) {
+        if (b.settled || !InCone(s, b, STEER_REACH) || !Falling(v, b) ||
+            std::find(claimed.begin(), claimed.end(), &b) != claimed.end()) {
+            continue;
+        }
+        const float gap = std::fabs(b.position.x - s.position.x);
+        if (gap < 2.2f) {
+            continue;  // close enough to be caught
+        }
+        const int heading = LandingColumn(v, b);
+        const int step = s.direction.x > 0 ? -1 : 1;  // towards this wall
+        int bestColumn = heading;
+        int bestValue = LandingValue(v, heading, b.color) + 2;  // leaving it alone is cheap
+        for (int c = heading + step; c >= 0 && c < FieldView::COLUMNS; c += step) {
+            const int value = LandingValue(v, c, b.color) - std::abs(c - heading);
+            if (value > bestValue) {
+                bestValue = value;
+                bestColumn = c;
             }
         }
-        if (target != nullptr && !Disturbs(v, s, target)) {
-            claimed.push_back(target);
+        if (bestColumn != heading && !Disturbs(v, s, &b)) {
+            claimed.push_back(&b);
             intents[i] = {true, false};
-            continue;
-        }
-        // Steering: a pull moves a falling block towards this sucker's wall; worth it when a
-        // column on that side is a better place for it than where it is heading.
-        for (const BlockSight& b : v.blocks) {
-            if (b.settled || !InCone(s, b, STEER_REACH) || !Falling(v, b) ||
-                std::find(claimed.begin(), claimed.end(), &b) != claimed.end()) {
-                continue;
-            }
-            const float gap = std::fabs(b.position.x - s.position.x);
-            if (gap < 2.2f) {
-                continue;  // close enough to be caught
-            }
-            const int heading = LandingColumn(v, b);
-            const int step = s.direction.x > 0 ? -1 : 1;  // towards this wall
-            int bestColumn = heading;
-            int bestValue = LandingValue(v, heading, b.color) + 2;  // leaving it alone is cheap
-            for (int c = heading + step; c >= 0 && c < FieldView::COLUMNS; c += step) {
-                const int value = LandingValue(v, c, b.color) - std::abs(c - heading);
-                if (value > bestValue) {
-                    bestValue = value;
-                    bestColumn = c;
-                }
-            }
-            if (bestColumn != heading && !Disturbs(v, s, &b)) {
-                claimed.push_back(&b);
-                intents[i] = {true, false};
-                break;
-            }
+            break;
         }
     }
 }

@@ -45,6 +45,9 @@ class BotPlayer : public engine::IInputSource {
     };
 
     void DecideSuckers(const FieldView& view);
+    // An idle sucker's pull to catch a block, or to move a falling one; true when it presses.
+    bool Hold(const FieldView& view, size_t sucker, std::vector<const BlockSight*>& claimed);
+    void Steer(const FieldView& view, size_t sucker, std::vector<const BlockSight*>& claimed);
     static int ShotColumn(const FieldView& view, const SuckerSight& sucker);
     int PlaceValue(const FieldView& view, int column, CubeColor color, bool powered) const;
     // `placement`: nothing moving is hit, the shot only puts the block down somewhere.

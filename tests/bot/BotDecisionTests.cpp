@@ -2,6 +2,7 @@
 // when the level wants powered blocks, a caught block put down where it completes a group, and
 // a sucker that has shot never kept from pulling again by the bot's own fingers.
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -117,7 +118,12 @@ TEST_F(BotDecisions, BlocksFallingOntoATallColumnAreTakenElsewhere) {
     Play(level);
     Seconds(30);
     EXPECT_TRUE(EndEvents().empty());
-    EXPECT_GE(bot->Captures(), 3);
+    // Caught and put down, or steered on the way down: the falling blocks are beside it now.
+    int elsewhere = 0;
+    for (engine::GameObject* o : controller->Blocks()) {
+        elsewhere += std::abs(o->Position().x - 0.25f) > 0.5f ? 1 : 0;
+    }
+    EXPECT_GE(elsewhere, 5);
 }
 
 }  // namespace
