@@ -28,6 +28,8 @@ constexpr float GRAVITY = 9.81f;
 constexpr float LINE_HALF_HEIGHT = 0.8f;
 // The sucker's cone: half angle in degrees, and how far it is worth pulling.
 constexpr float CONE_DEGREES = 14.0f;
+// tan(CONE_DEGREES): the cone test without a trigonometric call per block and sucker.
+constexpr float CONE_SLOPE = 0.2493280f;
 constexpr float HOLD_REACH = 6.0f;
 constexpr float STEER_REACH = 7.5f;
 // Worth acting on.
@@ -115,7 +117,7 @@ bool BotPlayer::InCone(const SuckerSight& s, const BlockSight& b, float reach) c
         return false;
     }
     const float across = std::fabs(d.x * s.direction.y - d.y * s.direction.x);
-    return std::atan2(across, along) * 180.0f / 3.14159265f < CONE_DEGREES;
+    return across < along * CONE_SLOPE;
 }
 
 int BotPlayer::MixValue(const FieldView& v, CubeColor result, bool powered, bool merged) const {
@@ -171,7 +173,7 @@ int BotPlayer::PlaceValue(const FieldView& v, int column, CubeColor color, bool 
         return -100;
     }
     int value = LandingValue(v, column, color);
-    if (powered && v.GroupIfLanded(column, v.height[column], color) >= 3) {
+    if (powered && GroupOnTop(v, column, color) >= 3) {
         value += v.needs.powered[static_cast<int>(color)] > 0 ? 30 : 8;
         value += v.NeedsEffects() ? 12 : 0;
     }
@@ -242,7 +244,7 @@ int BotPlayer::HoldValue(const FieldView& v, const SuckerSight& s, const BlockSi
     }
     // Where it would land if left alone: a block about to complete a group stays free.
     const int column = FieldView::ColumnOf(b.position.x);
-    const int group = v.GroupIfLanded(column, v.height[column], b.color);
+    const int group = GroupOnTop(v, column, b.color);
     if (group >= 3) {
         value -= 8;
     } else if (group == 2) {
@@ -256,6 +258,14 @@ int BotPlayer::HoldValue(const FieldView& v, const SuckerSight& s, const BlockSi
 
 // Where a block of `color` is best put down: the group it would join, the marked blocks it
 // would help clear, and how tall the column already is.
+int BotPlayer::GroupOnTop(const FieldView& v, int column, CubeColor color) const {
+    int& cached = groupCache[column][static_cast<size_t>(color) % 10];
+    if (cached == UNKNOWN) {
+        cached = v.GroupIfLanded(column, v.height[column], color);
+    }
+    return cached;
+}
+
 int BotPlayer::LandingValue(const FieldView& v, int column, CubeColor color) const {
     int& cached = landingCache[column][static_cast<size_t>(color) % 10];
     if (cached == UNKNOWN) {
@@ -270,7 +280,7 @@ int BotPlayer::ComputeLandingValue(const FieldView& v, int column, CubeColor col
         return -100;
     }
     int value = 0;
-    const int group = v.GroupIfLanded(column, row, color);
+    const int group = GroupOnTop(v, column, color);
     value += group >= 3 ? 12 + 2 * group : 4 * (group - 1);
     // Next to a marked block of its colour (or any, for WHITE).
     const std::pair<int, int> next[] = {{column - 1, row}, {column + 1, row}, {column, row - 1}};
@@ -309,6 +319,9 @@ int BotPlayer::LandingColumn(const FieldView& v, const BlockSight& b) const {
 
 void BotPlayer::DecideSuckers(const FieldView& v) {
     for (auto& column : landingCache) {
+        column.fill(UNKNOWN);
+    }
+    for (auto& column : groupCache) {
         column.fill(UNKNOWN);
     }
     intents.assign(v.suckers.size(), Intent{});

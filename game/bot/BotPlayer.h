@@ -68,6 +68,10 @@ class BotPlayer : public engine::IInputSource {
     // Landing values of this frame by column and colour, worked out when first asked for.
     static constexpr int UNKNOWN = INT32_MIN;
     mutable std::array<std::array<int, 10>, FieldView::COLUMNS> landingCache{};
+    // The group a block of each colour would join on top of each column, likewise.
+    mutable std::array<std::array<int, 10>, FieldView::COLUMNS> groupCache{};
+    // Size of the group a block of `color` joins when it comes down on top of `column`.
+    int GroupOnTop(const FieldView& view, int column, CubeColor color) const;
     FieldView view;
     std::vector<Intent> intents;
     std::vector<bool> wasHolding;

@@ -92,7 +92,12 @@ bool FieldView::Read(GameControlScript& controller) {
     }
 
     needs = Needs{};
-    if (auto* checker = controller.Owner()->GetComponent<WinLoseChecker>()) {
+    // The rules sit beside the controller for the whole level: found once per level.
+    if (seenController.Get() != &controller) {
+        seenController = &controller;
+        rules = controller.Owner()->GetComponent<WinLoseChecker>();
+    }
+    if (WinLoseChecker* checker = rules.Get()) {
         if (const auto& goal = checker->levelRequirements) {
             const WinLoseConditions& now = checker->currentState;
             for (int c = 1; c <= 9; ++c) {

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "engine/scene/Math.h"
+#include "engine/scene/Object.h"
 #include "game/core/CubeColor.h"
 
 namespace pigmora {
 
 class GameControlScript;
+class WinLoseChecker;
 
 struct BlockSight {
     engine::Vector2 position;
@@ -81,6 +83,8 @@ class FieldView {
     } needs;
 
   private:
+    engine::Handle<GameControlScript> seenController;
+    engine::Handle<WinLoseChecker> rules;
     int tallest = 0;
     bool needsEffects = false;
 };
