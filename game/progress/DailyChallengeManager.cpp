@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/io/Log.h"
+#include "engine/scene/Engine.h"
 #include "game/core/BlockFacts.h"
 #include "game/core/ListHelpers.h"
 #include "game/core/MyEventSystem.h"
@@ -173,9 +174,21 @@ DailyChallengeManager::Mix DailyChallengeManager::DifficultyMix(int32_t storyLev
     }
 }
 
+uint32_t DailyChallengeManager::DaySeed(uint32_t runSeed, const DateTime& day) {
+    // A 64-bit finaliser spreads neighbouring days over the whole seed range.
+    uint64_t x = (static_cast<uint64_t>(runSeed) << 32) ^
+                 static_cast<uint64_t>(day.Ticks() / DateTimes::TICKS_PER_DAY);
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return static_cast<uint32_t>(x ^ (x >> 32));
+}
+
 void DailyChallengeManager::SelectNFromList(size_t count, const ChallengeList& challenges,
                                             const std::vector<CubeColor>& validColors,
-                                            ChallengeList& out) {
+                                            ChallengeList& out, engine::XorShift128* random) {
     ChallengeList eligible;
     for (const auto& c : challenges) {
         const auto* block = dynamic_cast<const BlockChallenge*>(c.get());
@@ -185,7 +198,8 @@ void DailyChallengeManager::SelectNFromList(size_t count, const ChallengeList& c
         }
     }
     for (size_t picked = 0; picked < count; ++picked) {
-        auto pick = ListHelpers::RemoveRandomFromList(eligible);
+        auto pick = random != nullptr ? ListHelpers::RemoveRandomFromList(eligible, *random)
+                                      : ListHelpers::RemoveRandomFromList(eligible);
         if (!pick) {
             return;
         }
@@ -199,13 +213,14 @@ void DailyChallengeManager::SetDailyChallenges() {
     const std::vector<CubeColor> validColors = GetValidColors(storyLevel);
     const int32_t slots = ConfiguredInt("numberOfChallengeSlots", 0, MAX_CHALLENGE_SLOTS);
     const Mix mix = DifficultyMix(storyLevel, slots, GetChallengeDifficultyJumps());
+    engine::XorShift128 random(DaySeed(engine::Engine::Get().Seed(), lastLogin));
     ChallengeList list;
     SelectNFromList(static_cast<size_t>(mix.easy), ChallengeData::GetEasyChallenges(), validColors,
-                    list);
+                    list, &random);
     SelectNFromList(static_cast<size_t>(mix.medium), ChallengeData::GetMediumChallenges(),
-                    validColors, list);
+                    validColors, list, &random);
     SelectNFromList(static_cast<size_t>(mix.hard), ChallengeData::GetHardChallenges(), validColors,
-                    list);
+                    list, &random);
     const int32_t free = ConfiguredInt("numberFreeDailyChallenges", 0, MAX_CHALLENGE_SLOTS);
     for (size_t i = 0; i < list.size(); ++i) {
         list[i]->state = static_cast<int32_t>(i) < free ? DailyChallenge::State::IN_PROGRESS

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Random.h"
 #include "game/core/CubeColor.h"
 #include "game/progress/DailyChallenge.h"
 #include "game/progress/DateTimes.h"
@@ -68,6 +69,10 @@ class DailyChallengeManager {
         bool operator==(const Mix&) const = default;
     };
     static Mix DifficultyMix(int32_t storyLevel, int32_t slots, const std::vector<int32_t>& jumps);
+    // The seed of a day's picks: the run's seed mixed with the calendar day, so a seeded run
+    // draws the same list for a date every time and a new list the next day, whatever else
+    // the shared source was used for before.
+    static uint32_t DaySeed(uint32_t runSeed, const DateTime& day);
 
     // Members, in declaration order of the record. No list until the first daily set-up.
     std::optional<ChallengeList> dailychallenges;
@@ -77,9 +82,11 @@ class DailyChallengeManager {
 
   private:
     void SetDailyChallenges();
-    // Up to `count` fresh copies of random eligible entries.
+    // Up to `count` fresh copies of random eligible entries, drawn from `random` (the shared
+    // source when null).
     static void SelectNFromList(size_t count, const ChallengeList& challenges,
-                                const std::vector<CubeColor>& validColors, ChallengeList& out);
+                                const std::vector<CubeColor>& validColors, ChallengeList& out,
+                                engine::XorShift128* random = nullptr);
     void CheckMatch(engine::GameObject* block);
     void CheckScore(int points);
 

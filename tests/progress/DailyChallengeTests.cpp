@@ -16,6 +16,7 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Random.h"
 #include "game/core/BlockFacts.h"
 #include "game/core/MyEventSystem.h"
 #include "game/progress/ChallengeData.h"
@@ -230,6 +231,39 @@ TEST_F(DailyTest, ADayAsksOnlyForColoursTheStoryHasShown) {
         EXPECT_EQ(seen.count(c.never), 0u) << "story level " << c.storyLevel;
         EXPECT_FALSE(seen.empty());
     }
+}
+
+// Each start is a new process with the run's seed: a seeded player who comes back every day
+// still finds new picks, and a seed and date always give the same ones.
+TEST_F(DailyTest, ADaysPicksFollowTheDateAndRepeatForASeed) {
+    auto draw = [&](uint32_t seed, int day, int sharedDrawsBefore) {
+        StopEngine();
+        Reset();
+        StartEngine(seed);
+        Globals::Load();
+        SetToday(2027, 1, day);
+        // Whatever else used the shared source first plays no part.
+        for (int i = 0; i < sharedDrawsBefore; ++i) {
+            engine::Random::NextUInt();
+        }
+        Manager().Initialize();
+        std::vector<std::string> picks;
+        for (const auto& challenge : List()) {
+            picks.push_back(challenge->GetDescription());
+        }
+        return picks;
+    };
+    const std::vector<std::string> first = draw(7, 1, 0);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(draw(7, 1, 0), first);
+    EXPECT_EQ(draw(7, 1, 57), first);
+    std::vector<std::string> yesterday = first;
+    for (int day = 2; day <= 7; ++day) {
+        const std::vector<std::string> today = draw(7, day, 0);
+        EXPECT_NE(today, yesterday) << "2027-01-0" << day;
+        yesterday = today;
+    }
+    EXPECT_NE(draw(8, 1, 0), first);
 }
 
 TEST_F(DailyTest, TheStreakCountsConsecutiveDays) {
