@@ -513,9 +513,14 @@ TEST_F(DailyTest, ABadJumpListFallsBackToTheDefaultAndSaysSoOnce) {
     }
 }
 
-// Hostile catalogue and reward files: each is refused as a whole, with a reason.
-TEST(DailyDataFiles, HostileTablesAreRefused) {
+// Hostile catalogue and reward files: each is refused as a whole with a reason, by the reader
+// and as a download, after which the built-in tables are the ones in use and a day still gets
+// its list. A file that is accepted replaces its table.
+TEST_F(DailyTest, HostileTablesAreRefused) {
     auto gold = [](int32_t n) { return std::make_shared<GoldReward>(n); };
+    auto powerup = [](int32_t id, int32_t n) {
+        return std::make_shared<PowerupReward>(static_cast<PowerUps::ID>(id), n);
+    };
     auto rewards = [&] {
         RewardData::Table t;
         t[RewardData::RewardGroup::LOW] = {gold(25)};
@@ -531,31 +536,68 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
         }
         return t;
     };
+    auto easy = [](std::shared_ptr<DailyChallenge> c) {
+        return [c](ChallengeData::Table& t) { t[Difficulty::EASY] = {c}; };
+    };
+    // Serves a file as the download its key names, in a new process with the built-in tables
+    // and a new player; each file has a name of its own, so none is on the device already.
+    int served = 0;
+    auto download = [&](const char* key, const std::string& extension,
+                        const std::vector<uint8_t>& bytes, bool accepted, const char* what) {
+        const std::string name = "hostile" + std::to_string(++served) + extension;
+        StopEngine();
+        Reset();
+        StartEngine();
+        std::filesystem::remove(dataFolder_.File("gameState.gd"));
+        Globals::Load();
+        test::WriteBytes(Bucket() / name, bytes);
+        engine::LogCapture log;
+        Configure(nlohmann::json{{key, name}}.dump());
+        RewardData::LoadLists();
+        ChallengeData::LoadLists();
+        const GameState& g = *Globals::GameState();
+        if (accepted) {
+            EXPECT_TRUE(RunUntil([&] { return g.rewardData == name || g.challengeData == name; }))
+                << what;
+            return;
+        }
+        Frames(10);
+        EXPECT_TRUE(
+            log.Contains("Downloaded data file '" + name + "' rejected", engine::LogLevel::ERROR))
+            << what;
+        EXPECT_EQ(g.rewardData, "rewardData.rd") << what;
+        EXPECT_EQ(g.challengeData, "challengeData.cd") << what;
+        const auto& daily = RewardData::GetDailyStreakRewards();
+        ASSERT_EQ(daily.size(), 10u) << what;
+        EXPECT_EQ(daily[0]->GetEventDescription(), "Gold25") << what;
+        EXPECT_EQ(RewardData::GetHighRewards().size(), 7u) << what;
+        EXPECT_EQ(ChallengeData::GetEasyChallenges().size(), 7u) << what;
+        EXPECT_EQ(ChallengeData::GetMediumChallenges().size(), 14u) << what;
+        EXPECT_EQ(ChallengeData::GetHardChallenges().size(), 11u) << what;
+        Manager().Initialize();
+        ASSERT_TRUE(Manager().dailychallenges.has_value()) << what;
+        EXPECT_EQ(List().size(), 3u) << what;
+    };
     struct RewardCase {
         const char* what;
         std::function<void(RewardData::Table&)> spoil;
         bool accepted;
     };
+    using Group = RewardData::RewardGroup;
     const RewardCase rewardCases[] = {
         {"the tables as they are", [](auto&) {}, true},
-        {"an empty login schedule", [](auto& t) { t[RewardData::RewardGroup::DAILY].clear(); },
-         true},
-        {"an empty pool", [](auto& t) { t[RewardData::RewardGroup::MEDIUM].clear(); }, false},
-        {"a missing pool", [](auto& t) { t.erase(RewardData::RewardGroup::HIGH); }, false},
-        {"no gold", [&](auto& t) { t[RewardData::RewardGroup::LOW] = {gold(0)}; }, false},
-        {"negative gold", [&](auto& t) { t[RewardData::RewardGroup::DAILY] = {gold(-5)}; }, false},
-        {"no power-ups",
-         [](auto& t) {
-             t[RewardData::RewardGroup::LOW] = {
-                 std::make_shared<PowerupReward>(PowerUps::ID::POWERED_25, 0)};
-         },
-         false},
-        {"an unknown power-up",
-         [](auto& t) {
-             t[RewardData::RewardGroup::LOW] = {
-                 std::make_shared<PowerupReward>(static_cast<PowerUps::ID>(77), 1)};
-         },
-         false},
+        {"an empty login schedule", [](auto& t) { t[Group::DAILY].clear(); }, true},
+        {"an empty low pool", [](auto& t) { t[Group::LOW].clear(); }, false},
+        {"an empty medium pool", [](auto& t) { t[Group::MEDIUM].clear(); }, false},
+        {"an empty high pool", [](auto& t) { t[Group::HIGH].clear(); }, false},
+        {"a missing pool", [](auto& t) { t.erase(Group::HIGH); }, false},
+        {"a missing login schedule", [](auto& t) { t.erase(Group::DAILY); }, false},
+        {"a missing reward", [](auto& t) { t[Group::MEDIUM] = {nullptr}; }, false},
+        {"no gold", [&](auto& t) { t[Group::LOW] = {gold(0)}; }, false},
+        {"negative gold", [&](auto& t) { t[Group::DAILY] = {gold(-5)}; }, false},
+        {"no power-ups", [&](auto& t) { t[Group::LOW] = {powerup(3, 0)}; }, false},
+        {"negative power-ups", [&](auto& t) { t[Group::HIGH] = {powerup(3, -2)}; }, false},
+        {"an unknown power-up", [&](auto& t) { t[Group::LOW] = {powerup(77, 1)}; }, false},
     };
     for (const RewardCase& c : rewardCases) {
         RewardData::Table table = rewards();
@@ -564,6 +606,7 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
         ASSERT_TRUE(bytes.Ok()) << c.what;
         auto read = DataFileFormat<RewardData::Table>::Read(*bytes);
         EXPECT_EQ(read.Ok(), c.accepted) << c.what;
+        download("rewardDataName", ".rd", *bytes, c.accepted, c.what);
     }
     struct ChallengeCase {
         const char* what;
@@ -572,11 +615,7 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
     };
     const ChallengeCase challengeCases[] = {
         {"the catalogue as it is", [](auto&) {}, true},
-        {"no target",
-         [&](auto& t) {
-             t[Difficulty::EASY] = {std::make_shared<ScoreChallenge>(Difficulty::EASY, 0, gold(5))};
-         },
-         false},
+        {"no target", easy(std::make_shared<ScoreChallenge>(Difficulty::EASY, 0, gold(5))), false},
         {"a negative target",
          [&](auto& t) {
              t[Difficulty::HARD] = {std::make_shared<BlockChallenge>(
@@ -585,24 +624,17 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
          false},
         {"a missing difficulty", [](auto& t) { t.erase(Difficulty::MEDIUM); }, false},
         {"an empty difficulty", [](auto& t) { t[Difficulty::EASY].clear(); }, false},
-        {"no reward",
-         [](auto& t) {
-             t[Difficulty::EASY] = {
-                 std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, nullptr)};
-         },
+        {"a missing challenge", [](auto& t) { t[Difficulty::EASY] = {nullptr}; }, false},
+        {"no reward", easy(std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, nullptr)),
          false},
         {"a colour out of range",
-         [&](auto& t) {
-             t[Difficulty::EASY] = {std::make_shared<BlockChallenge>(
-                 Difficulty::EASY, static_cast<CubeColor>(12), false, 10, gold(5))};
-         },
+         easy(std::make_shared<BlockChallenge>(Difficulty::EASY, static_cast<CubeColor>(12), false,
+                                               10, gold(5))),
          false},
         {"a reward of no gold",
-         [&](auto& t) {
-             t[Difficulty::EASY] = {
-                 std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, gold(0))};
-         },
-         false},
+         easy(std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, gold(0))), false},
+        {"a reward of an unknown power-up",
+         easy(std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, powerup(77, 1))), false},
     };
     for (const ChallengeCase& c : challengeCases) {
         ChallengeData::Table table = challenges();
@@ -614,6 +646,7 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
         if (!read.Ok()) {
             EXPECT_FALSE(read.GetError().message.empty()) << c.what;
         }
+        download("challengeDataName", ".cd", *bytes, c.accepted, c.what);
     }
 }
 
