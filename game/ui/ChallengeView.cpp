@@ -254,7 +254,7 @@ void ChallengeView::OnViewShown() {
     SetupChallengeView();
     if (TopBar* bar = TopBar::FindFor(Owner())) {
         bar->Initialize();
-        bar->HideDailyChallenge();
+        bar->HideDailyChallengeFor(Owner());
     }
     const DailyChallengeManager* manager = Manager();
     SetPulse(DailyLoginButton, manager != nullptr && !manager->AcceptedDailyReward());

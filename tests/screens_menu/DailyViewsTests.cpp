@@ -154,6 +154,29 @@ TEST_F(DailyViews, TheChallengeViewShowsEachChallengeAndCollectsOnce) {
     EXPECT_FALSE(Manager().HasNewContent());
 }
 
+// The views share one top bar: the daily views hide its calendar only while they are shown.
+TEST_F(DailyViews, TheCalendarComesBackWhenTheDailyViewsAreLeft) {
+    SetToday({LockedScoreChallenge()}, 0, false);  // today's login reward waits
+    OpenMenu();
+    const char* calendar = "Canvas/TopBar/DailyChallengeButton";
+    const struct {
+        const char* event;
+        bool shown;
+    } steps[] = {
+        {"GoToDailyChallenge", false}, {"GoToMainMenu", true},      {"GoToLoginRewards", false},
+        {"GoToDailyChallenge", false}, {"GoToLoginRewards", false}, {"GoToStore", true},
+        {"GoToMainMenu", true},
+    };
+    for (const auto& step : steps) {
+        engine::UIEvents::Send(step.event);
+        Settle();
+        EXPECT_EQ(Active(calendar), step.shown) << step.event;
+        if (step.shown) {
+            EXPECT_TRUE(Pulsing(calendar)) << step.event;
+        }
+    }
+}
+
 TEST_F(DailyViews, WithNoVideoTheSlotButtonSaysSo) {
     auto locked = LockedScoreChallenge();
     ShowChallenges({locked});
