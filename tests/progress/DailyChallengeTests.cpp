@@ -305,6 +305,75 @@ TEST_F(DailyTest, TheStreakCountsConsecutiveDays) {
     }
 }
 
+// A save is untrusted: its day's list keeps what can be played and claimed, and says what it
+// left out.
+TEST_F(DailyTest, ASavedDaysListKeepsOnlyWhatCanBePlayed) {
+    auto gold = [](int32_t n) { return std::make_shared<GoldReward>(n); };
+    auto blocks = [&](CubeColor color, int32_t number, std::shared_ptr<DailyReward> reward) {
+        return std::make_shared<BlockChallenge>(Difficulty::EASY, color, false, number, reward);
+    };
+    auto blue = blocks(CubeColor::BLUE, 100, gold(25));
+    auto behind = std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, gold(25));
+    behind->progress = -50;
+    auto ahead = std::make_shared<ScoreChallenge>(Difficulty::MEDIUM, 500, gold(100));
+    ahead->progress = 900;
+    auto badState = blocks(CubeColor::RED, 100, gold(25));
+    badState->state = static_cast<State>(9);
+    auto badDifficulty =
+        std::make_shared<ScoreChallenge>(static_cast<Difficulty>(-4), 500, gold(5));
+    const struct {
+        std::shared_ptr<DailyChallenge> challenge;
+        const char* logged;  // nullptr: kept
+    } entries[] = {
+        {blue, nullptr},
+        {blue, "daily challenge 1 is listed twice"},
+        {blocks(static_cast<CubeColor>(12), 100, gold(25)), "daily challenge 2: unknown colour 12"},
+        {blocks(CubeColor::RED, 0, gold(25)), "daily challenge 3: target 0"},
+        {blocks(CubeColor::RED, 100, gold(-100)), "daily challenge 4: gold -100"},
+        {blocks(CubeColor::RED, 100, nullptr), "daily challenge 5: the reward is missing"},
+        {blocks(CubeColor::RED, 100,
+                std::make_shared<PowerupReward>(PowerUps::ID::BONUS_TIME_30, -3)),
+         "daily challenge 6: power-up"},
+        {badState, "daily challenge 7: target 100, state 9"},
+        {badDifficulty, "daily challenge 8: difficulty -4"},
+        {behind, nullptr},
+        {ahead, nullptr},
+    };
+    DailyChallengeManager::ChallengeList list;
+    for (const auto& e : entries) {
+        list.push_back(e.challenge);
+    }
+    Manager().dailychallenges = list;
+    auto bytes = SaveFormat::Write(*Globals::GameState());
+    ASSERT_TRUE(bytes.Ok());
+    engine::LogCapture log;
+    auto read = SaveFormat::ReadGameState(*bytes);
+    ASSERT_TRUE(read.Ok());
+    for (const auto& e : entries) {
+        if (e.logged != nullptr) {
+            EXPECT_TRUE(log.Contains(e.logged, engine::LogLevel::ERROR)) << e.logged;
+        }
+    }
+    const auto& kept = *(*read)->dailyChallengeManager->dailychallenges;
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0]->GetDescription(), "Match 100 blue blocks.");
+    EXPECT_EQ(kept[1]->GetProgressText(), "0 / 500");
+    EXPECT_EQ(kept[2]->GetProgressText(), "500 / 500");
+
+    // No more than the view has slots for.
+    list.assign(DailyChallengeManager::MAX_CHALLENGE_SLOTS + 2, nullptr);
+    for (auto& c : list) {
+        c = blocks(CubeColor::YELLOW, 100, gold(25));
+    }
+    Manager().dailychallenges = list;
+    bytes = SaveFormat::Write(*Globals::GameState());
+    read = SaveFormat::ReadGameState(*bytes);
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ((*read)->dailyChallengeManager->dailychallenges->size(),
+              static_cast<size_t>(DailyChallengeManager::MAX_CHALLENGE_SLOTS));
+    EXPECT_TRUE(log.Contains("daily challenge 6 is past the last slot", engine::LogLevel::ERROR));
+}
+
 TEST_F(DailyTest, TheDaysChallengesAreFreshCopiesOfTheCatalogue) {
     Manager().Initialize();
     for (const auto& challenge : List()) {
