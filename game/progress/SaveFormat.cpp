@@ -296,6 +296,10 @@ std::shared_ptr<DailyChallengeManager> FromStored(const stored::DailyChallengeMa
             }
             list.push_back(std::move(made));
         }
+        // Nothing left of a list that held something: the day is drawn again.
+        if (list.empty() && slot > 0) {
+            out->dailychallenges.reset();
+        }
     }
     out->lastLogin = manager.lastLogin;
     out->loginStreak = manager.loginStreak;

@@ -372,6 +372,18 @@ TEST_F(DailyTest, ASavedDaysListKeepsOnlyWhatCanBePlayed) {
     EXPECT_EQ((*read)->dailyChallengeManager->dailychallenges->size(),
               static_cast<size_t>(DailyChallengeManager::MAX_CHALLENGE_SLOTS));
     EXPECT_TRUE(log.Contains("daily challenge 6 is past the last slot", engine::LogLevel::ERROR));
+
+    // A list with nothing to keep is no list: today is drawn again.
+    Manager().dailychallenges = DailyChallengeManager::ChallengeList{
+        blocks(static_cast<CubeColor>(12), 100, gold(25)), blocks(CubeColor::RED, 0, gold(25))};
+    Manager().lastLogin = DateTimes::Today();
+    Globals::LocalSave();
+    Globals::Reset();
+    Globals::Load();
+    EXPECT_FALSE(Manager().dailychallenges.has_value());
+    Manager().Initialize();
+    ASSERT_TRUE(Manager().dailychallenges.has_value());
+    EXPECT_EQ(List().size(), 3u);
 }
 
 TEST_F(DailyTest, TheDaysChallengesAreFreshCopiesOfTheCatalogue) {
