@@ -14,6 +14,7 @@
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/RewardData.h"
+#include "game/services/RemoteConfigManager.h"
 #include "game/services/ServicesManager.h"
 
 namespace pigmora {
@@ -226,7 +227,37 @@ void DailyChallengeManager::SetDailyChallenges() {
         list[i]->state = static_cast<int32_t>(i) < free ? DailyChallenge::State::IN_PROGRESS
                                                         : DailyChallenge::State::LOCKED;
     }
+    drawnOnDefaults.reset();
+    if (!ServicesManager::RemoteConfig().HasRemoteValues()) {
+        Drawn drawn{list, {}};
+        for (const auto& c : list) {
+            drawn.states.push_back(c->state);
+        }
+        drawnOnDefaults = std::move(drawn);
+    }
     dailychallenges = std::move(list);
+}
+
+bool DailyChallengeManager::UnchangedSinceDrawn() const {
+    if (!drawnOnDefaults || !dailychallenges || *dailychallenges != drawnOnDefaults->list) {
+        return false;
+    }
+    for (size_t i = 0; i < dailychallenges->size(); ++i) {
+        const auto& c = (*dailychallenges)[i];
+        if (c->Progress() != 0 || c->state != drawnOnDefaults->states[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void DailyChallengeManager::OnConfigLoaded() {
+    const bool redraw = UnchangedSinceDrawn();
+    drawnOnDefaults.reset();
+    if (redraw) {
+        SetDailyChallenges();
+        Globals::LocalSave();
+    }
 }
 
 std::shared_ptr<DailyChallenge> DailyChallengeManager::ReplaceChallenge(
@@ -280,6 +311,8 @@ void DailyChallengeManager::InitListeners() {
     MyEventSystem::OnUsed.Subscribe(MatchAction::Of<&DailyChallengeManager::CheckMatch>(this));
     MyEventSystem::OnIncrementalPoints.Subscribe(
         IncrementalPointsAction::Of<&DailyChallengeManager::CheckScore>(this));
+    MyEventSystem::OnConfigLoaded.Subscribe(
+        ConfigLoaded::Of<&DailyChallengeManager::OnConfigLoaded>(this));
     listening = true;
 }
 
@@ -290,6 +323,8 @@ void DailyChallengeManager::OnDestroy() {
     MyEventSystem::OnUsed.Unsubscribe(MatchAction::Of<&DailyChallengeManager::CheckMatch>(this));
     MyEventSystem::OnIncrementalPoints.Unsubscribe(
         IncrementalPointsAction::Of<&DailyChallengeManager::CheckScore>(this));
+    MyEventSystem::OnConfigLoaded.Unsubscribe(
+        ConfigLoaded::Of<&DailyChallengeManager::OnConfigLoaded>(this));
     listening = false;
 }
 

@@ -46,7 +46,8 @@ class DailyChallengeManager {
     // Something to collect: today's login reward unclaimed, or a complete challenge unclaimed.
     bool HasNewContent();
 
-    // Listens to cleared blocks and awarded points; a second call adds nothing.
+    // Listens to cleared blocks, awarded points and activated configuration; a second call adds
+    // nothing.
     void InitListeners();
     // Stops listening (a merge retires this manager; so does its destruction).
     void OnDestroy();
@@ -89,9 +90,20 @@ class DailyChallengeManager {
                                 engine::XorShift128* random = nullptr);
     void CheckMatch(engine::GameObject* block);
     void CheckScore(int points);
+    // The day is drawn at the menu's start, before this run's configuration is activated: the
+    // first activation draws it again with the configured slots and jumps, unless the player
+    // has made progress on it or changed it since.
+    void OnConfigLoaded();
+    bool UnchangedSinceDrawn() const;
 
     bool acceptedDailyReward = false;
     bool listening = false;
+    // The list as drawn on built-in configuration values, kept until the first activation.
+    struct Drawn {
+        ChallengeList list;
+        std::vector<DailyChallenge::State> states;
+    };
+    std::optional<Drawn> drawnOnDefaults;
 };
 
 // Two challenges ask for the same thing (kind, colour, powered flag, target and difficulty).

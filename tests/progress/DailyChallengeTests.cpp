@@ -211,6 +211,64 @@ TEST_F(DailyTest, TheDaysListFollowsTheConfiguredSlotsAndFreeChallenges) {
     }
 }
 
+// The menu draws the day before this run's configuration is activated; the activation draws
+// it again with the configured slots, unless the player has already done something with it.
+TEST_F(DailyTest, TheFirstActivationDrawsAnUntouchedDayWithTheConfiguredSlots) {
+    const struct {
+        const char* what;
+        std::function<void(DailyChallengeManager&)> before;
+        size_t slots;
+        std::vector<State> states;
+    } cases[] = {
+        {"untouched",
+         [](auto&) {},
+         5,
+         {State::IN_PROGRESS, State::IN_PROGRESS, State::IN_PROGRESS, State::LOCKED,
+          State::LOCKED}},
+        {"with progress",
+         [](auto& m) {
+             // Whatever the first one asks for at story level 0.
+             const auto& first = m.dailychallenges->at(0);
+             first->DoScoreProgress(10);
+             for (CubeColor color : {CubeColor::BLUE, CubeColor::RED, CubeColor::YELLOW}) {
+                 first->DoMatchProgress(color, true);
+             }
+         },
+         3,
+         {State::IN_PROGRESS, State::LOCKED, State::LOCKED}},
+        {"with a slot unlocked",
+         [](auto& m) { m.dailychallenges->at(2)->state = State::IN_PROGRESS; },
+         3,
+         {State::IN_PROGRESS, State::LOCKED, State::IN_PROGRESS}},
+    };
+    for (const auto& c : cases) {
+        StopEngine();
+        Reset();
+        StartEngine();
+        std::filesystem::remove(dataFolder_.File("gameState.gd"));  // a new player
+        Globals::Load();
+        Manager().Initialize();  // built-in values: 3 slots, 1 free
+        ASSERT_EQ(List().size(), 3u) << c.what;
+        for (const auto& challenge : List()) {
+            // Blocks and points reach every challenge, whatever it asks for.
+            challenge->DoMatchProgress(CubeColor::GREY, false);
+        }
+        c.before(Manager());
+        const int32_t saves = Globals::LocalSaveCount();
+        Configure(R"({"numberOfChallengeSlots": 5, "numberFreeDailyChallenges": 3})");
+        std::vector<State> states;
+        for (const auto& challenge : List()) {
+            states.push_back(challenge->state);
+        }
+        EXPECT_EQ(List().size(), c.slots) << c.what;
+        EXPECT_EQ(states, c.states) << c.what;
+        EXPECT_EQ(Globals::LocalSaveCount() - saves, c.slots == 5 ? 1 : 0) << c.what;
+        // Later activations leave the day alone.
+        MyEventSystem::TriggerConfigLoaded();
+        EXPECT_EQ(List().size(), c.slots) << c.what;
+    }
+}
+
 TEST_F(DailyTest, ADayAsksOnlyForColoursTheStoryHasShown) {
     struct Case {
         int32_t storyLevel;
