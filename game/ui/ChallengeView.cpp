@@ -1,5 +1,6 @@
 #include "game/ui/ChallengeView.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/io/Log.h"
@@ -53,15 +54,21 @@ void ShowButton(const engine::Handle<engine::ui::Button>& handle, bool shown) {
     }
 }
 
-// Rows from the top of the list, centred across it.
-void PlaceRow(engine::GameObject* item, size_t row) {
-    item->SetLocalScale({1, 1, 1});
-    const engine::Vector3 at{0.0f, -ITEM_SPACING * static_cast<float>(row), 0.0f};
+// Rows from the top of the list, centred across it. More slots than the list has room for at
+// full size (the configuration allows up to six) are drawn smaller, so every one stays above
+// the view's buttons.
+void PlaceRow(engine::GameObject* item, size_t row, size_t rows, float listHeight) {
+    float spacing = ITEM_SPACING;
+    if (rows > 0 && listHeight > 0 && ITEM_SPACING * static_cast<float>(rows) > listHeight) {
+        spacing = listHeight / static_cast<float>(rows);
+    }
+    const float scale = spacing / ITEM_SPACING;
+    item->SetLocalScale({scale, scale, 1});
     if (engine::ui::UIElement* e = engine::ui::UIElement::Of(item)) {
         e->anchorMin = {0.5f, 1.0f};
         e->anchorMax = {0.5f, 1.0f};
         e->pivot = {0.5f, 1.0f};
-        e->anchoredPosition = {at.x, at.y};
+        e->anchoredPosition = {0.0f, -spacing * static_cast<float>(row)};
         e->ApplyLayout();
     }
 }
@@ -275,6 +282,10 @@ void ChallengeView::SetupChallengeView() {
     if (challenges == nullptr || DailyChallengeDisplayPrototype == nullptr) {
         return;
     }
+    const size_t rows = static_cast<size_t>(
+        std::count_if(challenges->begin(), challenges->end(), [](const auto& c) { return c; }));
+    const engine::ui::UIElement* area = engine::ui::UIElement::Of(list);
+    const float listHeight = area != nullptr ? area->Size().y : 0.0f;
     size_t row = 0;
     for (const auto& challenge : *challenges) {
         if (!challenge) {
@@ -285,7 +296,7 @@ void ChallengeView::SetupChallengeView() {
             continue;
         }
         item->SetName(ITEM_NAME + std::to_string(row + 1));
-        PlaceRow(item, row++);
+        PlaceRow(item, row++, rows, listHeight);
         if (auto* display = item->GetComponentInChildren<ChallengeItemDisplay>(true)) {
             display->Initialize(challenge, true);
         }

@@ -177,6 +177,46 @@ TEST_F(DailyViews, TheCalendarComesBackWhenTheDailyViewsAreLeft) {
     }
 }
 
+// Up to six slots can be configured: every row fits in the list, apart from the others and
+// clear of the view's buttons, and its buttons still take a tap.
+TEST_F(DailyViews, EveryConfiguredSlotFitsTheList) {
+    for (size_t slots : {1u, 3u, 4u, 6u}) {
+        DailyChallengeManager::ChallengeList list;
+        for (size_t i = 0; i < slots; ++i) {
+            list.push_back(LockedScoreChallenge());
+        }
+        ShowChallenges(list);
+        const auto rectOf = [](const std::string& path) {
+            engine::GameObject* o = Find(path);
+            const auto* e = o != nullptr ? engine::ui::UIElement::Of(o) : nullptr;
+            return e != nullptr ? e->GetScreenRect() : engine::ScreenRect{};
+        };
+        const engine::ScreenRect area = rectOf("DailyChallenge/ChallengeDisplayList");
+        const engine::ScreenRect login = rectOf("DailyChallenge/DailyLoginButton");
+        for (size_t n = 1; n <= slots; ++n) {
+            const std::string item =
+                "DailyChallenge/ChallengeDisplayList/Challenge" + std::to_string(n);
+            const engine::ScreenRect r = rectOf(item);
+            ASSERT_FALSE(r.Empty()) << item;
+            // Within the list, to a rounding of the scaled sizes.
+            EXPECT_GE(r.x, area.x - 0.5f) << item << " of " << slots;
+            EXPECT_GE(r.y, area.y - 0.5f) << item << " of " << slots;
+            EXPECT_LE(r.x + r.w, area.x + area.w + 0.5f) << item << " of " << slots;
+            EXPECT_LE(r.y + r.h, area.y + area.h + 0.5f) << item << " of " << slots;
+            EXPECT_TRUE(r.Intersect(login).Empty()) << item << " of " << slots;
+            if (n > 1) {
+                const engine::ScreenRect above =
+                    rectOf("DailyChallenge/ChallengeDisplayList/Challenge" + std::to_string(n - 1));
+                EXPECT_TRUE(r.Intersect(above).Empty()) << item << " of " << slots;
+            }
+        }
+        TapOn(Item(static_cast<int>(slots), "TriggerAdButton"));
+        EXPECT_EQ(TextAt("GenericPopup/Header"), "Get a challenge") << slots;
+        engine::ui::PopupManager::Top()->Close();
+        Settle();
+    }
+}
+
 TEST_F(DailyViews, WithNoVideoTheSlotButtonSaysSo) {
     auto locked = LockedScoreChallenge();
     ShowChallenges({locked});
