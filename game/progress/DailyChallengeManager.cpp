@@ -252,6 +252,9 @@ bool DailyChallengeManager::UnchangedSinceDrawn() const {
 }
 
 void DailyChallengeManager::OnConfigLoaded() {
+    if (!ServicesManager::RemoteConfig().HasRemoteValues()) {
+        return;  // still the built-in values, as drawn
+    }
     const bool redraw = UnchangedSinceDrawn();
     drawnOnDefaults.reset();
     if (redraw) {
