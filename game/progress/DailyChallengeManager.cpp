@@ -236,6 +236,7 @@ void DailyChallengeManager::SetDailyChallenges() {
         drawnOnDefaults = std::move(drawn);
     }
     dailychallenges = std::move(list);
+    ++listDraws;
 }
 
 bool DailyChallengeManager::UnchangedSinceDrawn() const {

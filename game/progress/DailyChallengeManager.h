@@ -53,6 +53,10 @@ class DailyChallengeManager {
     void OnDestroy();
     bool IsListening() const { return listening; }
 
+    // Counts the lists drawn in this run, so that a view showing one can tell it was replaced
+    // (a new day, or the first activation's draw); swapping one challenge does not count.
+    uint32_t ListDraws() const { return listDraws; }
+
     // A negative stored streak counts as 0.
     int32_t GetLoginStreak() const { return loginStreak < 0 ? 0 : loginStreak; }
     bool AcceptedDailyReward() const { return acceptedDailyReward; }
@@ -98,6 +102,7 @@ class DailyChallengeManager {
 
     bool acceptedDailyReward = false;
     bool listening = false;
+    uint32_t listDraws = 0;
     // The list as drawn on built-in configuration values, kept until the first activation.
     struct Drawn {
         ChallengeList list;

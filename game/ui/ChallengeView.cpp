@@ -279,6 +279,7 @@ void ChallengeView::SetupChallengeView() {
     }
     const DailyChallengeManager::ChallengeList* challenges =
         manager != nullptr ? manager->GetCurrentChallenges() : nullptr;
+    shownDraws = manager != nullptr ? manager->ListDraws() : 0;
     if (challenges == nullptr || DailyChallengeDisplayPrototype == nullptr) {
         return;
     }
@@ -300,6 +301,13 @@ void ChallengeView::SetupChallengeView() {
         if (auto* display = item->GetComponentInChildren<ChallengeItemDisplay>(true)) {
             display->Initialize(challenge, true);
         }
+    }
+}
+
+void ChallengeView::Update() {
+    const DailyChallengeManager* manager = Manager();
+    if (manager != nullptr && manager->ListDraws() != shownDraws) {
+        SetupChallengeView();
     }
 }
 

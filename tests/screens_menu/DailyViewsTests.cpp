@@ -217,6 +217,25 @@ TEST_F(DailyViews, EveryConfiguredSlotFitsTheList) {
     }
 }
 
+// The menu draws the day before the fetched configuration is activated: a challenge view shown
+// meanwhile shows the day drawn again with the configured slots, not challenges it no longer has.
+TEST_F(DailyViews, AnOpenChallengeViewShowsTheDayDrawnOnActivation) {
+    OpenMenu();  // a new player on the built-in values: three slots
+    engine::UIEvents::Send("GoToDailyChallenge");
+    Settle();
+    ASSERT_NE(Find(Item(3, "ChallengeTitle")), nullptr);
+    EXPECT_EQ(Find(Item(4, "ChallengeTitle")), nullptr);
+    StartServicesWithConfig(R"({"numberOfChallengeSlots": 5, "numberFreeDailyChallenges": 2})");
+    Frames(3);
+    ASSERT_EQ(Manager().dailychallenges->size(), 5u);
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(TextAt(Item(n, "ChallengeTitle")),
+                  (*Manager().dailychallenges)[n - 1]->GetDescription())
+            << n;
+        EXPECT_EQ(Active(Item(n, "TriggerAdButton")), n > 2) << n;
+    }
+}
+
 TEST_F(DailyViews, WithNoVideoTheSlotButtonSaysSo) {
     auto locked = LockedScoreChallenge();
     ShowChallenges({locked});
