@@ -264,32 +264,44 @@ void DailyChallengeManager::OnConfigLoaded() {
     }
 }
 
-std::shared_ptr<DailyChallenge> DailyChallengeManager::ReplaceChallenge(
-    const std::shared_ptr<DailyChallenge>& old) {
-    if (!dailychallenges || !old) {
-        return nullptr;
-    }
-    ChallengeList& list = *dailychallenges;
-    auto slot = std::find(list.begin(), list.end(), old);
-    if (slot == list.end()) {
-        return nullptr;
-    }
+DailyChallengeManager::ChallengeList DailyChallengeManager::ReplacementPool(
+    const std::shared_ptr<DailyChallenge>& old) const {
     ChallengeList pool;
+    if (!dailychallenges || !old ||
+        std::find(dailychallenges->begin(), dailychallenges->end(), old) ==
+            dailychallenges->end()) {
+        return pool;
+    }
+    const std::vector<CubeColor> validColors = GetValidColors(StoryLevel());
     for (const auto& entry : ChallengeData::Get(old->difficulty)) {
-        const bool taken = entry == nullptr || SameChallenge(*entry, *old) ||
-                           std::any_of(list.begin(), list.end(), [&](const auto& c) {
-                               return c != nullptr && SameChallenge(*entry, *c);
-                           });
-        if (!taken) {
+        const bool taken =
+            entry == nullptr || SameChallenge(*entry, *old) ||
+            std::any_of(dailychallenges->begin(), dailychallenges->end(),
+                        [&](const auto& c) { return c != nullptr && SameChallenge(*entry, *c); });
+        const auto* block = dynamic_cast<const BlockChallenge*>(entry.get());
+        const bool shown = block == nullptr || std::find(validColors.begin(), validColors.end(),
+                                                         block->color) != validColors.end();
+        if (!taken && shown) {
             pool.push_back(entry);
         }
     }
+    return pool;
+}
+
+bool DailyChallengeManager::CanReplace(const std::shared_ptr<DailyChallenge>& old) const {
+    return !ReplacementPool(old).empty();
+}
+
+std::shared_ptr<DailyChallenge> DailyChallengeManager::ReplaceChallenge(
+    const std::shared_ptr<DailyChallenge>& old) {
+    const ChallengeList pool = ReplacementPool(old);
     ChallengeList picked;
     SelectNFromList(1, pool, GetValidColors(StoryLevel()), picked);
     if (picked.empty()) {
         return nullptr;
     }
-    list.erase(slot);
+    ChallengeList& list = *dailychallenges;
+    list.erase(std::find(list.begin(), list.end(), old));
     list.push_back(picked.front());
     return picked.front();
 }

@@ -43,6 +43,8 @@ class DailyChallengeManager {
     // another of today's. The new one is appended and answered; with nothing eligible the slot
     // keeps the old challenge and the answer is null.
     std::shared_ptr<DailyChallenge> ReplaceChallenge(const std::shared_ptr<DailyChallenge>& old);
+    // Whether ReplaceChallenge would find a new one (asked before a video is offered for it).
+    bool CanReplace(const std::shared_ptr<DailyChallenge>& old) const;
     // Something to collect: today's login reward unclaimed, or a complete challenge unclaimed.
     bool HasNewContent();
 
@@ -87,6 +89,9 @@ class DailyChallengeManager {
 
   private:
     void SetDailyChallenges();
+    // The catalogue entries `old` may be swapped for: its difficulty, colours the story has
+    // shown, equal to none of today's; empty when `old` is not one of today's.
+    ChallengeList ReplacementPool(const std::shared_ptr<DailyChallenge>& old) const;
     // Up to `count` fresh copies of random eligible entries, drawn from `random` (the shared
     // source when null).
     static void SelectNFromList(size_t count, const ChallengeList& challenges,

@@ -26,6 +26,8 @@ namespace pigmora {
 namespace {
 
 constexpr float ITEM_SPACING = 300.0f;
+constexpr const char* NOTHING_LEFT_TEXT =
+    "You've done every challenge there is today. Come back tomorrow for new ones!";
 
 DailyChallengeManager* Manager() {
     GameState* gameState = Globals::GameState();
@@ -183,6 +185,14 @@ void ChallengeItemDisplay::HandleAdButtonClicked() {
     if (!allowInteraction || !challenge || challenge->state == DailyChallenge::State::IN_PROGRESS) {
         return;
     }
+    // A video for a collected slot would pay nothing when there is nothing left to swap in.
+    if (challenge->state == DailyChallenge::State::EARNED) {
+        const DailyChallengeManager* manager = Manager();
+        if (manager == nullptr || !manager->CanReplace(challenge)) {
+            daily_views::ShowMessage("Get a challenge", NOTHING_LEFT_TEXT, false);
+            return;
+        }
+    }
     if (!RewardVideos::IsSlotRewardLoaded()) {
         daily_views::ShowMessage(
             "Get a challenge",
@@ -246,10 +256,7 @@ void ChallengeItemDisplay::DoHandleReward() {
         // collected rather than offering the same challenge again.
         engine::Debug::LogWarning("Daily challenges: no other challenge to replace '" +
                                   challenge->GetDescription() + "' with");
-        daily_views::ShowMessage("Reward!",
-                                 "You've done every challenge there is today. Come back "
-                                 "tomorrow for new ones!",
-                                 false);
+        daily_views::ShowMessage("Reward!", NOTHING_LEFT_TEXT, false);
     }
     Globals::Save();
 }

@@ -280,6 +280,27 @@ TEST_F(DailyViews, AWatchedVideoOpensALockedSlotOrRenewsACollectedOne) {
     EXPECT_EQ(TextAt("GenericPopup/Body"), "You've unlocked a new challenge for today!");
 }
 
+// A collected slot with nothing left to swap in offers no video: it would pay nothing.
+TEST_F(DailyViews, ACollectedSlotWithNothingNewOffersNoVideo) {
+    StartServicesWithConfig("{}");
+    auto earned =
+        std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, std::make_shared<GoldReward>(25));
+    earned->progress = 500;
+    earned->state = State::EARNED;
+    ChallengeData::LoadLists();
+    ChallengeData::CHALLENGE_DATA[Difficulty::EASY] = {earned->FreshCopy()};
+    ShowChallenges({earned});
+    ASSERT_TRUE(RunUntil([] { return AdManager::IsSlotRewardLoaded(); }));
+    TapOn(Item(1, "TriggerAdButton"));
+    Settle();
+    EXPECT_EQ(TextAt("GenericPopup/Header"), "Get a challenge");
+    EXPECT_EQ(TextAt("GenericPopup/Body"),
+              "You've done every challenge there is today. Come back tomorrow for new ones!");
+    EXPECT_FALSE(Active("GenericPopup/BackButton"));  // one button: nothing to confirm
+    EXPECT_TRUE(AdManager::IsSlotRewardLoaded());     // the video is still there for later
+    EXPECT_EQ(earned->state, State::EARNED);
+}
+
 // With the network's slot video loaded, the slot button offers it, and only a video watched to
 // the end opens the locked slot.
 TEST_F(DailyViews, TheNetworksSlotVideoOpensALockedSlot) {
