@@ -1,9 +1,10 @@
 // The game's executable run headless as a player or a tester runs it: the effects slider kept
-// across a restart, a start without a required bundle, the music pack over mobile data with the
+// across a restart, a start with a bundle missing, the music pack over mobile data with the
 // player's consent refused and then given, and the same seed giving the same log with music.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -103,20 +104,37 @@ TEST_F(GameRuns, TheEffectsSliderIsSavedAndShownAfterARestart) {
     EXPECT_NEAR(slider->value("value", -1.0), 0.1, 1e-6);
 }
 
-TEST_F(GameRuns, AStartWithoutARequiredBundleEndsOnTheErrorScreen) {
-    const fs::path bundles = root_ / "bundles";
-    fs::create_directories(bundles);
-    for (const auto& e : fs::directory_iterator(PIGMORA_BUILT_BUNDLES)) {
-        if (e.path().filename() != "cube") {
-            fs::copy(e.path(), bundles / e.path().filename(), fs::copy_options::recursive);
+TEST_F(GameRuns, AStartWithABundleMissingNamesItAndGoesOnOrStopsOnTheErrorScreen) {
+    struct Case {
+        const char* missing;
+        int exitCode;
+        const char* logged;
+        bool reachesMenu;
+    };
+    for (const Case& c : {Case{"cube", 3, "the asset bundle cube is missing", false},
+                          Case{"music", 0, "Couldn't load bundle music : ", true}}) {
+        SCOPED_TRACE(c.missing);
+        const std::string name = std::string("missing-") + c.missing;
+        const fs::path bundles = root_ / name;
+        fs::create_directories(bundles);
+        for (const auto& e : fs::directory_iterator(PIGMORA_BUILT_BUNDLES)) {
+            if (e.path().filename() != c.missing) {
+                fs::copy(e.path(), bundles / e.path().filename(), fs::copy_options::recursive);
+            }
         }
+        fs::remove_all(root_ / "data");
+        EXPECT_EQ(Run(name, "",
+                      {"--bundle-dir", bundles.string(), "--screenshot", Out(name + ".png")}, 4),
+                  c.exitCode)
+            << Log(name);
+        EXPECT_NE(Log(name).find(c.logged), std::string::npos) << Log(name);
+        EXPECT_TRUE(fs::exists(Out(name + ".png")));
+        bool menu = false;
+        for (const auto& e : Events(Out(name + ".jsonl"))) {
+            menu = menu || (e.value("kind", "") == "scene" && e.value("name", "") == "MainMenu");
+        }
+        EXPECT_EQ(menu, c.reachesMenu);
     }
-    EXPECT_EQ(
-        Run("missing", "", {"--bundle-dir", bundles.string(), "--screenshot", Out("error.png")}), 3)
-        << Log("missing");
-    EXPECT_NE(Log("missing").find("the asset bundle cube is missing"), std::string::npos)
-        << Log("missing");
-    EXPECT_TRUE(fs::exists(Out("error.png")));
 }
 
 TEST_F(GameRuns, OnMobileDataTheMusicPackWaitsForTheDownloadConsent) {
@@ -144,8 +162,27 @@ TEST_F(GameRuns, OnMobileDataTheMusicPackWaitsForTheDownloadConsent) {
     EXPECT_FALSE(PopupShown(Tree(Out("declined.json")), "CellularConsent"));
     EXPECT_NE(log.find("Cellular data request retry"), std::string::npos) << log;
     EXPECT_TRUE(PopupShown(Tree(Out("again.json")), "CellularConsent"));
-    EXPECT_NE(log.find("Finished load of GameLoop"), std::string::npos) << log;
+    for (const char* track : {"Finished load of GameLoop", "Finished load of MenuLoop"}) {
+        EXPECT_NE(log.find(track), std::string::npos) << track;
+    }
     const auto events = Events(Out("cellular.jsonl"));
+    // The music pack's states: asked for, waiting for consent, refused (no change) until the
+    // consent is given at 8.1, then downloaded and ready.
+    std::vector<std::pair<double, std::string>> pack;
+    for (const auto& e : events) {
+        if (e.value("kind", "") == "pack" && e.value("name", "") == "music") {
+            pack.emplace_back(e.value("realtime", 0.0), e.value("status", ""));
+        }
+    }
+    ASSERT_FALSE(pack.empty());
+    auto permission = std::find_if(pack.begin(), pack.end(), [](const auto& p) {
+        return p.second == "PACKSTATUS_NEEDS_PERMISSION";
+    });
+    ASSERT_NE(permission, pack.end());
+    EXPECT_LT(permission->first, 3.6);
+    ASSERT_NE(permission + 1, pack.end());
+    EXPECT_GT((permission + 1)->first, 8.1);  // refused at 3.6: it stayed waiting for consent
+    EXPECT_EQ(pack.back().second, "PACKSTATUS_READY");
     const auto rows = MusicRows(events);
     ASSERT_EQ(rows.size(), 1u);  // silence until the pack arrived, then the in-game list
     EXPECT_EQ(rows[0].value("list", ""), "inGame");

@@ -60,11 +60,14 @@ class Registry : public VisualsTest {
         GameBootstrap::ClearFailed();
         VisualsTest::TearDown();
     }
-    void Boot(const std::filesystem::path& folder) {
+    // `expected`: the bundles the game ships, asked for whether they are in the folder or not.
+    void Boot(const std::filesystem::path& folder, std::vector<std::string> expected = {}) {
         engine::BundleFolder::Set(folder.string());
-        engine::SceneManager::RegisterScene(0, "Boot", [](engine::Scene&) {
+        engine::SceneManager::RegisterScene(0, "Boot", [expected](engine::Scene&) {
             engine::GameObject* o = engine::GameObject::Create("GameAssetManager");
-            o->AddComponent<GameAssetManager>().UseStreamingFolder();
+            auto& registry = o->AddComponent<GameAssetManager>();
+            registry.expectedAssetBundleNames = expected;
+            registry.UseStreamingFolder();
             engine::SceneManager::DontDestroyOnLoad(o);
             engine::GameObject::Create("Bootstrap")->AddComponent<GameBootstrap>().nextScene =
                 "Next";
@@ -137,6 +140,21 @@ TEST_F(Registry, WhatCannotBeReadIsLoggedCountedAndLeftOut) {
     EXPECT_EQ(registry->AssetBundles().size(), 2u);
     EXPECT_NE(registry->FindSprite("Good.png"), nullptr);
     EXPECT_NE(registry->FindSprite("gamma_image1"), nullptr);
+    EXPECT_FALSE(GameBootstrap::Failed());
+}
+
+TEST_F(Registry, AnExpectedBundleMissingFromTheFolderIsLoggedByNameAndTheStartGoesOn) {
+    auto folder = Folder();
+    WriteBundle((folder / "alpha").string(), "alpha", 2, 0);
+    engine::LogCapture log;
+    Boot(folder, {"alpha", "music"});
+    Frames(1);
+    ASSERT_NE(Bootstrap(), nullptr);
+    EXPECT_EQ(Bootstrap()->TotalItemsToLoad(), 2);
+    Frames(10);
+    EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Next");
+    EXPECT_TRUE(log.Contains("Couldn't load bundle music : ", engine::LogLevel::ERROR));
+    EXPECT_EQ(GameAssetManager::GetInstance()->AssetBundles().size(), 1u);
     EXPECT_FALSE(GameBootstrap::Failed());
 }
 
