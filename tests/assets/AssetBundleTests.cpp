@@ -161,6 +161,42 @@ TEST(BadBundles, ATruncatedBundleIsAnErrorValue) {
     EXPECT_FALSE(AssetBundle::LoadFromMemory({}, "empty"));
 }
 
+// A bundle file is read where it lies: a cut or foreign file is refused when opened, anything
+// but a regular file is not opened at all, and a file that is cut after it was opened gives
+// error values when its assets are loaded, never a crash.
+TEST(BadBundles, ABundleFileIsCheckedWhenOpenedAndReadSafelyAfterwards) {
+    const std::string dir = ::testing::TempDir() + "bundle-files";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<uint8_t> bytes = ReadAll(Built("cube"));
+    auto write = [&](const std::string& name, size_t keep) {
+        std::ofstream(dir + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(keep));
+        return dir + "/" + name;
+    };
+    for (size_t keep : {bytes.size() / 2, bytes.size() - 10, size_t{4}}) {
+        auto b = AssetBundle::LoadFromFile(write("cut", keep));
+        ASSERT_FALSE(b) << keep;
+        EXPECT_NE(b.GetError().message.find("not a readable archive"), std::string::npos)
+            << b.GetError().message;
+    }
+    EXPECT_FALSE(AssetBundle::LoadFromFile(write("empty", 0)));
+    EXPECT_FALSE(AssetBundle::LoadFromFile(dir));
+    EXPECT_FALSE(AssetBundle::LoadFromFile("/dev/null"));
+
+    const std::string whole = write("whole", bytes.size());
+    auto b = AssetBundle::LoadFromFile(whole);
+    ASSERT_TRUE(b) << b.GetError().message;
+    EXPECT_TRUE((*b)->LoadSprite("Blue_block"));
+    std::filesystem::resize_file(whole, bytes.size() / 3);
+    size_t failed = 0;
+    for (const std::string& name : (*b)->GetAllAssetNames()) {
+        failed += (*b)->LoadBytes(name) ? 0 : 1;
+    }
+    EXPECT_GT(failed, 0u);
+    EXPECT_TRUE((*b)->LoadSprite("Blue_block"));  // loaded before, kept
+}
+
 TEST(BadBundles, ABadManifestIsAnErrorValue) {
     std::string png = PngOf("cube", "Red_block");
     struct Case {
