@@ -122,6 +122,33 @@ TEST_F(Registry, BundlesAndDiscreteImagesLoadInOrderThenTheNextScene) {
     EXPECT_EQ(registry->FindSprite("alpha_sound0"), nullptr);
 }
 
+// A bundle whose names are all taken is passed over in the asset step without a frame of its
+// own: the step takes as many frames with such a copy in the folder as without it.
+TEST_F(Registry, ABundleOfTakenNamesAddsNoFramesToTheAssetStep) {
+    std::vector<int> framesInStep;
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy);
+        TearDown();
+        SetUp();
+        auto folder = Folder();
+        WriteBundle((folder / "alpha").string(), "alpha", 20, 0);
+        if (copy) {
+            std::filesystem::copy_file(folder / "alpha", folder / "beta");
+        }
+        Boot(folder);
+        int frames = 0, inStep = 0;
+        while (engine::SceneManager::ActiveScene().Name() == "Boot" && frames++ < 40) {
+            inStep += Bootstrap() != nullptr && Bootstrap()->State() == State::LOADING_ASSETS;
+            Frames(1);
+        }
+        EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Next");
+        EXPECT_EQ(GameAssetManager::GetInstance()->SpriteAssets().size(), 20u);
+        framesInStep.push_back(inStep);
+    }
+    EXPECT_GT(framesInStep[0], 0);
+    EXPECT_EQ(framesInStep[1], framesInStep[0]);
+}
+
 TEST_F(Registry, WhatCannotBeReadIsLoggedCountedAndLeftOut) {
     auto folder = Folder();
     WriteBundle((folder / "alpha").string(), "alpha", 2, 0);
