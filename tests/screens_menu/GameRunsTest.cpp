@@ -1,6 +1,7 @@
-// The game's executable run headless as a player or a tester runs it: the effects slider kept
-// across a restart, a start with a bundle missing, the music pack over mobile data with the
-// player's consent refused and then given, and the same seed giving the same log with music.
+// The game's executable run headless as a player or a tester runs it: the effects slider and
+// the desktop choices kept across a restart, a start with a bundle missing, the music pack over
+// mobile data with the player's consent refused and then given, and the same seed giving the same
+// log with music.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,31 @@ TEST_F(GameRuns, TheEffectsSliderIsSavedAndShownAfterARestart) {
     const json* slider = Element(tree, "Options/EffectsSlider");
     ASSERT_NE(slider, nullptr);
     EXPECT_NEAR(slider->value("value", -1.0), 0.1, 1e-6);
+}
+
+TEST_F(GameRuns, TheDesktopChoicesAreKeptAcrossARestart) {
+    const std::string first =
+        "at 4.0 uievent GoToOptions\n"
+        "at 5.0 click Options/FullScreenButton\n"
+        "at 5.1 click Options/FpsButton\n"
+        "at 5.2 click Options/QualityButton\n"
+        "at 5.3 quit\n";
+    ASSERT_EQ(Run("choose", first), 0) << Log("choose");
+    const std::string second =
+        "at 4.0 uievent GoToOptions\nat 5.0 ui " + Out("kept.json") + "\nat 5.1 quit\n";
+    ASSERT_EQ(Run("kept", second), 0) << Log("kept");
+    const json tree = Tree(Out("kept.json"));
+    struct Case {
+        const char* path;
+        const char* text;
+    };
+    for (Case c : {Case{"Options/FullScreenButton/Label", "Full screen: On"},
+                   Case{"Options/FpsButton/Label", "Frame rate: On"},
+                   Case{"Options/QualityButton/Label", "Graphics: Low"}}) {
+        const json* label = Element(tree, c.path);
+        ASSERT_NE(label, nullptr) << c.path;
+        EXPECT_EQ(label->value("text", ""), c.text);
+    }
 }
 
 TEST_F(GameRuns, AStartWithABundleMissingNamesItAndGoesOnOrStopsOnTheErrorScreen) {
