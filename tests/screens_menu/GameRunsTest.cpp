@@ -85,6 +85,13 @@ TEST_F(GameRuns, TheEffectsSliderIsSavedAndShownAfterARestart) {
         "at 5.0 slider Options/EffectsSlider 0.1\n"
         "at 5.5 quit\n";
     ASSERT_EQ(Run("first", first), 0) << Log("first");
+    bool screen = false;
+    for (const auto& e : Events(Out("first.jsonl"))) {
+        screen = screen ||
+                 (e.value("name", "") == "screen_view" && e.value("screen_name", "") == "Options" &&
+                  e.value("screen_class", "") == "Options");
+    }
+    EXPECT_TRUE(screen) << "the options view reports its analytics screen";
     ASSERT_EQ(Spawn("dump", {PIGMORA_DATA_EXE, "dump", Data() + "/gameState.gd"}), 0)
         << Log("dump");
     const std::string dump = Log("dump");
