@@ -150,6 +150,21 @@ bool ReadNumbers(const nlohmann::json& j, size_t n, float* out) {
 }  // namespace
 
 Status AssetBundle::ReadManifest() {
+    // Sizes come from the archive's directory: a small hostile file may promise gigabytes.
+    uint64_t unpacked = 0;
+    const zip_int64_t entries = zip_get_num_entries(zip_, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+            (st.valid & ZIP_STAT_SIZE) != 0) {
+            unpacked += std::min<uint64_t>(st.size, MAX_BUNDLE_BYTES + 1);
+        }
+        if (unpacked > MAX_BUNDLE_BYTES) {
+            return MakeError("its files unpack to more than " +
+                             std::to_string(MAX_BUNDLE_BYTES >> 20) + " MiB");
+        }
+    }
     auto bytes = ReadFile("manifest.json");
     if (!bytes) {
         return MakeError("no manifest (" + bytes.GetError().message + ")");

@@ -44,6 +44,7 @@ struct TemplateAsset {
 
 class AssetBundle {
   public:
+    // A bundle's file, and the sum of its files unpacked, are at most this.
     static constexpr size_t MAX_BUNDLE_BYTES = 512u << 20;
     static constexpr size_t MAX_ENTRY_BYTES = 128u << 20;
 
