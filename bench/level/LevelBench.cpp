@@ -1,9 +1,9 @@
 // The play field's cost: one full game fixed step (controller, blocks, suckers, match pass,
 // physics) with 30 to 240 settled blocks against the bare Box2D step of the same world; a whole
 // 120-second level simulated headless; the peak memory of a headless level of 150 blocks; the
-// first second of a level at the block limit; and the game's busiest frame (150 blocks of every
-// colour, grey and powered ones among them, eight suckers with their particles, the HUD and the
-// pause view over it) drawn offscreen, ours and with plain SDL calls.
+// first second of a full field and of a level at the block limit; and the game's busiest frame (150
+// blocks of every colour, grey and powered ones among them, eight suckers with their particles, the
+// HUD and the pause view over it) drawn offscreen, ours and with plain SDL calls.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -252,10 +252,10 @@ void BM_PeakMemory150Blocks(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemory150Blocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The start and first second of a level at the block limit, one block in every cell of the
-// twenty rows a level may use, from the scene load through "LevelStart" and one second of play;
-// and, for comparison, the 2,000 blocks a hostile file once held, stacked into the same rows
-// (so that most share a cell and push each other apart).
+// The start and first second of a level with one block in every cell of the twenty rows a
+// level may use, from the scene load through "LevelStart" and one second of play; and of a level
+// at the block limit, its 2,000 blocks crowded into the same rows (one takes each cell, the rest
+// are left out; made in place they would start inside each other and burst apart).
 void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
     const auto blocks = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -276,8 +276,8 @@ void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstSecondOfAFullLevel)
+    ->Arg(static_cast<int64_t>(LevelLimits::COLUMNS* LevelLimits::ROWS))
     ->Arg(static_cast<int64_t>(LevelLimits::MAX_BLOCKS))
-    ->Arg(2000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "game/gameplay/SuckerScript.h"
 #include "game/gameplay/WinLoseChecker.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/StartingLayout.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/Globals.h"
 #include "game/services/AnalyticsLogger.h"
@@ -193,8 +194,14 @@ void GameControlScript::SetUp() {
     subscribed = true;
     // The level's own starting field.
     if (auto conditions = level->WinLoseConditions()) {
-        for (const StartingBlock& def : conditions->startingBlocks) {
-            AddBlock(cubeSpawner->Spawn(this, def));
+        const StartingLayout layout = StartingLayout::Of(conditions->startingBlocks);
+        if (layout.leftOut > 0) {
+            engine::Debug::LogWarning(std::to_string(layout.leftOut) +
+                                      " starting blocks are on a cell an earlier one takes: "
+                                      "left out of the field");
+        }
+        for (const StartingBlock* def : layout.inPlay) {
+            AddBlock(cubeSpawner->Spawn(this, *def));
         }
     }
     // Tutorial ids without an entry are skipped.
