@@ -100,7 +100,7 @@ void ParticleSystem::Emit(const ParticleEmitParams& params, int count) {
     }
     const int cap = std::max(0, main.maxParticles);
     for (int i = 0; i < count; ++i) {
-        Defer({false, 0.0f, 0.0f, cap, q});
+        Defer({0, 0.0f, 0.0f, cap, q});
     }
 }
 
@@ -110,13 +110,21 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Clear() {
     deferred_.clear();
+    deferredSteps_ = 0;
     particles_.clear();
     emitDebt_ = 0.0f;
 }
 
 void ParticleSystem::Defer(const Deferred& d) {
-    deferred_.push_back(d);
-    if (deferred_.size() >= MAX_DEFERRED) {
+    deferredSteps_ += d.steps;
+    // A step like the one before it only counts up.
+    if (d.steps > 0 && !deferred_.empty() && deferred_.back().steps > 0 &&
+        deferred_.back().dt == d.dt && deferred_.back().gravity == d.gravity) {
+        deferred_.back().steps += d.steps;
+    } else {
+        deferred_.push_back(d);
+    }
+    if (deferred_.size() >= MAX_DEFERRED || deferredSteps_ >= MAX_DEFERRED) {
         PlayDeferred();
     }
 }
@@ -145,7 +153,7 @@ void ParticleSystem::PlayDeferred() const {
     bool sameSteps = true;
     float dt = 0.0f, gravity = 0.0f;
     for (const Deferred& d : deferred_) {
-        if (!d.step) {
+        if (d.steps == 0) {
             continue;
         }
         if (steps == 0) {
@@ -154,20 +162,22 @@ void ParticleSystem::PlayDeferred() const {
         } else if (d.dt != dt || d.gravity != gravity) {
             sameSteps = false;
         }
-        ++steps;
+        steps += d.steps;
     }
     if (sameSteps && steps > 1) {
         PlaySameSteps(dt, gravity);
     } else {
         for (const Deferred& d : deferred_) {
-            if (d.step) {
+            for (uint32_t k = 0; k < d.steps; ++k) {
                 StepNow(d.dt, d.gravity);
-            } else if (static_cast<int>(particles_.size()) < d.cap) {
+            }
+            if (d.steps == 0 && static_cast<int>(particles_.size()) < d.cap) {
                 particles_.push_back(d.particle);
             }
         }
     }
     deferred_.clear();
+    deferredSteps_ = 0;
 }
 
 void ParticleSystem::PlaySameSteps(float dt, float gravity) const {
@@ -179,10 +189,7 @@ void ParticleSystem::PlaySameSteps(float dt, float gravity) const {
     thread_local std::vector<float> ages;        // a particle's age k steps after its birth
     thread_local std::vector<uint32_t> dyingAt;  // particles whose life ends in step k
     thread_local std::vector<Survivor> survivors;
-    size_t total = 0;
-    for (const Deferred& d : deferred_) {
-        total += d.step ? 1 : 0;
-    }
+    const size_t total = deferredSteps_;
     ages.assign(total + 1, 0.0f);
     for (size_t k = 1; k <= total; ++k) {
         ages[k] = ages[k - 1] + dt;  // summed as a step sums it
@@ -212,9 +219,11 @@ void ParticleSystem::PlaySameSteps(float dt, float gravity) const {
     size_t alive = particles_.size();
     size_t done = 0;  // steps played so far
     for (const Deferred& d : deferred_) {
-        if (d.step) {
-            ++done;
-            alive -= dyingAt[done];
+        if (d.steps > 0) {
+            for (uint32_t k = 0; k < d.steps; ++k) {
+                ++done;
+                alive -= dyingAt[done];
+            }
             continue;
         }
         if (alive >= static_cast<size_t>(d.cap)) {
@@ -267,7 +276,7 @@ void ParticleSystem::Update() {
     if (particles_.empty() && deferred_.empty()) {
         return;  // idle: a step changes nothing
     }
-    Defer({true, dt, -9.81f * main.gravityModifier * dt, 0, {}});
+    Defer({1, dt, -9.81f * main.gravityModifier * dt, 0, {}});
 }
 
 void ParticleSystem::Submit(DrawList& list, const RenderContext& ctx) {

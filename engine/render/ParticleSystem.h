@@ -121,12 +121,13 @@ class ParticleSystem : public Renderer {
     void Submit(DrawList& list, const RenderContext& context) override;
 
   private:
-    // One kept piece of work: a step, or a particle ready to join (unless the cap is reached).
+    // One kept piece of work: steps of one length in a row, or a particle ready to join (unless
+    // the cap is reached).
     struct Deferred {
-        bool step;
-        float dt;       // a step's length
-        float gravity;  // a step's change of vertical speed
-        int cap;        // an emission's particle limit at the time
+        uint32_t steps;  // 0: an emission
+        float dt;        // a step's length
+        float gravity;   // a step's change of vertical speed
+        int cap;         // an emission's particle limit at the time
         Particle particle;
     };
     void EmitOne(const ParticleEmitParams& params);
@@ -144,6 +145,7 @@ class ParticleSystem : public Renderer {
     // Kept for the next draw or read; state the frame's work changes, hence mutable.
     mutable std::vector<Particle> particles_;
     mutable std::vector<Deferred> deferred_;
+    mutable size_t deferredSteps_ = 0;
     XorShift128 random_;
     float emitDebt_ = 0.0f;
     static std::shared_ptr<const Sprite> DefaultSprite();
