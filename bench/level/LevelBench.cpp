@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -149,6 +150,39 @@ void BM_BareBox2DStepSettled(benchmark::State& state) {
     state.counters["bodies"] = world.GetBodyCount();
 }
 BENCHMARK(BM_BareBox2DStepSettled)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
+
+// The two above, interleaved in batches within one run, so that a loaded machine slows both
+// alike: `ratio` is the full game step's time over the bare Box2D step's (the target is at most
+// 1.3 at every size).
+void BM_FullOverBareStepSettled(benchmark::State& state) {
+    Run run(Level(static_cast<int>(state.range(0)), 1e9f));
+    Settle(run);
+    b2World& world = engine::Physics2D::World().World();
+    auto& settings = engine::Physics2D::World().Settings();
+    using Clock = std::chrono::steady_clock;
+    constexpr int BATCH = 64;
+    Clock::duration full{}, bare{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < BATCH; ++i) {
+            run.engine->RunFrame(engine::Engine::FIXED_DELTA_TIME);
+        }
+        auto t1 = Clock::now();
+        for (int i = 0; i < BATCH; ++i) {
+            world.Step(engine::Engine::FIXED_DELTA_TIME, settings.velocityIterations,
+                       settings.positionIterations);
+        }
+        auto t2 = Clock::now();
+        full += t1 - t0;
+        bare += t2 - t1;
+    }
+    const double steps = static_cast<double>(state.iterations()) * BATCH;
+    state.counters["full_ns"] = std::chrono::duration<double, std::nano>(full).count() / steps;
+    state.counters["bare_ns"] = std::chrono::duration<double, std::nano>(bare).count() / steps;
+    state.counters["ratio"] =
+        std::chrono::duration<double>(full).count() / std::chrono::duration<double>(bare).count();
+}
+BENCHMARK(BM_FullOverBareStepSettled)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
 
 // The game's looks: the built bundles registered as the boot scene registers them and the
 // scene layouts of the source tree.
