@@ -86,6 +86,9 @@ namespace detail {
 
 // ---- read and write contexts ----------------------------------------------------------------
 
+// A number never handed out before, for tables keyed by C++ type.
+uint32_t NextLayoutId();
+
 struct AllowSeen {
     std::unordered_set<std::string> names;
 };
@@ -274,7 +277,14 @@ class ReadContext {
     int depth = 0;
     size_t visits = 0;
     size_t visitBudget;
-    std::map<std::pair<NodeId, std::type_index>, std::shared_ptr<void>> shared;
+    // Objects read through a shared_ptr, by node and C++ type (see SharedKey): one open table
+    // rather than a tree node per object, the bulk of a level-data file's lookups.
+    OrderedMap<uint64_t, std::shared_ptr<void>> shared;
+    template <typename T>
+    static uint64_t SharedKey(NodeId node) {
+        static const uint32_t type = NextLayoutId();
+        return (uint64_t{type} << 32) | node;  // the node in the low bits, which the table hashes
+    }
 
   private:
     static constexpr uint32_t NO_LAYOUT = ~uint32_t{0};
@@ -774,8 +784,7 @@ struct Codec<std::shared_ptr<T>> {
             out.reset();
             return true;
         }
-        std::pair<NodeId, std::type_index> key{v.IsNode() ? v.GetNode() : ~NodeId{0},
-                                               std::type_index(typeid(T))};
+        uint64_t key = ReadContext::SharedKey<T>(v.IsNode() ? v.GetNode() : ~NodeId{0});
         if (v.IsNode()) {
             auto it = cx.shared.find(key);
             if (it != cx.shared.end()) {

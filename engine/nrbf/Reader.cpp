@@ -871,7 +871,8 @@ class StreamReader {
     }
 
     bool Array(uint8_t type, size_t at, int depth, NodeId& out) {
-        ArrayObject array;
+        std::unique_ptr<ArrayObject> held = doc_.TakeArray();
+        ArrayObject& array = *held;
         int32_t id;
         if (!Int32(id, "array id")) {
             return false;
@@ -950,7 +951,7 @@ class StreamReader {
         if (!SpendElements(count, at)) {
             return false;
         }
-        out = doc_.AddArray({});
+        out = doc_.AddArray(nullptr);  // its node first, then those of its elements
         if (!DefineObject(id, out, at)) {
             return false;
         }
@@ -980,7 +981,7 @@ class StreamReader {
             }
             i += run;  // the run's elements are already null
         }
-        *doc_.nodes[out].AsArray() = std::move(array);
+        doc_.nodes[out].data = std::move(held);
         return true;
     }
 
