@@ -89,6 +89,29 @@ namespace detail {
 // A number never handed out before, for tables keyed by C++ type.
 uint32_t NextLayoutId();
 
+inline const std::string GENERIC = "System.Collections.Generic.";
+
+inline bool IsGeneric(const std::string& name, std::string_view base) {
+    return name.size() > GENERIC.size() + base.size() && name.starts_with(GENERIC) &&
+           std::string_view(name).substr(GENERIC.size(), base.size()) == base &&
+           name[GENERIC.size() + base.size()] == '[';
+}
+
+// The member names ReadContext::Member finds once per class layout of a file.
+enum MemberName : uint8_t {
+    VALUE__,
+    PAIR_KEY,
+    PAIR_VALUE,
+    LIST_ITEMS,
+    LIST_SIZE,
+    MAP_HASH_SIZE,
+    MAP_PAIRS,
+    SET_CAPACITY,
+    SET_ELEMENTS,
+    GUID_A,  // then _b to _k
+    MEMBER_NAMES = GUID_A + 11,
+};
+
 struct AllowSeen {
     std::unordered_set<std::string> names;
 };
@@ -189,6 +212,23 @@ class ReadContext {
         return true;
     }
 
+    // Whether `c` is the generic collection `base` ("List`1"), a literal: checked by name once
+    // per class layout of the file.
+    bool IsGenericOf(const ClassObject& c, std::string_view base) {
+        if (c.classInfo >= byClass.size()) [[unlikely]] {
+            byClass.resize(doc.classes.size());
+        }
+        PerClass& known = byClass[c.classInfo];
+        if (known.generic == base.data()) {
+            return true;
+        }
+        if (!IsGeneric(NameOf(c), base)) {
+            return false;
+        }
+        known.generic = base.data();
+        return true;
+    }
+
     // A member by name, its index looked up once per class layout of the file and `which`.
     [[gnu::always_inline]] const Value* Member(const ClassObject& c, std::string_view name,
                                                int which) {
@@ -221,7 +261,7 @@ class ReadContext {
         if (!IsType(*c, tag, name)) {
             return false;
         }
-        const Value* raw = Member(*c, "value__", 0);
+        const Value* raw = Member(*c, "value__", VALUE__);
         if (raw == nullptr || !raw->IsPrimitive() || raw->Type() != PrimitiveType::INT32) {
             return false;
         }
@@ -290,11 +330,18 @@ class ReadContext {
     static constexpr uint32_t NO_LAYOUT = ~uint32_t{0};
     // What has been worked out about one class layout of the document.
     struct PerClass {
-        const void* matched = nullptr;                   // the type it last matched (IsType)
-        std::array<int, 4> memberIndex{-2, -2, -2, -2};  // per name kind (Member); -2 unknown
-        uint32_t layout = NO_LAYOUT;                     // the declared layout `map` is for
-        ReadPlan map;                                    // (MemberMap)
+        const void* matched = nullptr;  // the type it last matched (IsType)
+        const void* generic = nullptr;  // the generic base it last matched (IsGenericOf)
+        std::array<int, MEMBER_NAMES> memberIndex = Unknown();  // per MemberName; -2 unknown
+        uint32_t layout = NO_LAYOUT;                            // the declared layout `map` is for
+        ReadPlan map;                                           // (MemberMap)
     };
+
+    static std::array<int, MEMBER_NAMES> Unknown() {
+        std::array<int, MEMBER_NAMES> all;
+        all.fill(-2);
+        return all;
+    }
 
     [[gnu::cold, gnu::noinline]] const ClassObject* NotANode(const Value& v,
                                                              std::string_view expected) {
@@ -317,6 +364,7 @@ class ReadContext {
 struct ClassTable {
     std::unordered_map<std::string, uint32_t> byKey;
     std::vector<uint32_t> bySlot;
+    StreamScratch stream;  // what writing straight to bytes keeps of these layouts
 };
 
 class WriteContext {
@@ -603,7 +651,7 @@ struct Codec<Guid> {
         }
         size_t at = 0;
         for (size_t i = 0; i < MEMBERS.size(); ++i) {
-            const Value* m = cx.doc.Member(*c, MEMBERS[i]);
+            const Value* m = cx.Member(*c, MEMBERS[i], static_cast<MemberName>(GUID_A + i));
             size_t width = i == 0 ? 4 : i < 3 ? 2 : 1;
             PrimitiveType want = i == 0  ? PrimitiveType::INT32
                                  : i < 3 ? PrimitiveType::INT16
@@ -711,7 +759,7 @@ struct Codec<T> {
         if (!cx.IsType(*c, &TAG, EnumTraits<T>::NAME)) {
             return cx.Fail("expected " + Name({}) + ", found " + cx.NameOf(*c));
         }
-        const Value* raw = cx.Member(*c, "value__", 0);
+        const Value* raw = cx.Member(*c, "value__", VALUE__);
         if (raw == nullptr || !raw->IsPrimitive() || raw->Type() != PrimitiveType::INT32) {
             return cx.Fail("enum without an Int32 value__");
         }
@@ -1043,22 +1091,15 @@ struct Codec<Array<T>> {
     }
 };
 
-inline const std::string GENERIC = "System.Collections.Generic.";
-
 // Reads an Int32 member that must be present.
-inline bool IntMember(ReadContext& cx, const ClassObject& c, std::string_view name, int32_t& out) {
-    const Value* m = cx.doc.Member(c, name);
+inline bool IntMember(ReadContext& cx, const ClassObject& c, std::string_view name,
+                      MemberName which, int32_t& out) {
+    const Value* m = cx.Member(c, name, which);
     if (m == nullptr || !m->IsPrimitive() || m->Type() != PrimitiveType::INT32) {
         return cx.Fail("member " + std::string(name) + " missing or not an Int32");
     }
     out = static_cast<int32_t>(m->Bits());
     return true;
-}
-
-inline bool IsGeneric(const std::string& name, std::string_view base) {
-    return name.size() > GENERIC.size() + base.size() && name.starts_with(GENERIC) &&
-           std::string_view(name).substr(GENERIC.size(), base.size()) == base &&
-           name[GENERIC.size() + base.size()] == '[';
 }
 
 template <typename T>
@@ -1075,12 +1116,12 @@ struct Codec<std::vector<T>> {
         if (c == nullptr) {
             return false;
         }
-        if (!IsGeneric(cx.NameOf(*c), "List`1")) {
+        if (!cx.IsGenericOf(*c, "List`1")) {
             return cx.Fail("expected a List, found " + cx.NameOf(*c));
         }
         int32_t size = 0;
-        const Value* items = cx.doc.Member(*c, "_items");
-        if (!IntMember(cx, *c, "_size", size)) {
+        const Value* items = cx.Member(*c, "_items", LIST_ITEMS);
+        if (!IntMember(cx, *c, "_size", LIST_SIZE, size)) {
             return false;
         }
         if (items == nullptr || items->IsNull()) {
@@ -1200,19 +1241,19 @@ struct Codec<M> {
         if (c == nullptr) {
             return false;
         }
-        if (!IsGeneric(cx.NameOf(*c), "Dictionary`2")) {
+        if (!cx.IsGenericOf(*c, "Dictionary`2")) {
             return cx.Fail("expected a Dictionary, found " + cx.NameOf(*c));
         }
         size_t mapOffset = cx.offset;
         int32_t hashSize = 0;
-        if (!IntMember(cx, *c, "HashSize", hashSize)) {
+        if (!IntMember(cx, *c, "HashSize", MAP_HASH_SIZE, hashSize)) {
             return false;
         }
         if (hashSize < 0) {
             return cx.Fail("negative HashSize");
         }
         out.clear();
-        const Value* pairs = cx.doc.Member(*c, "KeyValuePairs");
+        const Value* pairs = cx.Member(*c, "KeyValuePairs", MAP_PAIRS);
         if (pairs == nullptr || pairs->IsNull()) {
             if (hashSize != 0) {
                 return cx.Fail("map with buckets but no KeyValuePairs");
@@ -1239,8 +1280,8 @@ struct Codec<M> {
             if (pair == nullptr) {
                 return false;
             }
-            const Value* key = cx.Member(*pair, "key", 1);
-            const Value* value = cx.Member(*pair, "value", 2);
+            const Value* key = cx.Member(*pair, "key", PAIR_KEY);
+            const Value* value = cx.Member(*pair, "value", PAIR_VALUE);
             if (key == nullptr || value == nullptr) {
                 return cx.Fail("key-value pair without key or value");
             }
@@ -1387,18 +1428,18 @@ struct Codec<S> {
         if (c == nullptr) {
             return false;
         }
-        if (!IsGeneric(cx.NameOf(*c), "HashSet`1")) {
+        if (!cx.IsGenericOf(*c, "HashSet`1")) {
             return cx.Fail("expected a HashSet, found " + cx.NameOf(*c));
         }
         int32_t capacity = 0;
-        if (!IntMember(cx, *c, "Capacity", capacity)) {
+        if (!IntMember(cx, *c, "Capacity", SET_CAPACITY, capacity)) {
             return false;
         }
         if (capacity < 0) {
             return cx.Fail("negative set Capacity");
         }
         out.clear();
-        const Value* elements = cx.doc.Member(*c, "Elements");
+        const Value* elements = cx.Member(*c, "Elements", SET_ELEMENTS);
         if (elements == nullptr || elements->IsNull()) {
             return true;
         }

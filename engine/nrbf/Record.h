@@ -598,7 +598,8 @@ Result<std::vector<uint8_t>, WriteError> WriteRecord(const T& record,
         thread_local size_t lastSize = 0;
         detail::WriteScratch& scratch = detail::ScratchWriter(options.gameLibrary);
         detail::WriteContext layouts(scratch.doc, options.gameLibrary, scratch.classes);
-        detail::RecordStream stream(layouts, scratch.doc.classes, lastSize + lastSize / 8 + 64);
+        detail::RecordStream stream(layouts, scratch.doc.classes, scratch.classes.stream,
+                                    lastSize + lastSize / 8 + 64);
         bool written = stream.Run(root.object, root.write);
         detail::ReleaseWriter(scratch);
         if (written) {

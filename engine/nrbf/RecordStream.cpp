@@ -26,14 +26,102 @@ bool ValidType(const TypeInfo& type) {
            !(named && type.className.empty());
 }
 
+// Appends a LengthPrefixedString; false when the text is not UTF-8.
+bool AppendText(std::string& out, std::string_view s) {
+    auto length = static_cast<uint32_t>(s.size());
+    while (length >= 0x80) {
+        out.push_back(static_cast<char>(length | 0x80));
+        length >>= 7;
+    }
+    out.push_back(static_cast<char>(length));
+    out.append(s);
+    return IsValidUtf8(s);
+}
+
+void AppendInt32(std::string& out, int32_t v) {
+    char b[4];
+    std::memcpy(b, &v, 4);
+    out.append(b, 4);
+}
+
+// The record a layout's objects are written with in full, from the class name on, as the
+// document writer writes it; the libraries' ids are filled in per file.
+void MakeHeader(const ClassInfo& c, StreamLayout& out) {
+    out.header.clear();
+    out.libraryIds.clear();
+    out.libraries.clear();
+    out.recordType =
+        c.library.empty() ? SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES : CLASS_WITH_MEMBERS_AND_TYPES;
+    bool valid = !c.name.empty() && AppendText(out.header, c.name);
+    AppendInt32(out.header, static_cast<int32_t>(c.members.size()));
+    for (const MemberInfo& m : c.members) {
+        valid = AppendText(out.header, m.name) && valid;
+    }
+    for (const MemberInfo& m : c.members) {
+        valid = valid && ValidType(m.type);
+        out.header.push_back(static_cast<char>(m.type.binaryType));
+    }
+    auto library = [&](const std::string& name) {
+        out.libraryIds.emplace_back(static_cast<uint32_t>(out.header.size()), name);
+        AppendInt32(out.header, 0);
+    };
+    for (const MemberInfo& m : c.members) {
+        switch (m.type.binaryType) {
+            case BinaryType::PRIMITIVE:
+            case BinaryType::PRIMITIVE_ARRAY:
+                out.header.push_back(static_cast<char>(m.type.primitive));
+                break;
+            case BinaryType::SYSTEM_CLASS:
+                valid = AppendText(out.header, m.type.className) && valid;
+                break;
+            case BinaryType::CLASS:
+                valid = AppendText(out.header, m.type.className) && valid;
+                library(m.type.library);
+                break;
+            default:
+                break;
+        }
+    }
+    if (!c.library.empty()) {
+        library(c.library);
+        out.libraries.push_back(c.library);
+    }
+    for (const MemberInfo& m : c.members) {
+        if (m.type.binaryType == BinaryType::CLASS) {
+            out.libraries.push_back(m.type.library);
+        }
+    }
+    out.valid = valid;
+}
+
 }  // namespace
 
 RecordStream::RecordStream(WriteContext& layouts, const std::vector<ClassInfo>& classes,
-                           size_t sizeHint)
-    : layouts_(layouts), classes_(classes) {
+                           StreamScratch& scratch, size_t sizeHint)
+    : layouts_(layouts),
+      classes_(classes),
+      scratch_(scratch),
+      queue_(scratch.queue),
+      shared_(scratch.shared),
+      classState_(scratch.classState) {
+    queue_.clear();
+    shared_.clear();
+    classState_.assign(classes.size(), 0);
+    scratch_.firstOfType.assign(scratch_.groups.size(), {});
     out_.resize(std::max<size_t>(sizeHint, 256));
     cursor_ = out_.data();
     end_ = out_.data() + out_.size();
+}
+
+RecordStream::~RecordStream() {
+    // A large file's tables go with it.
+    constexpr size_t KEEP = 1 << 16;
+    if (queue_.capacity() > KEEP) {
+        std::vector<Pending>().swap(queue_);
+    }
+    if (shared_.size() > KEEP) {
+        shared_ = {};
+    }
 }
 
 bool RecordStream::Run(const void* root, WriteFn write) {
@@ -87,44 +175,72 @@ void RecordStream::Text(std::string_view s) {
 // its objects take ClassWithId records of the first record of the same type name when the
 // layouts match, full records every time when they do not.
 int32_t RecordStream::FirstUseOf(uint32_t info, int32_t id) {
-    const ClassInfo& c = classes_[info];
-    if (c.name.empty() || !std::all_of(c.members.begin(), c.members.end(),
-                                       [](const MemberInfo& m) { return ValidType(m.type); })) {
+    const StreamLayout& layout = Known(info);
+    if (!layout.valid) {
         Fail();
         return ALWAYS_FULL;
     }
-    EnsureLibrary(c.library);
-    for (const MemberInfo& m : c.members) {
-        if (m.type.binaryType == BinaryType::CLASS) {
-            EnsureLibrary(m.type.library);
-        }
+    for (const std::string& library : layout.libraries) {
+        EnsureLibrary(library);
     }
-    auto [first, inserted] = firstOfType_.emplace(c.name, FirstRecord{id, info});
-    int32_t state = inserted                            ? id
-                    : classes_[first->second.info] == c ? first->second.id
-                                                        : ALWAYS_FULL;
+    std::vector<StreamScratch::FirstRecord>& first = scratch_.firstOfType;
+    if (layout.nameGroup >= first.size()) {
+        first.resize(scratch_.groups.size());
+    }
+    StreamScratch::FirstRecord& seen = first[layout.nameGroup];
+    int32_t state;
+    if (seen.id == 0) {
+        seen = {id, layout.same};
+        state = id;
+    } else {
+        state = seen.same == layout.same ? seen.id : ALWAYS_FULL;
+    }
     classState_[info] = state;
     return state;
 }
 
-void RecordStream::FullClassHeader(uint32_t info, int32_t id) {
+// A layout's StreamLayout, made at its first use by any write.
+const StreamLayout& RecordStream::Known(uint32_t info) {
+    std::vector<StreamLayout>& known = scratch_.layouts;
+    if (info >= known.size()) {
+        known.resize(classes_.size());
+    }
+    StreamLayout& layout = known[info];
+    if (layout.made) {
+        return layout;
+    }
     const ClassInfo& c = classes_[info];
-    Byte(c.library.empty() ? SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES : CLASS_WITH_MEMBERS_AND_TYPES);
-    Int32(id);
-    Text(c.name);
-    Int32(static_cast<int32_t>(c.members.size()));
-    for (const MemberInfo& m : c.members) {
-        Text(m.name);
+    MakeHeader(c, layout);
+    auto group = std::find_if(scratch_.groups.begin(), scratch_.groups.end(),
+                              [&](const auto& g) { return g.first == c.name; });
+    if (group == scratch_.groups.end()) {
+        scratch_.groups.push_back({c.name, {}});
+        group = scratch_.groups.end() - 1;
     }
-    for (const MemberInfo& m : c.members) {
-        Byte(static_cast<uint8_t>(m.type.binaryType));
+    layout.nameGroup = static_cast<uint32_t>(group - scratch_.groups.begin());
+    layout.same = info;
+    for (uint32_t other : group->second) {
+        if (classes_[other] == c) {
+            layout.same = known[other].same;
+            break;
+        }
     }
-    for (const MemberInfo& m : c.members) {
-        TypeExtra(m.type);
+    group->second.push_back(info);
+    layout.made = true;
+    return layout;
+}
+
+void RecordStream::FullClassHeader(uint32_t info, int32_t id) {
+    const StreamLayout& layout = scratch_.layouts[info];
+    uint8_t* p = Room(5 + layout.header.size());
+    p[0] = layout.recordType;
+    std::memcpy(p + 1, &id, 4);
+    std::memcpy(p + 5, layout.header.data(), layout.header.size());
+    for (const auto& [at, library] : layout.libraryIds) {
+        int32_t libraryId = LibraryId(library);
+        std::memcpy(p + 5 + at, &libraryId, 4);
     }
-    if (!c.library.empty()) {
-        Int32(LibraryId(c.library));
-    }
+    cursor_ = p + 5 + layout.header.size();
 }
 
 // Library ids come from the object id counter, the first time a library is needed.

@@ -33,11 +33,55 @@ class WriteContext;
 // Writes the record of the object at `object` with the id given.
 using WriteFn = void (*)(RecordStream& stream, const void* object, int32_t id);
 
+// What RecordStream works out once per class layout and keeps with the layouts from one write
+// to the next (WriteRecord's ClassTable): a file's metadata is mostly long type names, which
+// would otherwise be checked, hashed and compared on every save.
+struct StreamLayout {
+    bool made = false;
+    bool valid = false;  // a name, valid types, UTF-8 names: else writing it fails
+    uint8_t recordType = 0;
+    // The full record from the class name on, library ids left as zeros to fill in.
+    std::string header;
+    std::vector<std::pair<uint32_t, std::string>> libraryIds;  // offsets into header, libraries
+    std::vector<std::string> libraries;  // those it needs written before it, in order
+    uint32_t nameGroup = 0;              // layouts of one type name share it
+    uint32_t same = 0;                   // the first layout with the same name and members
+};
+
+// The tables RecordStream keeps between writes: the layouts' StreamLayout, and the memory of
+// its working tables.
+struct StreamScratch {
+    std::vector<StreamLayout> layouts;
+    std::vector<std::pair<std::string, std::vector<uint32_t>>> groups;  // name, its layouts
+    struct Pending {
+        const void* object;
+        WriteFn write;
+        int32_t id;
+    };
+    struct Shared {
+        WriteFn write;  // how the object was first written, to tell two types at one address
+        int32_t id;
+    };
+    struct FirstRecord {
+        int32_t id = 0;  // 0 while no record of the name was written
+        uint32_t same = 0;
+    };
+    std::vector<Pending> queue;
+    OrderedMap<const void*, Shared> shared;
+    std::vector<int32_t> classState;       // per layout: 0 unseen, else metadata id or ALWAYS_FULL
+    std::vector<FirstRecord> firstOfType;  // per name group
+    bool inUse = false;
+};
+
 class RecordStream {
   public:
     // `layouts` builds the class layouts the codecs name by index into `classes`, which may
     // grow while writing. `sizeHint`: about how many bytes to expect.
-    RecordStream(WriteContext& layouts, const std::vector<ClassInfo>& classes, size_t sizeHint);
+    RecordStream(WriteContext& layouts, const std::vector<ClassInfo>& classes,
+                 StreamScratch& scratch, size_t sizeHint);
+    ~RecordStream();
+    RecordStream(const RecordStream&) = delete;
+    RecordStream& operator=(const RecordStream&) = delete;
 
     WriteContext& Layouts() { return layouts_; }
 
@@ -135,20 +179,10 @@ class RecordStream {
   private:
     static constexpr int32_t ALWAYS_FULL = INT32_MIN;
 
-    struct Pending {
-        const void* object;
-        WriteFn write;
-        int32_t id;
-    };
-    struct Shared {
-        WriteFn write;  // how the object was first written, to tell two types at one address
-        int32_t id;
-    };
-    struct FirstRecord {
-        int32_t id;
-        uint32_t info;
-    };
+    using Pending = StreamScratch::Pending;
+    using Shared = StreamScratch::Shared;
 
+    const StreamLayout& Known(uint32_t info);
     [[gnu::noinline]] void Grow(size_t n);
     int32_t FirstUseOf(uint32_t info, int32_t id);
     void FullClassHeader(uint32_t info, int32_t id);
@@ -173,12 +207,12 @@ class RecordStream {
     // writer numbers every lookup of an object other than the one just before, so that a
     // shared object named twice in a row takes one number, and otherwise one each time.
     const void* lastLookup_ = nullptr;
-    std::vector<Pending> queue_;
-    OrderedMap<const void*, Shared> shared_;
+    StreamScratch& scratch_;
+    std::vector<Pending>& queue_;
+    OrderedMap<const void*, Shared>& shared_;
+    std::vector<int32_t>& classState_;
     // Names are copied: the layouts they come from may move as more are added.
     std::vector<std::pair<std::string, int32_t>> libraries_;  // a file names two or three
-    std::vector<int32_t> classState_;  // per layout: 0 unseen, else metadata id or ALWAYS_FULL
-    OrderedMap<std::string, FirstRecord> firstOfType_;
 };
 
 }  // namespace engine::nrbf::detail
