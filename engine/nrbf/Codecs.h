@@ -876,14 +876,25 @@ struct Codec<std::shared_ptr<T>> {
             PutNull<T>(s);
             return;
         }
+        // Held by this pointer alone, the object can be in no other slot: no need to look it
+        // up, which keeps the table of shared objects to those that are.
+        bool alone = in.use_count() == 1;
         if constexpr (Codec<T>::SHAPE == Shape::OBJECT) {
             if (Target t = Codec<T>::Target(*in); t.write != nullptr) {
-                s.ReferShared(in.get(), t.object, t.write);
+                if (alone) {
+                    s.Refer(t.object, t.write);
+                } else {
+                    s.ReferShared(in.get(), t.object, t.write);
+                }
                 return;
             }
             Codec<T>::Put(s, *in);
         } else if constexpr (Codec<T>::SHAPE == Shape::STRING) {
-            s.SharedString(in.get(), *in);
+            if (alone) {
+                s.String(*in);
+            } else {
+                s.SharedString(in.get(), *in);
+            }
         } else if constexpr (Codec<T>::SHAPE == Shape::WRAPPER) {
             s.Fail();
         } else {

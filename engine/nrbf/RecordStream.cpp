@@ -8,6 +8,8 @@ namespace engine::nrbf::detail {
 
 namespace {
 
+constexpr size_t PREFETCH_AHEAD = 8;
+
 // Stands for "a string" among the ways shared objects are written.
 void SharedStringMark(RecordStream&, const void*, int32_t) {}
 
@@ -133,6 +135,11 @@ bool RecordStream::Run(const void* root, WriteFn write) {
     nextId_ = 2;
     queue_.push_back({root, write, 1});
     for (size_t head = 0; head < queue_.size() && ok_; ++head) {
+        // Objects come in the order they were referred to, not in the order they lie in
+        // memory: the one a few places ahead is fetched while this one is written.
+        if (head + PREFETCH_AHEAD < queue_.size()) {
+            __builtin_prefetch(queue_[head + PREFETCH_AHEAD].object);
+        }
         Pending next = queue_[head];
         next.write(*this, next.object, next.id);
     }
