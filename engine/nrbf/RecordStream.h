@@ -14,7 +14,8 @@
 // Anything it cannot write the way the document writer would (a string that is not UTF-8, a
 // DateTime out of range, a null where a primitive belongs, two types at one address) marks the
 // stream failed; WriteRecord then takes the document path, whose result, bytes or error, is
-// the exact one.
+// the exact one. Records that can hold themselves take the document path from the start: it
+// stops a cycle or a chain too deep at its nesting limit, which a queue never meets.
 
 #include <cstdint>
 #include <cstring>
@@ -70,7 +71,6 @@ struct StreamScratch {
     OrderedMap<const void*, Shared> shared;
     std::vector<int32_t> classState;       // per layout: 0 unseen, else metadata id or ALWAYS_FULL
     std::vector<FirstRecord> firstOfType;  // per name group
-    bool inUse = false;
 };
 
 class RecordStream {
