@@ -8,6 +8,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Input.h"
+#include "engine/scene/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Templates.h"
@@ -292,8 +293,17 @@ engine::Status RegisterGame(const Options& options) {
         MusicScript::CreateMusicObject();
         engine::ui::UILayout::BuildScene("MainMenu", MENU_FALLBACK);
     });
+    // The bot's level starts from the run's seed alone, as the simulator starts each of its
+    // plays: whatever the boot and the menu's start drew and however long they took, a bot play
+    // saved by the simulator plays again exactly here.
+    const bool bot = options.Extra("--bot") != nullptr;
+    const uint32_t botSeed = options.seed.value_or(1);
     engine::SceneManager::RegisterScene(Constants::LEVEL_SCENE_ID, "Level",
-                                        [](engine::Scene& scene) {
+                                        [bot, botSeed](engine::Scene& scene) {
+                                            if (bot) {
+                                                engine::Random::InitState(botSeed);
+                                                engine::Engine::Get().RestartGameClock();
+                                            }
                                             MusicScript::CreateMusicObject();
                                             PlayField::BuildLevelScene(scene);
                                         });

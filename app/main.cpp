@@ -178,6 +178,10 @@ int Run(pigmora::Options options, const std::vector<std::string>& args, pigmora:
         double dt = pigmora::BeginPlatformFrame(options);
         if (replay != nullptr && framesRun < replay->frames.size()) {
             dt = replay->frames[framesRun].dt;  // the recorded run's own frame times
+        } else if (replay != nullptr && replay->live) {
+            // A bot's play was simulated at the headless frame time; in the window too it runs
+            // at that time per frame (paced to it), or the play shown would be another.
+            dt = options.frameTime;
         }
         if (recorder) {
             recorder->SetFrameTime(dt);

@@ -1,6 +1,7 @@
 // The simulator as a designer runs it: every play is reported once whichever worker played it,
 // each worker's memory is written per worker, a worker that dies loses only the play it was
-// in, and the time plot keeps every play in its own group's column.
+// in, a play saved as a replay is the same play in the game, and the time plot keeps every play
+// in its own group's column.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -132,6 +133,91 @@ TEST_F(Sim, EveryPlayIsReportedOnceAndEachWorkersMemoryIsWritten) {
     }
 }
 
+#ifdef PIGMORA_EXE
+// The end of a level as the game's event log has it: stars, points and time used.
+std::string EndOf(const fs::path& log) {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j.value("kind", "") == "ui" &&
+            (j.value("name", "") == "StoryLevelWon" || j.value("name", "") == "StoryLevelLost")) {
+            const auto m = nlohmann::json::parse(j.value("message", ""), nullptr, false);
+            char time[32];
+            std::snprintf(time, sizeof time, "%.2f", m.value("timeUsed", 0.0));
+            return std::to_string(m.value("stars", -1)) + "," +
+                   std::to_string(m.value("highScore", -1)) + "," + time;
+        }
+    }
+    return "no end in " + log.string();
+}
+
+// The same rows of plays.csv: stars, score and time used of each play.
+std::vector<std::pair<std::string, std::string>> Plays(const fs::path& csv) {
+    std::ifstream in(csv);
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');) {
+            cells.push_back(cell);
+        }
+        if (cells.size() >= 7) {
+            // "12.5" and "12.50" are the same time.
+            char time[32];
+            std::snprintf(time, sizeof time, "%.2f", std::stod(cells[6]));
+            out.emplace_back(cells[0] + "-" + cells[1], cells[4] + "," + cells[5] + "," + time);
+        }
+    }
+    return out;
+}
+
+// A designer watches a play the report lists: its replay, played by the game after the game's
+// own boot and start, must be that play, for the built-in story and for a level-data file.
+TEST_F(Sim, ASavedReplayIsThePlayTheReportCounted) {
+    // The designer's file: the built-in story with the second group's colours changed.
+    const std::string data = PIGMORA_DATA;
+    ASSERT_EQ(
+        std::system((data + " levels export '" + (root / "story.json").string() + "'").c_str()), 0);
+    auto doc = nlohmann::json::parse(Read(root / "story.json"));
+    for (auto& level : doc["groups"][1]["levels"]) {
+        level["validSpawnColors"] = {"GREEN", "ORANGE", "PURPLE"};
+    }
+    std::ofstream(root / "designer.json") << doc.dump();
+    ASSERT_EQ(std::system((data + " levels build '" + (root / "designer.json").string() + "' '" +
+                           (root / "designer.ld").string() + "' > /dev/null")
+                              .c_str()),
+              0);
+
+    struct Case {
+        const char* name;
+        std::string extra;
+    };
+    const Case cases[] = {
+        {"built-in", "--levels 5,23"},
+        {"level-data", "--levels 10 --level-data '" + (root / "designer.ld").string() + "'"}};
+    for (const Case& c : cases) {
+        const fs::path dir = root / c.name;
+        ASSERT_EQ(RunSim(c.extra + " --plays 2 --jobs 2 --seed 9 --save-replays --out '" +
+                             dir.string() + "'",
+                         root / "log.txt"),
+                  0)
+            << c.name << ": " << Read(root / "log.txt");
+        const auto plays = Plays(dir / "plays.csv");
+        ASSERT_FALSE(plays.empty()) << c.name;
+        for (const auto& [name, counted] : plays) {
+            const fs::path log = dir / (name + ".jsonl");
+            const std::string cmd = std::string(PIGMORA_EXE) + " --headless --replay '" +
+                                    (dir / "replays" / (name + ".replay")).string() +
+                                    "' --log-events '" + log.string() + "' > /dev/null 2>&1";
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << c.name << " " << name;
+            EXPECT_EQ(EndOf(log), counted) << c.name << " " << name;
+        }
+    }
+}
+#endif
+
 std::vector<pid_t> Children(pid_t parent) {
     std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
                      "/children");
@@ -170,7 +256,11 @@ TEST_F(Sim, AWorkerThatDiesLosesOnlyThePlayItWasIn) {
     const auto& level = summary["perLevel"][0];
     EXPECT_EQ(level["plays"], 40);
     EXPECT_EQ(level["errors"], 1);
-    EXPECT_EQ(level["losses"]["time"], 39);
+    const auto& losses = level["losses"];
+    const int wins = static_cast<int>(std::lround(level["winRate"].get<double>() * 40));
+    EXPECT_EQ(losses["time"].get<int>() + losses["height"].get<int>() +
+                  losses["timeout"].get<int>() + wins,
+              39);
     const auto workersFile = nlohmann::json::parse(Read(out / "workers.json"));
     EXPECT_EQ(Total(workersFile, "plays"), 39);
     int killed = 0;

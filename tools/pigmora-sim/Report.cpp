@@ -247,8 +247,19 @@ std::string WriteReport(const std::vector<PlayRecord>& records, const ReportOpti
                     {"levelsThreeStarsOnceShare", Round(threeOnce / n)},
                     {"groups", groupList},
                     {"perLevel", levelList}};
+    // One row per play, so a designer can pick a play to watch (its replay has the same name).
+    std::ostringstream plays;
+    plays << "level,play,seed,won,stars,score,time_used,cause,error\n";
+    for (const PlayRecord& r : records) {
+        std::string error = r.result.error;
+        std::replace(error.begin(), error.end(), ',', ';');
+        plays << r.levelKey << "," << r.play << "," << r.seed << "," << (r.result.won ? 1 : 0)
+              << "," << r.result.stars << "," << r.result.score << "," << Round(r.result.timeUsed)
+              << "," << r.result.cause << "," << error << "\n";
+    }
     if (!WriteText(options.out / "summary.json", summary.dump(2) + "\n") ||
-        !WriteText(options.out / "levels.csv", csv.str())) {
+        !WriteText(options.out / "levels.csv", csv.str()) ||
+        !WriteText(options.out / "plays.csv", plays.str())) {
         return "cannot write the report files in " + options.out.string();
     }
     std::string plotError = Plot(levels, options.out);

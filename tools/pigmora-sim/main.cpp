@@ -6,6 +6,7 @@
 // the run's seed, the level and the play's number, so a seed gives the same report whatever
 // the number of workers.
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +218,9 @@ bool ReadAll(int fd, void* data, size_t size) {
             result = Play(list[job].request);
         }
         const Memory memory = ReadMemory();
+        // The heap keeps pages a heavy play freed; given back, the next play's peak starts
+        // from what is still in use, so growth from play to play shows as growth.
+        malloc_trim(0);
         Json line = ToJson(result);
         line["job"] = job;
         line["peakKb"] = memory.peakKb;
@@ -258,11 +263,44 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
     return static_cast<bool>(file.flush());
 }
 
+std::string Base64(const std::string& bytes) {
+    static const char* ALPHABET =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) {
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
+        }
+        if (i + 2 < bytes.size()) {
+            v |= static_cast<uint8_t>(bytes[i + 2]);
+        }
+        out += ALPHABET[(v >> 18) & 63];
+        out += ALPHABET[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? ALPHABET[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? ALPHABET[v & 63] : '=';
+    }
+    return out;
+}
+
 // A replay of a bot play: the game's own replay format with no recorded frames, so the game
 // runs the level from the play's seed with the bot and stops a little after the play's end.
-bool WriteReplays(const std::vector<Job>& list, const std::filesystem::path& folder) {
+// The run's remote configuration and level-data file go with it (the level data as the
+// downloaded file the game finds in its data folder), or the game would play other levels.
+bool WriteReplays(const std::vector<Job>& list, const SimSetup& setup,
+                  const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    Json files = Json::object();
+    if (!setup.levelData.empty()) {
+        std::ifstream in(setup.levelData, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) {
+            return false;
+        }
+        files["levelData.ld"] = Base64(bytes.str());
+    }
     for (const Job& job : list) {
         std::vector<std::string> args;
         if (job.request.storyLevel >= 0) {
@@ -270,12 +308,15 @@ bool WriteReplays(const std::vector<Job>& list, const std::filesystem::path& fol
         } else {
             args = {"--mode", job.request.modeType, job.request.modeLayout};
         }
+        if (!setup.remoteConfig.empty()) {
+            args.insert(args.end(), {"--remote-config", setup.remoteConfig.string()});
+        }
         const int seconds = static_cast<int>(job.record.result.timeUsed) + 8;
         args.insert(args.end(), {"--bot", "--seconds", std::to_string(seconds)});
         Json header = {{"replay", 1},
                        {"seed", static_cast<uint32_t>(job.request.seed)},
                        {"args", args},
-                       {"files", Json::object()},
+                       {"files", files},
                        {"live", true}};
         std::string name = job.record.levelKey + "-" + std::to_string(job.record.play) + ".replay";
         std::replace(name.begin(), name.end(), ' ', '-');
@@ -388,6 +429,7 @@ int main(int argc, char** argv) {
             job.request.storyLevel = level;
             job.request.seed =
                 Mix(Mix(seed, static_cast<uint64_t>(level)), static_cast<uint64_t>(k));
+            job.record.seed = static_cast<uint32_t>(job.request.seed);
             job.request.maxSeconds = maxSeconds;
             job.request.idle = idle;
             list.push_back(job);
@@ -405,6 +447,7 @@ int main(int argc, char** argv) {
                     job.request.modeLayout = layout;
                     job.request.seed = Mix(Mix(seed, std::hash<std::string>{}(job.record.levelKey)),
                                            static_cast<uint64_t>(k));
+                    job.record.seed = static_cast<uint32_t>(job.request.seed);
                     job.request.maxSeconds = maxSeconds;
                     job.request.idle = idle;
                     list.push_back(job);
@@ -599,7 +642,7 @@ int main(int argc, char** argv) {
         records.push_back(list[i].record);
     }
     std::filesystem::remove_all(setup.dataFolder, ec);
-    if (saveReplays && !WriteReplays(list, out / "replays")) {
+    if (saveReplays && !WriteReplays(list, setup, out / "replays")) {
         std::cerr << "pigmora-sim: cannot write the replays in " << (out / "replays").string()
                   << "\n";
         return 1;
