@@ -156,7 +156,10 @@ engine::Status InstallServices(const Options& options) {
 
     // No ad covers a scripted run unless it asks for one.
     sdk::SimulatedPlacement base;
-    base.fillRate = options.headless ? 0.0 : 1.0;
+    const auto* adDefaults = options.Extra("--ad-defaults");
+    const bool windowAds =
+        adDefaults != nullptr ? adDefaults->at(0) == "window" : !options.headless;
+    base.fillRate = windowAds ? 1.0 : 0.0;
     base.loadDelaySeconds = 1.0;
     base.showSeconds = 5.0;
     std::map<std::string, sdk::SimulatedPlacement> placements;
