@@ -113,6 +113,64 @@ inline void Composite(uint32_t* dst, const uint32_t* src, int n, bool additive) 
     }
 }
 
+// A premultiplied colour over a row: SSE2 does four pixels at once with the same exact
+// division by 255 (a full-screen dimming layer is two million pixels).
+inline void OverSolidRow(uint32_t* dst, uint32_t p, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i inv = _mm_set1_epi16(static_cast<int16_t>(255 - (p >> 24)));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i add = _mm_set1_epi32(static_cast<int>(p));
+    auto scale = [&](__m128i v) {
+        __m128i x = _mm_mullo_epi16(v, inv);
+        x = _mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8));
+        return _mm_srli_epi16(x, 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i lo = scale(_mm_unpacklo_epi8(d, zero));
+        __m128i hi = scale(_mm_unpackhi_epi8(d, zero));
+        __m128i out = _mm_add_epi8(_mm_packus_epi16(lo, hi), add);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+#endif
+    for (; i < n; ++i) {
+        dst[i] = Over(p, dst[i]);
+    }
+}
+
+// One colour over a rectangle (a one-pixel picture stretched, a filled rectangle).
+void DrawSolid(SDL_Surface* target, const SDL_Rect& visible, uint32_t texel, SDL_Color tint,
+               bool additive, int fromRow, int toRow) {
+    uint32_t p = Premultiply(texel, tint.r, tint.g, tint.b, tint.a);
+    const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    auto* base = static_cast<uint8_t*>(target->pixels);
+    for (int y = fromRow; y < toRow; ++y) {
+        uint32_t* dst = reinterpret_cast<uint32_t*>(base + y * target->pitch) + visible.x;
+        if (additive) {
+            for (int x = 0; x < visible.w; ++x) {
+                dst[x] = Add(p, dst[x]);
+            }
+        } else if (p >> 24 == 255) {
+            std::fill(dst, dst + visible.w, p);
+        } else if (untinted && texel >> 24 != 0) {
+            for (int x = 0; x < visible.w; ++x) {
+                dst[x] = OverStraight(texel, dst[x]);  // as SDL mixes an untinted pixel
+            }
+        } else if (p != 0) {
+            OverSolidRow(dst, p, visible.w);
+        }
+    }
+}
+
+// The rows of `visible` that lie in [fromRow, toRow), or false when none do.
+bool RowsOf(const SDL_Rect& visible, int& fromRow, int& toRow) {
+    fromRow = std::max(fromRow, visible.y);
+    toRow = std::min(toRow, visible.y + visible.h);
+    return fromRow < toRow && visible.w > 0;
+}
+
 }  // namespace
 
 size_t SoftwareSprites::KeyHash::operator()(const Key& k) const {
@@ -241,59 +299,32 @@ void SoftwareSprites::EnsurePremultiplied(Variant& v) {
     bytes_ += v.premul.size() * 4;
 }
 
-// A one-pixel picture stretched over a rectangle (panels, dimming, bars): one colour, no
-// variant.
-void SoftwareSprites::DrawSolid(SDL_Surface* target, const SDL_Rect& visible, uint32_t texel,
-                                SDL_Color tint, bool additive) {
-    uint32_t p = Premultiply(texel, tint.r, tint.g, tint.b, tint.a);
-    const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-    auto* base = static_cast<uint8_t*>(target->pixels);
-    for (int y = visible.y; y < visible.y + visible.h; ++y) {
-        uint32_t* dst = reinterpret_cast<uint32_t*>(base + y * target->pitch) + visible.x;
-        if (additive) {
-            for (int x = 0; x < visible.w; ++x) {
-                dst[x] = Add(p, dst[x]);
-            }
-        } else if (p >> 24 == 255) {
-            std::fill(dst, dst + visible.w, p);
-        } else if (untinted && texel >> 24 != 0) {
-            for (int x = 0; x < visible.w; ++x) {
-                dst[x] = OverStraight(texel, dst[x]);  // as SDL mixes an untinted pixel
-            }
-        } else if (p != 0) {
-            for (int x = 0; x < visible.w; ++x) {
-                dst[x] = Over(p, dst[x]);
-            }
-        }
-    }
-}
-
-bool SoftwareSprites::Draw(SDL_Surface* target, const SDL_Rect& clip,
-                           const std::shared_ptr<const Texture>& texture, RectInt source,
-                           SDL_Rect at, SDL_Color tint, bool additive) {
+SoftwareSprites::Prepared SoftwareSprites::Prepare(const SDL_Surface* target, const SDL_Rect& clip,
+                                                   const std::shared_ptr<const Texture>& texture,
+                                                   RectInt source, SDL_Rect at, SDL_Color tint,
+                                                   bool additive, Blit& out) {
     if (!texture || at.w <= 0 || at.h <= 0 || at.w > 2048 || at.h > 2048 || !CanDrawInto(target)) {
-        return false;
+        return Prepared::CANNOT;
     }
     SDL_Rect area{0, 0, target->w, target->h};
     SDL_Rect bounds;
-    if (!SDL_IntersectRect(&area, &clip, &bounds)) {
-        return true;  // nothing of it shows
+    if (!SDL_IntersectRect(&area, &clip, &bounds) ||
+        !SDL_IntersectRect(&bounds, &at, &out.visible) || tint.a == 0) {
+        return Prepared::NOTHING;
     }
-    SDL_Rect visible;
-    if (!SDL_IntersectRect(&bounds, &at, &visible)) {
-        return true;
-    }
-    if (tint.a == 0) {
-        return true;
-    }
+    out.at = at;
+    out.tint = tint;
+    out.additive = additive;
+    out.variant = nullptr;
     SDL_Surface* texels = texture->Surface();
     if (source.w == 1 && source.h == 1 && texels != nullptr &&
         texels->format->format == SDL_PIXELFORMAT_ARGB8888 && source.x >= 0 && source.y >= 0 &&
         source.x < texels->w && source.y < texels->h) {
         const auto* row = reinterpret_cast<const uint32_t*>(
             static_cast<const uint8_t*>(texels->pixels) + source.y * texels->pitch);
-        DrawSolid(target, visible, row[source.x], tint, additive);
-        return true;
+        out.mode = Blit::Mode::SOLID;
+        out.texel = row[source.x];
+        return Prepared::DRAW;
     }
     // A tint gets a variant of its own once it is seen again (it is steady: a grey block, a
     // coloured button, a dimmed panel); a tint seen once (fades and particles, whose alpha
@@ -311,58 +342,106 @@ bool SoftwareSprites::Draw(SDL_Surface* target, const SDL_Rect& clip,
             seen = frame_;
         }
     }
-    const bool perPixel = !untinted && key == NO_TINT;
     Variant* v = Find(texture, source, at.w, at.h, key);
     if (v == nullptr) {
-        return false;
+        return Prepared::CANNOT;
     }
-    if (additive && key == NO_TINT && !perPixel) {
-        EnsurePremultiplied(*v);
+    out.variant = v;
+    if (!untinted && key == NO_TINT) {
+        out.mode = Blit::Mode::PER_PIXEL;
+    } else if (additive) {
+        if (key == NO_TINT) {
+            EnsurePremultiplied(*v);
+        }
+        out.mode = Blit::Mode::ADD;
+    } else {
+        out.mode = key == NO_TINT ? Blit::Mode::STRAIGHT : Blit::Mode::BAKED;
     }
-    const int x0 = visible.x - at.x, x1 = x0 + visible.w;
+    return Prepared::DRAW;
+}
+
+void SoftwareSprites::Draw(SDL_Surface* target, const Blit& b, int fromRow, int toRow) {
+    if (!RowsOf(b.visible, fromRow, toRow)) {
+        return;
+    }
+    if (b.mode == Blit::Mode::SOLID) {
+        DrawSolid(target, b.visible, b.texel, b.tint, b.additive, fromRow, toRow);
+        return;
+    }
+    const Variant& v = *b.variant;
+    const SDL_Color tint = b.tint;
+    const int x0 = b.visible.x - b.at.x, x1 = x0 + b.visible.w;
     auto* base = static_cast<uint8_t*>(target->pixels);
-    for (int y = visible.y; y < visible.y + visible.h; ++y) {
-        uint32_t* dst = reinterpret_cast<uint32_t*>(base + y * target->pitch) + at.x;
-        const int row = y - at.y;
-        if (perPixel) {
-            const uint32_t* src = v->Straight(row);
-            for (int x = x0; x < x1; ++x) {
-                uint32_t p = Premultiply(src[x], tint.r, tint.g, tint.b, tint.a);
-                if (additive) {
-                    if (p & 0x00FFFFFFu) {
-                        dst[x] = Add(p, dst[x]);
+    for (int y = fromRow; y < toRow; ++y) {
+        uint32_t* dst = reinterpret_cast<uint32_t*>(base + y * target->pitch) + b.at.x;
+        const int row = y - b.at.y;
+        auto premul = [&] { return v.premul.data() + static_cast<size_t>(row) * v.w; };
+        switch (b.mode) {
+            case Blit::Mode::PER_PIXEL: {
+                const uint32_t* src = v.Straight(row);
+                for (int x = x0; x < x1; ++x) {
+                    uint32_t p = Premultiply(src[x], tint.r, tint.g, tint.b, tint.a);
+                    if (b.additive) {
+                        if (p & 0x00FFFFFFu) {
+                            dst[x] = Add(p, dst[x]);
+                        }
+                    } else if (p != 0) {
+                        dst[x] = Over(p, dst[x]);
                     }
-                } else if (p != 0) {
-                    dst[x] = Over(p, dst[x]);
                 }
+                break;
             }
-            continue;
-        }
-        if (additive) {
-            AddRow(dst + x0, v->premul.data() + static_cast<size_t>(row) * v->w + x0, x1 - x0);
-            continue;
-        }
-        const Row& r = v->rows[static_cast<size_t>(row)];
-        int from = std::clamp(r.opaqueFrom, x0, x1), to = std::clamp(r.opaqueTo, from, x1);
-        // The blended rim on either side of the opaque core, which is copied as it is. An
-        // untinted rim is mixed from the straight pixels, as SDL mixes it.
-        const uint32_t* src =
-            key == NO_TINT ? v->Straight(row) : v->premul.data() + static_cast<size_t>(row) * v->w;
-        auto rim = [&](int a, int b) {
-            if (key == NO_TINT) {
-                CompositeStraight(dst + a, src + a, b - a);
-            } else {
-                Composite(dst + a, src + a, b - a, false);
+            case Blit::Mode::ADD:
+                AddRow(dst + x0, premul() + x0, x1 - x0);
+                break;
+            default: {
+                // The blended rim on either side of the opaque core, which is copied as it is.
+                // An untinted rim is mixed from the straight pixels, as SDL mixes it.
+                const bool straight = b.mode == Blit::Mode::STRAIGHT;
+                const uint32_t* src = straight ? v.Straight(row) : premul();
+                const Row& r = v.rows[static_cast<size_t>(row)];
+                int from = std::clamp(r.opaqueFrom, x0, x1), to = std::clamp(r.opaqueTo, from, x1);
+                auto rim = [&](int a, int e) {
+                    if (straight) {
+                        CompositeStraight(dst + a, src + a, e - a);
+                    } else {
+                        Composite(dst + a, src + a, e - a, false);
+                    }
+                };
+                if (to <= from) {
+                    rim(x0, x1);
+                    break;
+                }
+                rim(x0, from);
+                std::memcpy(dst + from, src + from, static_cast<size_t>(to - from) * 4);
+                rim(to, x1);
+                break;
             }
-        };
-        if (to <= from) {
-            rim(x0, x1);
-            continue;
         }
-        rim(x0, from);
-        std::memcpy(dst + from, src + from, static_cast<size_t>(to - from) * 4);
-        rim(to, x1);
     }
+}
+
+void SoftwareSprites::Fill(SDL_Surface* target, const SDL_Rect& visible, SDL_Color colour,
+                           int fromRow, int toRow) {
+    // SDL's blended fill premultiplies the colour and mixes it as a tinted white pixel is.
+    if (colour.a != 0 && RowsOf(visible, fromRow, toRow)) {
+        DrawSolid(target, visible, 0xFFFFFFFFu, colour, false, fromRow, toRow);
+    }
+}
+
+bool SoftwareSprites::Draw(SDL_Surface* target, const SDL_Rect& clip,
+                           const std::shared_ptr<const Texture>& texture, RectInt source,
+                           SDL_Rect at, SDL_Color tint, bool additive) {
+    Blit b;
+    switch (Prepare(target, clip, texture, source, at, tint, additive, b)) {
+        case Prepared::CANNOT:
+            return false;
+        case Prepared::NOTHING:
+            return true;
+        case Prepared::DRAW:
+            break;
+    }
+    Draw(target, b, 0, target->h);
     return true;
 }
 

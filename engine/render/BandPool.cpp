@@ -1,0 +1,92 @@
+#include "engine/render/BandPool.h"
+
+#include <sched.h>
+
+#include <algorithm>
+
+namespace engine {
+
+BandPool& BandPool::Shared() {
+    static BandPool pool([] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        int cpus = sched_getaffinity(0, sizeof(set), &set) == 0
+                       ? CPU_COUNT(&set)
+                       : static_cast<int>(std::thread::hardware_concurrency());
+        return std::clamp(cpus - 1, 0, 3);
+    }());
+    return pool;
+}
+
+BandPool::BandPool(int workers) {
+    for (int i = 0; i < workers; ++i) {
+        workers_.emplace_back([this] { Loop(); });
+    }
+}
+
+BandPool::~BandPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) {
+        t.join();
+    }
+}
+
+void BandPool::Run(int count, int threads, const std::function<void(int)>& work) {
+    if (threads <= 1 || workers_.empty() || count <= 1) {
+        for (int i = 0; i < count; ++i) {
+            work(i);
+        }
+        return;
+    }
+    std::lock_guard running(running_);
+    {
+        std::lock_guard lock(mutex_);
+        work_ = &work;
+        count_ = count;
+        next_ = 0;
+        unfinished_ = count;
+        wanted_ = std::min(threads - 1, static_cast<int>(workers_.size()));
+        ++run_;
+    }
+    wake_.notify_all();
+    Take();
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return unfinished_ == 0; });
+    work_ = nullptr;
+}
+
+void BandPool::Take() {
+    std::unique_lock lock(mutex_);
+    while (next_ < count_) {
+        const int i = next_++;
+        const std::function<void(int)>& work = *work_;
+        lock.unlock();
+        work(i);
+        lock.lock();
+        if (--unfinished_ == 0) {
+            done_.notify_one();
+        }
+    }
+}
+
+void BandPool::Loop() {
+    uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || (run_ != seen && wanted_ > 0); });
+            if (stop_) {
+                return;
+            }
+            seen = run_;
+            --wanted_;
+        }
+        Take();
+    }
+}
+
+}  // namespace engine
