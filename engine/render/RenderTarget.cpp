@@ -15,7 +15,6 @@
 
 namespace engine {
 namespace {
-constexpr int BAND_MARGIN = 16;
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -450,13 +449,11 @@ void RenderTarget::PrepareBands(bool withRenderers) {
         if (b.view != nullptr) {
             continue;
         }
-        // The view reaches past the band's rows, which the clip keeps it to: SDL rasterises a
-        // triangle cut by the clip as it does inside a whole surface, not as at its edge.
-        b.viewTop = std::max(0, b.top - BAND_MARGIN);
-        const int viewBottom = std::min(s->h, b.bottom + BAND_MARGIN);
-        auto* rows = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(b.viewTop) * s->pitch;
-        b.view = SDL_CreateRGBSurfaceWithFormatFrom(rows, s->w, viewBottom - b.viewTop, 32,
-                                                    s->pitch, s->format->format);
+        // Each band's renderer sees the whole surface and is kept to the band's rows by its
+        // clip: SDL then rasterises a line exactly as it does for the whole frame (cut at a
+        // surface's edge, it would round the line's ends differently).
+        b.view = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch,
+                                                    s->format->format);
         b.renderer = b.view != nullptr ? SDL_CreateSoftwareRenderer(b.view) : nullptr;
         if (b.renderer != nullptr) {
             SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_BLEND);
@@ -513,15 +510,9 @@ void RenderTarget::DrawBand(Band& band, size_t first, size_t end) {
                 if (band.renderer == nullptr || !SDL_IntersectRect(&rows, &step.rect, &clip)) {
                     break;
                 }
-                clip.y -= band.viewTop;
                 SDL_RenderSetClipRect(band.renderer, &clip);
-                SDL_Vertex v[4];
-                for (int k = 0; k < 4; ++k) {
-                    v[k] = step.vertices[k];
-                    v[k].position.y -= static_cast<float>(band.viewTop);
-                }
                 static constexpr int INDICES[6] = {0, 1, 2, 0, 2, 3};
-                SDL_RenderGeometry(band.renderer, nullptr, v, 4, INDICES, 6);
+                SDL_RenderGeometry(band.renderer, nullptr, step.vertices, 4, INDICES, 6);
                 linesPending = true;
                 break;
             }

@@ -98,11 +98,11 @@ class RenderTarget {
         SoftwareSprites::Blit blit;
         SDL_Vertex vertices[4]{};
     };
-    // Rows [top, bottom) of the surface, with a surface and renderer of their own for lines.
+    // Rows [top, bottom) of the surface, with a renderer of their own for lines (on a view of
+    // the whole surface).
     struct Band {
         int top = 0;
         int bottom = 0;
-        int viewTop = 0;  // the first row of `view`
         SDL_Surface* view = nullptr;
         SDL_Renderer* renderer = nullptr;
     };
