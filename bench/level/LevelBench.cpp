@@ -183,7 +183,7 @@ void LoadLooks() {
 
 // PIGMORA_BENCH_FRAME=FILE saves the frame drawn as FILE.png (FILE-plain.png for the plain
 // drawing), to see what is measured.
-void BusiestFrame(benchmark::State& state, bool plain) {
+void BusiestFrame(benchmark::State& state, bool plain, int threads = 0) {
     Run run(Level(150, 1e9f, 1 << 30, true), &LoadLooks);
     IgnoreLoseHeight();
     run.Seconds(3);  // settled, the suckers' streams running
@@ -214,6 +214,7 @@ void BusiestFrame(benchmark::State& state, bool plain) {
         return;
     }
     (*target)->SetPlainDrawing(plain);
+    (*target)->SetDrawThreads(threads);
     if (const char* file = std::getenv("PIGMORA_BENCH_FRAME")) {
         (*target)->Draw(frame);
         if (auto saved = (*target)->SavePng(std::string(file) + (plain ? "-plain.png" : ".png"));
@@ -242,6 +243,7 @@ void BusiestFrame(benchmark::State& state, bool plain) {
     state.counters["additive"] = added;
     state.counters["cache_MB"] = static_cast<double>((*target)->SpriteCacheBytes()) / 1048576.0;
     (*target)->SetPlainDrawing(false);
+    (*target)->SetDrawThreads(0);
 }
 void BM_BusiestFrame(benchmark::State& state) {
     BusiestFrame(state, false);
@@ -249,8 +251,12 @@ void BM_BusiestFrame(benchmark::State& state) {
 void BM_BusiestFramePlain(benchmark::State& state) {
     BusiestFrame(state, true);
 }
+void BM_BusiestFrameOneThread(benchmark::State& state) {
+    BusiestFrame(state, false, 1);
+}
 BENCHMARK(BM_BusiestFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusiestFramePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestFrameOneThread)->Unit(benchmark::kMillisecond);
 
 // A whole level of two minutes, from "LevelStart" to its end, at the headless frame time:
 // a block every two seconds falling into the field, landing, snapping and matching.

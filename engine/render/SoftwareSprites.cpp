@@ -70,13 +70,107 @@ inline uint32_t OverStraight(uint32_t s, uint32_t d) {
     return rb | ag << 8;
 }
 
+#if defined(__SSE2__)
+// The rows below do four pixels at a time with SSE2, without a branch per pixel (a sprite's
+// rim, a text line or a spark mixes opaque, clear and translucent pixels, and every wrong
+// guess of a branch costs more than the pixel). The arithmetic is the scalar one's exactly.
+
+// Each 16-bit lane divided by 255, rounded down: exact for products of two bytes.
+inline __m128i Div255Epi16(__m128i x) {
+    x = _mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8));
+    return _mm_srli_epi16(x, 8);
+}
+
+// The alpha of each of two pixels (bytes widened to 16-bit lanes) in all four of its lanes.
+inline __m128i AlphaLanes(__m128i px) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)),
+                               _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Premultiplied pixels over the destination, four of them.
+inline __m128i Over4(__m128i p, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero),
+                                 _mm_sub_epi16(full, AlphaLanes(_mm_unpacklo_epi8(p, zero))));
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero),
+                                 _mm_sub_epi16(full, AlphaLanes(_mm_unpackhi_epi8(p, zero))));
+    return _mm_add_epi8(_mm_packus_epi16(Div255Epi16(lo), Div255Epi16(hi)), p);
+}
+#endif
+
 inline void CompositeStraight(uint32_t* dst, const uint32_t* src, int n) {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // Each channel (f * a >> 8) + (d * (255 - a) >> 8), with f the source and its alpha 255.
+    auto mix = [&](__m128i f, __m128i a, __m128i d) {
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(f, a), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i f = _mm_or_si128(s, alpha);
+        __m128i lo = mix(_mm_unpacklo_epi8(f, zero), AlphaLanes(_mm_unpacklo_epi8(s, zero)),
+                         _mm_unpacklo_epi8(d, zero));
+        __m128i hi = mix(_mm_unpackhi_epi8(f, zero), AlphaLanes(_mm_unpackhi_epi8(s, zero)),
+                         _mm_unpackhi_epi8(d, zero));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        // Opaque pixels are copied and clear ones leave the destination, as SDL's blitter does.
+        __m128i a = _mm_and_si128(s, alpha);
+        __m128i opaque = _mm_cmpeq_epi32(a, alpha);
+        __m128i clear = _mm_cmpeq_epi32(a, zero);
+        out = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, out));
+        out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+#endif
+    for (; i < n; ++i) {
         uint32_t s = src[i];
         if (s >> 24 == 255) {
             dst[i] = s;
         } else if (s >> 24 != 0) {
             dst[i] = OverStraight(s, dst[i]);
+        }
+    }
+}
+
+// A row of straight pixels tinted as they are drawn (Premultiply), then blended or added.
+inline void TintRow(uint32_t* dst, const uint32_t* src, int n, SDL_Color tint, bool additive) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mods =
+        _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
+    // The colours are multiplied by the modulated alpha, the alpha by 255 (itself).
+    const __m128i colours = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i alpha255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    auto premultiply = [&](__m128i s16) {
+        __m128i x = Div255Epi16(_mm_mullo_epi16(s16, mods));
+        __m128i a = _mm_or_si128(_mm_and_si128(AlphaLanes(x), colours), alpha255);
+        return Div255Epi16(_mm_mullo_epi16(x, a));
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i p = _mm_packus_epi16(premultiply(_mm_unpacklo_epi8(s, zero)),
+                                     premultiply(_mm_unpackhi_epi8(s, zero)));
+        __m128i out = additive ? _mm_adds_epu8(d, _mm_and_si128(p, colourBytes)) : Over4(p, d);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t p = Premultiply(src[i], tint.r, tint.g, tint.b, tint.a);
+        if (additive) {
+            if (p & 0x00FFFFFFu) {
+                dst[i] = Add(p, dst[i]);
+            }
+        } else if (p != 0) {
+            dst[i] = Over(p, dst[i]);
         }
     }
 }
@@ -103,7 +197,15 @@ inline void Composite(uint32_t* dst, const uint32_t* src, int n, bool additive) 
         AddRow(dst, src, n);
         return;
     }
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Over4(p, d));
+    }
+#endif
+    for (; i < n; ++i) {
         uint32_t p = src[i];
         if (p >> 24 == 255) {
             dst[i] = p;
@@ -113,26 +215,14 @@ inline void Composite(uint32_t* dst, const uint32_t* src, int n, bool additive) 
     }
 }
 
-// A premultiplied colour over a row: SSE2 does four pixels at once with the same exact
-// division by 255 (a full-screen dimming layer is two million pixels).
+// A premultiplied colour over a row (a full-screen dimming layer is two million pixels).
 inline void OverSolidRow(uint32_t* dst, uint32_t p, int n) {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i inv = _mm_set1_epi16(static_cast<int16_t>(255 - (p >> 24)));
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i add = _mm_set1_epi32(static_cast<int>(p));
-    auto scale = [&](__m128i v) {
-        __m128i x = _mm_mullo_epi16(v, inv);
-        x = _mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8));
-        return _mm_srli_epi16(x, 8);
-    };
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(p));
     for (; i + 4 <= n; i += 4) {
         __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i lo = scale(_mm_unpacklo_epi8(d, zero));
-        __m128i hi = scale(_mm_unpackhi_epi8(d, zero));
-        __m128i out = _mm_add_epi8(_mm_packus_epi16(lo, hi), add);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Over4(colour, d));
     }
 #endif
     for (; i < n; ++i) {
@@ -377,20 +467,9 @@ void SoftwareSprites::Draw(SDL_Surface* target, const Blit& b, int fromRow, int 
         const int row = y - b.at.y;
         auto premul = [&] { return v.premul.data() + static_cast<size_t>(row) * v.w; };
         switch (b.mode) {
-            case Blit::Mode::PER_PIXEL: {
-                const uint32_t* src = v.Straight(row);
-                for (int x = x0; x < x1; ++x) {
-                    uint32_t p = Premultiply(src[x], tint.r, tint.g, tint.b, tint.a);
-                    if (b.additive) {
-                        if (p & 0x00FFFFFFu) {
-                            dst[x] = Add(p, dst[x]);
-                        }
-                    } else if (p != 0) {
-                        dst[x] = Over(p, dst[x]);
-                    }
-                }
+            case Blit::Mode::PER_PIXEL:
+                TintRow(dst + x0, v.Straight(row) + x0, x1 - x0, tint, b.additive);
                 break;
-            }
             case Blit::Mode::ADD:
                 AddRow(dst + x0, premul() + x0, x1 - x0);
                 break;

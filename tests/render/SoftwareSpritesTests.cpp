@@ -355,3 +355,38 @@ TEST_F(SoftwareSpritesTest, ThePictureIsTheSameOnOneThreadAndOnSeveral) {
     ASSERT_EQ(a->pitch, b->pitch);
     EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * a->h), 0);
 }
+
+TEST_F(SoftwareSpritesTest, TintedSpritesAreExactlyAsSdlModulatesThem) {
+    // Passing tints (drawn pixel by pixel), baked ones and additive ones over a varied
+    // backdrop, at odd widths and cut at odd columns, so that every pixel of a row is mixed
+    // both four at a time and one by one.
+    auto tex = Block();
+    struct Tinted {
+        std::string name;
+        Color color;
+        bool additive;
+    };
+    const std::vector<Tinted> cases = {
+        {"fading, coloured", Color{0.9f, 0.4f, 0.7f, 0.45f}, false},
+        {"fading, white", Color{1, 1, 1, 0.3f}, false},
+        {"opaque tint", Color{0.3f, 0.8f, 0.5f, 1}, false},
+        {"spark", Color{1, 0.8f, 0.2f, 0.7f}, true},
+        {"white glow", Color{1, 1, 1, 1}, true},
+    };
+    for (const Tinted& c : cases) {
+        DrawList list;
+        Backdrop(list);
+        for (int i = 0; i < 9; ++i) {
+            float f = static_cast<float>(i);
+            DrawCommand* cmd =
+                list.AddSprite(1, i, tex, {0, 0, 32, 32},
+                               {-3.0f + 101 * f, 500 + 37 * f, 5 + 13 * f, 31}, c.color);
+            cmd->additive = c.additive;
+        }
+        list.Sort();
+        fast->Draw(list);
+        plain->Draw(list);
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_EQ(worst, 0) << c.name << ": " << pixels << " pixels differ";
+    }
+}
