@@ -1,6 +1,9 @@
 #include "engine/render/BandPool.h"
 
 #include <sched.h>
+#include <unistd.h>
+
+#include <SDL.h>
 
 #include <algorithm>
 
@@ -18,33 +21,42 @@ BandPool& BandPool::Shared() {
     return pool;
 }
 
-BandPool::BandPool(int workers) {
+BandPool::BandPool(int workers) : owner_(::getpid()) {
     for (int i = 0; i < workers; ++i) {
         workers_.emplace_back([this] { Loop(); });
     }
 }
 
 BandPool::~BandPool() {
+    if (::getpid() != owner_) {
+        // A forked child: the threads are the parent's, there is nobody to join.
+        for (std::thread& t : workers_) {
+            t.detach();
+        }
+        (void)sync_.release();
+        return;
+    }
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(sync_->mutex);
         stop_ = true;
     }
-    wake_.notify_all();
+    sync_->wake.notify_all();
     for (std::thread& t : workers_) {
         t.join();
     }
 }
 
 void BandPool::Run(int count, int threads, const std::function<void(int)>& work) {
-    if (threads <= 1 || workers_.empty() || count <= 1) {
+    // A child made by fork has none of the workers: it draws alone.
+    if (threads <= 1 || workers_.empty() || count <= 1 || ::getpid() != owner_) {
         for (int i = 0; i < count; ++i) {
             work(i);
         }
         return;
     }
-    std::lock_guard running(running_);
+    std::lock_guard running(sync_->running);
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(sync_->mutex);
         work_ = &work;
         count_ = count;
         next_ = 0;
@@ -52,15 +64,15 @@ void BandPool::Run(int count, int threads, const std::function<void(int)>& work)
         wanted_ = std::min(threads - 1, static_cast<int>(workers_.size()));
         ++run_;
     }
-    wake_.notify_all();
+    sync_->wake.notify_all();
     Take();
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return unfinished_ == 0; });
+    std::unique_lock lock(sync_->mutex);
+    sync_->done.wait(lock, [&] { return unfinished_ == 0; });
     work_ = nullptr;
 }
 
 void BandPool::Take() {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(sync_->mutex);
     while (next_ < count_) {
         const int i = next_++;
         const std::function<void(int)>& work = *work_;
@@ -68,7 +80,7 @@ void BandPool::Take() {
         work(i);
         lock.lock();
         if (--unfinished_ == 0) {
-            done_.notify_one();
+            sync_->done.notify_one();
         }
     }
 }
@@ -77,9 +89,11 @@ void BandPool::Loop() {
     uint64_t seen = 0;
     for (;;) {
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || (run_ != seen && wanted_ > 0); });
+            std::unique_lock lock(sync_->mutex);
+            sync_->wake.wait(lock, [&] { return stop_ || (run_ != seen && wanted_ > 0); });
             if (stop_) {
+                // SDL keeps per-thread state (its error text) that only its own threads free.
+                SDL_TLSCleanup();
                 return;
             }
             seen = run_;

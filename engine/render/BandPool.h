@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,10 +38,16 @@ class BandPool {
     void Take();
 
     std::vector<std::thread> workers_;
-    std::mutex running_;  // one run at a time
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
+    int owner_;  // the process whose threads the workers are
+    // Held apart so that a forked child can leave them be: the parent's threads still wait on
+    // them there, and destroying them would wait for those threads for ever.
+    struct Sync {
+        std::mutex running;  // one run at a time
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable done;
+    };
+    std::unique_ptr<Sync> sync_ = std::make_unique<Sync>();
     const std::function<void(int)>* work_ = nullptr;
     int count_ = 0;
     int next_ = 0;

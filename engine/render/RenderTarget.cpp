@@ -257,6 +257,17 @@ void RenderTarget::DrawDirect(const DrawList& list) {
         PlanCommand(list, static_cast<uint32_t>(i));
         lines = lines || commands[i].kind == DrawKind::LINE;
     }
+    // A backdrop that covers the screen with opaque pixels leaves nothing of the clear to see.
+    size_t clears = 0;
+    while (clears < steps_.size() && steps_[clears].kind == Step::Kind::CLEAR) {
+        ++clears;
+    }
+    if (clears < steps_.size() && steps_[clears].kind == Step::Kind::BLIT) {
+        const SoftwareSprites::Blit& backdrop = steps_[clears].blit;
+        std::erase_if(steps_, [&](const Step& step) {
+            return step.kind == Step::Kind::CLEAR && SoftwareSprites::Covers(backdrop, step.rect);
+        });
+    }
     PrepareBands(lines);
     const int threads = threads_ > 0 ? threads_ : BandPool::Shared().Threads();
     for (size_t i = 0; i < steps_.size();) {

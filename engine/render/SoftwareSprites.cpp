@@ -508,6 +508,31 @@ void SoftwareSprites::Fill(SDL_Surface* target, const SDL_Rect& visible, SDL_Col
     }
 }
 
+bool SoftwareSprites::Covers(const Blit& b, const SDL_Rect& area) {
+    SDL_Rect inside;
+    if (b.additive || !SDL_IntersectRect(&b.visible, &area, &inside) ||
+        !SDL_RectEquals(&inside, &area)) {
+        return false;
+    }
+    switch (b.mode) {
+        case Blit::Mode::SOLID:
+            return b.texel >> 24 == 255 && b.tint.a == 255;
+        case Blit::Mode::STRAIGHT:
+        case Blit::Mode::BAKED: {
+            const int x0 = area.x - b.at.x, x1 = x0 + area.w;
+            for (int y = area.y; y < area.y + area.h; ++y) {
+                const Row& r = b.variant->rows[static_cast<size_t>(y - b.at.y)];
+                if (r.opaqueFrom > x0 || r.opaqueTo < x1) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 bool SoftwareSprites::Draw(SDL_Surface* target, const SDL_Rect& clip,
                            const std::shared_ptr<const Texture>& texture, RectInt source,
                            SDL_Rect at, SDL_Color tint, bool additive) {

@@ -73,6 +73,9 @@ class SoftwareSprites {
     // SDL's software renderer fills a rectangle.
     static void Fill(SDL_Surface* target, const SDL_Rect& visible, SDL_Color colour, int fromRow,
                      int toRow);
+    // Whether drawing `blit` sets every pixel of `area` to an opaque picture pixel (what was
+    // there before does not matter: a full-screen backdrop makes the clear under it useless).
+    static bool Covers(const Blit& blit, const SDL_Rect& area);
     // Prepare and Draw in one (false where Prepare answers CANNOT).
     bool Draw(SDL_Surface* target, const SDL_Rect& clip,
               const std::shared_ptr<const Texture>& texture, RectInt source, SDL_Rect at,

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/render/BandPool.h"
@@ -56,4 +63,34 @@ TEST(BandPool, APoolWithoutWorkersRunsOnTheCaller) {
     std::vector<int> order;
     pool.Run(5, 4, [&](int i) { order.push_back(i); });
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(BandPool, AForkedChildRunsEveryIndexItself) {
+    auto pool = std::make_unique<BandPool>(2);
+    pool->Run(4, 3, [](int) {});
+    // The workers are back to waiting for the next run when the process forks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The workers stayed with the parent: waiting for them, or joining them as the child
+        // ends its pool, would never end.
+        int calls = 0;
+        pool->Run(6, 3, [&](int) { ++calls; });
+        pool.reset();
+        ::_exit(calls == 6 ? 0 : 1);
+    }
+    // A child stuck on the parent's threads is ended after a while, and the test fails.
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child did not finish";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
