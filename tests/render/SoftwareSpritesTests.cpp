@@ -390,3 +390,38 @@ TEST_F(SoftwareSpritesTest, TintedSpritesAreExactlyAsSdlModulatesThem) {
         EXPECT_EQ(worst, 0) << c.name << ": " << pixels << " pixels differ";
     }
 }
+
+TEST_F(SoftwareSpritesTest, OnlyAnOpaqueBackdropSavesTheClear) {
+    // Over the last frame's pixels: where a backdrop is not opaque everywhere the clear must
+    // still show through it.
+    std::vector<uint8_t> opaque;
+    for (int i = 0; i < 8 * 8; ++i) {
+        opaque.insert(opaque.end(), {200, static_cast<uint8_t>(i * 3), 90, 255});
+    }
+    std::vector<uint8_t> holed = opaque;
+    holed[(3 * 8 + 5) * 4 + 3] = 100;  // one translucent pixel
+    struct Backdrop {
+        std::string name;
+        std::shared_ptr<const Texture> texture;
+        ScreenRect rect;
+    };
+    const std::vector<Backdrop> cases = {
+        {"opaque, the whole screen", Texture::FromRgba(8, 8, opaque, "opaque"), {0, 0, 1080, 1920}},
+        {"one translucent pixel", Texture::FromRgba(8, 8, holed, "holed"), {0, 0, 1080, 1920}},
+        {"opaque, short of the top", Texture::FromRgba(8, 8, opaque, "short"), {0, 0, 1080, 1900}},
+    };
+    for (const Backdrop& b : cases) {
+        for (RenderTarget* t : {fast.get(), plain.get()}) {
+            DrawList last;
+            last.SetBackground(Color::White());
+            t->Draw(last);
+            DrawList list;
+            list.SetBackground(Color{0.1f, 0.6f, 0.2f, 1});
+            list.AddSprite(0, 0, b.texture, {0, 0, 8, 8}, b.rect, Color::White());
+            list.Sort();
+            t->Draw(list);
+        }
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_LE(worst, 1) << b.name << ": " << pixels << " pixels differ";
+    }
+}
