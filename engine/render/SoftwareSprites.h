@@ -11,7 +11,14 @@
 //     premultiplied variant of its own; a tint seen once (fades and particles, whose alpha
 //     moves every frame) is applied per pixel as the sprite is drawn, so nothing is cached
 //     for it; a one-pixel picture stretched over a rectangle is drawn as one colour;
-//   - additive sprites (sparks, glows) are a saturating add.
+//   - additive sprites (sparks, glows) are a saturating add;
+//   - rows with translucent pixels (rims, text, passing tints, a dimming layer) are mixed four
+//     pixels at a time, without a branch per pixel, in the same exact arithmetic;
+//   - filled rectangles (the pause view's dimming: two million pixels) are drawn as SDL's
+//     blended fill draws them, not through its per-pixel blender.
+// Looking a picture up (Prepare) is apart from drawing it (Draw, any rows of it): the lookup
+// changes the cache and runs on the drawing thread, the drawing only reads and runs on the
+// band threads (BandPool).
 // The arithmetic is SDL's own: its integer divisions by 255 for modulated sprites, and for
 // untinted ones the mix its blitter uses on this kind of processor, so pictures come out as
 // SDL draws them (SDL builds that mix untinted pixels otherwise differ by a level at most).
