@@ -12,6 +12,7 @@
 
 #include "engine/render/BandPool.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/SoftwareSprites.h"
 
 namespace engine {
 namespace {
@@ -22,6 +23,34 @@ SDL_Color ToSdl(Color c) {
     return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
 }
 }  // namespace
+
+struct RenderTarget::Step {
+    enum class Kind : uint8_t {
+        CLEAR,  // `rect` set to `pixel`
+        BLIT,   // a sprite or a line of text
+        FILL,   // `rect` (clipped) blended with `colour`
+        LINE,   // a quad of `vertices` inside the clip `rect`, by the band's renderer
+        SDL,    // `command` drawn by SDL on the calling thread
+    };
+    Kind kind = Kind::SDL;
+    uint32_t command = 0;
+    SDL_Rect rect{};
+    SDL_Color colour{};
+    uint32_t pixel = 0;
+    SoftwareSprites::Blit blit;
+    SDL_Vertex vertices[4]{};
+};
+
+// Rows [top, bottom) of the surface, with a renderer of their own for lines (on a view of the
+// whole surface).
+struct RenderTarget::Band {
+    int top = 0;
+    int bottom = 0;
+    SDL_Surface* view = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+RenderTarget::RenderTarget() = default;
 
 Result<std::unique_ptr<RenderTarget>> RenderTarget::CreateOffscreen() {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32,
@@ -706,7 +735,7 @@ void RenderTarget::DrawText(const DrawList& list, const DrawCommand& c) {
     }
 }
 
-void RenderTarget::LineQuad(const DrawCommand& c, SDL_Vertex (&v)[4], bool& drawn) const {
+void RenderTarget::LineQuad(const DrawCommand& c, SDL_Vertex* v, bool& drawn) const {
     Vector2 a = letterbox_.LogicalToDevice({c.rect.x, c.rect.y});
     Vector2 b = letterbox_.LogicalToDevice({c.rect.w, c.rect.h});
     Vector2 d = b - a;

@@ -13,8 +13,6 @@
 // call per command, as SDL draws them alone) is kept as the reference that benchmarks and
 // picture tests compare with.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,9 +23,17 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/Letterbox.h"
 
-#include "engine/render/SoftwareSprites.h"
+struct SDL_Color;
+struct SDL_FRect;
+struct SDL_Rect;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
+
+class SoftwareSprites;
 
 class RenderTarget {
   public:
@@ -61,7 +67,7 @@ class RenderTarget {
     void SetDrawThreads(int threads) { threads_ = threads; }
 
   private:
-    RenderTarget() = default;
+    RenderTarget();
     struct Uploaded {
         SDL_Texture* texture = nullptr;
         std::weak_ptr<const Texture> source;
@@ -81,31 +87,9 @@ class RenderTarget {
         int h = 0;
         uint64_t lastUsed = 0;
     };
-    // One thing to draw straight into the surface, in list order.
-    struct Step {
-        enum class Kind : uint8_t {
-            CLEAR,  // `rect` set to `pixel`
-            BLIT,   // a sprite or a line of text
-            FILL,   // `rect` (clipped) blended with `colour`
-            LINE,   // a quad of `vertices` inside the clip `rect`, by the band's renderer
-            SDL,    // `command` drawn by SDL on the calling thread
-        };
-        Kind kind = Kind::SDL;
-        uint32_t command = 0;
-        SDL_Rect rect{};
-        SDL_Color colour{};
-        uint32_t pixel = 0;
-        SoftwareSprites::Blit blit;
-        SDL_Vertex vertices[4]{};
-    };
-    // Rows [top, bottom) of the surface, with a renderer of their own for lines (on a view of
-    // the whole surface).
-    struct Band {
-        int top = 0;
-        int bottom = 0;
-        SDL_Surface* view = nullptr;
-        SDL_Renderer* renderer = nullptr;
-    };
+    // The direct path's steps (one thing to draw each, in list order) and bands of rows.
+    struct Step;
+    struct Band;
     SDL_Texture* Upload(const std::shared_ptr<const Texture>& texture);
     SDL_Texture* ScaledCopy(const std::shared_ptr<const Texture>& texture, RectInt source, int w,
                             int h);
@@ -131,7 +115,7 @@ class RenderTarget {
     // Device rectangle and letterbox placement of a sprite, as both paths round it.
     void SpriteRect(const DrawCommand& c, SDL_Rect& at) const;
     // The quad of a line in device pixels.
-    void LineQuad(const DrawCommand& c, SDL_Vertex (&v)[4], bool& drawn) const;
+    void LineQuad(const DrawCommand& c, SDL_Vertex* v, bool& drawn) const;
     void PrepareBands(bool withRenderers);
     void FreeBands();
     void DrawBand(Band& band, size_t first, size_t end);
