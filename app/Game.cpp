@@ -214,6 +214,11 @@ void SetUpRegistry(GameAssetManager& registry, bool usingAssetPacks) {
                                              std::end(REQUIRED_BUNDLES));
     registry.usingAssetPacks = usingAssetPacks;
     if (!usingAssetPacks) {
+        registry.expectedAssetBundleNames.assign(std::begin(INSTALL_TIME_PACKS),
+                                                 std::end(INSTALL_TIME_PACKS));
+        registry.expectedAssetBundleNames.insert(registry.expectedAssetBundleNames.end(),
+                                                 std::begin(ON_DEMAND_PACKS),
+                                                 std::end(ON_DEMAND_PACKS));
         registry.UseStreamingFolder();
         return;
     }
