@@ -191,6 +191,34 @@ TEST_F(LayoutBuild, ABadSceneLayoutFileGivesWayToTheBuiltInOne) {
     LayoutFolder::Set(PIGMORA_SOURCE_LAYOUTS);
 }
 
+// A scene's layout is kept between loads of the scene only while its file and the registered
+// components stay the same: an edited file or a registry without its component is read again.
+TEST_F(LayoutBuild, ASceneLayoutIsReadAgainWhenItsFileOrTheComponentsChange) {
+    const std::string dir = ::testing::TempDir() + "layouts-kept";
+    std::filesystem::create_directories(dir);
+    LayoutFolder::Set(dir);
+    SceneManager::RegisterScene(1, "Menu", [](engine::Scene&) {
+        UILayout::BuildScene("Menu", R"({"elements": [{"name": "Fallback"}]})");
+    });
+    std::ofstream(dir + "/Menu.json") << R"({"elements": [{"name": "First"}]})";
+    engine_->LoadSceneNow(1);
+    EXPECT_NE(UIQuery::Find("First"), nullptr);
+
+    std::ofstream(dir + "/Menu.json")
+        << R"({"elements": [{"name": "Second", "components": ["Probe"]}]})";
+    engine_->LoadSceneNow(1);
+    EXPECT_EQ(UIQuery::Find("First"), nullptr);
+    EXPECT_NE(ProbeIn("Second"), nullptr);
+
+    Components::Clear();
+    LogCapture log;
+    engine_->LoadSceneNow(1);
+    EXPECT_TRUE(log.Contains("no component 'Probe' is registered", LogLevel::ERROR));
+    EXPECT_NE(UIQuery::Find("Fallback"), nullptr);
+    RegisterProbe();
+    LayoutFolder::Set(PIGMORA_SOURCE_LAYOUTS);
+}
+
 // Cleared templates (a new run in the same process) are read again from their documents when
 // next asked for: the old entry must not build from a document that is gone.
 TEST_F(LayoutBuild, ATemplateDocumentIsReadAgainAfterTheTemplatesAreCleared) {
