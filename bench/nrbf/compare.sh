@@ -30,10 +30,12 @@ for f in gameState-300.gd:200 gameState-3000.gd:20 gameState-30000.gd:3 \
 done
 
 json="$work/ours.json"
+# Repetitions of the sizes in random order: each size meets the same warm-up and the same load
+# of a shared machine, which a run of one size after the other does not give them.
 PIGMORA_BF_FILE="$work/files/gameState-300.gd" "$bench" \
   --benchmark_filter='BM_(Read|Write)(GameState|LevelData)/' \
-  --benchmark_format=json --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
-  --benchmark_min_time=0.2 >"$json"
+  --benchmark_format=json --benchmark_repetitions=6 --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 >"$json"
 
 python3 - "$bf" "$json" <<'EOF'
 import json, sys
