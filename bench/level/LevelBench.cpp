@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,8 +49,10 @@ constexpr double FRAME = 1.0 / 60.0;
 
 // A level whose field starts with `blocks` settled blocks in a two-colour checkerboard (no
 // three of a colour touch), filled row by row from the floor; past `rows` rows the rows start
-// again from the floor, so that blocks share cells; `allColors` cycles through every colour
-// instead, grey included.
+// again from the floor, so that blocks share cells; `allColors` uses every colour that can rest
+// in a full field instead, grey included, laid so that no two blocks of a colour touch (each row
+// shifts the colours by three). White is left out: it joins whatever touches it, so a white block
+// with two neighbours is a match.
 std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, int rows = 1 << 30,
                                  bool allColors = false) {
     auto level = std::make_shared<LevelImpl>();
@@ -66,8 +69,8 @@ std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, int rows = 1 
         if (allColors) {
             static const CubeColor ALL[] = {CubeColor::BLUE,   CubeColor::RED,   CubeColor::PURPLE,
                                             CubeColor::YELLOW, CubeColor::GREEN, CubeColor::ORANGE,
-                                            CubeColor::WHITE,  CubeColor::GREY,  CubeColor::BLACK};
-            b.color = ALL[(i * 4 + i / 9) % 9];
+                                            CubeColor::GREY,   CubeColor::BLACK};
+            b.color = ALL[(b.x + 3 * b.y) % std::size(ALL)];
         }
         conditions->startingBlocks.push_back(b);
     }
@@ -117,14 +120,19 @@ struct Run {
     }
 };
 
-// Settled: every body of the field asleep, as it is between spawns. 120 blocks in nine columns
-// make a fourteenth row, above the lose height, where the rules would end the level at once; the
-// checker is kept from hearing the height so that the field plays on and is measured.
-void Settle(Run& run) {
+// A field taller than the lose height would end the level at once; the checker is kept from
+// hearing the height so that the field plays on and is measured.
+void IgnoreLoseHeight() {
     if (auto* checker = PlayField::FindController()->Owner()->GetComponent<WinLoseChecker>()) {
         MyEventSystem::OnLoseHeight.Unsubscribe(
             LoseHeight::Of<&WinLoseChecker::OnLoseHeight>(checker));
     }
+}
+
+// Settled: every body of the field asleep, as it is between spawns (120 blocks in nine columns
+// make a fourteenth row, above the lose height).
+void Settle(Run& run) {
+    IgnoreLoseHeight();
     run.Seconds(20);
 }
 
@@ -207,8 +215,11 @@ void LoadLooks() {
     FieldArt::Initialize();
 }
 
-void BusiestFrame(benchmark::State& state, bool plain) {
+// PIGMORA_BENCH_FRAME=FILE saves the frame drawn as FILE.png (FILE-plain.png for the plain
+// drawing), to see what is measured.
+void BusiestFrame(benchmark::State& state, bool plain, int threads = 0) {
     Run run(Level(150, 1e9f, 1 << 30, true), &LoadLooks);
+    IgnoreLoseHeight();
     run.Seconds(3);  // settled, the suckers' streams running
     int n = 0;
     for (engine::GameObject* o : PlayField::FindController()->Blocks()) {
@@ -219,6 +230,17 @@ void BusiestFrame(benchmark::State& state, bool plain) {
     run.Seconds(1);
     engine::UIEvents::Send("PauseLevel");
     run.Seconds(1);
+    double blocks = 0, grey = 0, powered = 0;
+    for (engine::GameObject* o : PlayField::FindController()->Blocks()) {
+        if (CubeScript* cube = GameControlScript::CubeOf(o)) {
+            ++blocks;
+            grey += cube->ColorType() == CubeColor::GREY;
+            powered += cube->IsPowered();
+        }
+    }
+    state.counters["blocks"] = blocks;
+    state.counters["grey"] = grey;
+    state.counters["powered"] = powered;
     const engine::DrawList& frame = engine::RenderModule::Get().LastFrame();
     auto target = engine::RenderModule::Get().Offscreen();
     if (!target) {
@@ -226,13 +248,23 @@ void BusiestFrame(benchmark::State& state, bool plain) {
         return;
     }
     (*target)->SetPlainDrawing(plain);
+    (*target)->SetDrawThreads(threads);
+    if (const char* file = std::getenv("PIGMORA_BENCH_FRAME")) {
+        (*target)->Draw(frame);
+        if (auto saved = (*target)->SavePng(std::string(file) + (plain ? "-plain.png" : ".png"));
+            !saved) {
+            state.SkipWithError(saved.GetError().message.c_str());
+            return;
+        }
+    }
     for (auto _ : state) {
         (*target)->Draw(frame);
         benchmark::ClobberMemory();
     }
     state.counters["commands"] = static_cast<double>(frame.Size());
-    double lines = 0, texts = 0, fills = 0, turned = 0;
+    double lines = 0, texts = 0, fills = 0, turned = 0, added = 0;
     for (const engine::DrawCommand& c : frame.Commands()) {
+        added += c.kind == engine::DrawKind::SPRITE && c.additive;
         lines += c.kind == engine::DrawKind::LINE;
         texts += c.kind == engine::DrawKind::TEXT;
         fills += c.kind == engine::DrawKind::FILL_RECT || c.kind == engine::DrawKind::OUTLINE_RECT;
@@ -242,8 +274,10 @@ void BusiestFrame(benchmark::State& state, bool plain) {
     state.counters["texts"] = texts;
     state.counters["rects"] = fills;
     state.counters["rotated"] = turned;
+    state.counters["additive"] = added;
     state.counters["cache_MB"] = static_cast<double>((*target)->SpriteCacheBytes()) / 1048576.0;
     (*target)->SetPlainDrawing(false);
+    (*target)->SetDrawThreads(0);
 }
 void BM_BusiestFrame(benchmark::State& state) {
     BusiestFrame(state, false);
@@ -251,8 +285,12 @@ void BM_BusiestFrame(benchmark::State& state) {
 void BM_BusiestFramePlain(benchmark::State& state) {
     BusiestFrame(state, true);
 }
+void BM_BusiestFrameOneThread(benchmark::State& state) {
+    BusiestFrame(state, false, 1);
+}
 BENCHMARK(BM_BusiestFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusiestFramePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestFrameOneThread)->Unit(benchmark::kMillisecond);
 
 // A whole level of two minutes, from "LevelStart" to its end, at the headless frame time:
 // a block every two seconds falling into the field, landing, snapping and matching.

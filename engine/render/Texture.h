@@ -36,13 +36,16 @@ class Texture {
     static Result<std::shared_ptr<Texture>> LoadFromFile(const std::string& path);
     // A PNG kept as its encoded bytes until its pixels are first needed (a draw, a screenshot, a
     // pixel read); its size comes from the file's header, so sprites can be cut from it at
-    // once. Bytes that are not a PNG of a sane size are decoded now, as LoadFromMemory does. A
-    // file whose header promised more than its pixels give draws as transparent, logged.
+    // once. Bytes that are not a PNG, or a PNG of more than 4096 x 4096 pixels, are an error
+    // (assets and downloaded images are PNGs; a header may promise any size). A file whose
+    // header promised more than its pixels give draws as transparent, logged.
     static Result<std::shared_ptr<Texture>> FromEncoded(std::vector<uint8_t> bytes,
                                                         std::string name);
     // A texture from straight (not premultiplied) RGBA bytes, 4 per pixel, rows top first.
     static std::shared_ptr<Texture> FromRgba(int width, int height, std::span<const uint8_t> rgba,
                                              std::string name);
+    // A texture that takes over `surface` (any format; kept as ARGB8888); null for null.
+    static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name);
     // A soft round dot, white, alpha falling off towards the edge: the default particle.
     static std::shared_ptr<Texture> SoftDot(int size = 64);
     // One white pixel: filled shapes drawn as tinted sprites.

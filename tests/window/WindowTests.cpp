@@ -175,9 +175,10 @@ TEST_F(WindowTest, OpensResizesWithLetterboxingAndMapsClicks) {
     }));
 }
 
-// Without a graphics card the window's sprites are drawn straight into its surface: the picture
-// is SDL's own, at the window's scale and inside the letterbox.
-TEST_F(WindowTest, TheSoftwareWindowDrawsSpritesAsSdlDoes) {
+// Without a graphics card the window's frame is drawn straight into its surface, in bands (a
+// resized window gets new ones): the picture is SDL's own, at the window's scale and inside the
+// letterbox.
+TEST_F(WindowTest, TheSoftwareWindowDrawsItsFrameAsSdlDoes) {
     WindowConfig config;
     config.software = true;
     auto opened = Window::Open(config);
@@ -196,6 +197,9 @@ TEST_F(WindowTest, TheSoftwareWindowDrawsSpritesAsSdlDoes) {
     list.AddSprite(0, 1, tex, {0, 0, 16, 16}, {300, 300, 400, 300}, Color{0.5f, 1, 1, 0.6f});
     list.AddSprite(0, 2, tex, {0, 0, 16, 16}, {500, 500, 200, 200}, Color{1, 1, 1, 1})->additive =
         true;
+    list.AddLine(0, 3, {50, 1800}, {1000, 40}, 9, Color{1, 1, 0, 0.8f}, Color{0, 1, 1, 0.3f});
+    list.AddFillRect(0, 4, {600, 900, 480, 900}, Color{0, 0, 0, 0.3f});
+    list.AddText(0, 5, "Paused", {0, 1200, 1080, 200}, TextStyle{}, Color{0.8f, 0.6f, 1, 1});
     for (int size : {540, 800}) {  // at half size, then letterboxed
         if (size != 540) {
             SDL_SetWindowSize(w.Handle(), size, size);
@@ -233,6 +237,43 @@ TEST_F(WindowTest, TheSoftwareWindowDrawsSpritesAsSdlDoes) {
 }
 
 #ifdef PIGMORA_EXE
+// The game's window opens at the size the player left it at in the last run.
+TEST_F(WindowTest, TheGameOpensAtTheSizeItWasLeftAt) {
+    if (!OnPath("xdotool")) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    const std::string dataDir = ::testing::TempDir() + "window-size-data";
+    std::filesystem::remove_all(dataDir);
+    // Runs the game for a few seconds; `whileOpen` runs once its window is there.
+    auto runGame = [&](const std::string& whileOpen) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl(PIGMORA_EXE, PIGMORA_EXE, "--seconds", "4", "--data-dir", dataDir.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        EXPECT_EQ(Run("xdotool search --sync --name Pigmora " + whileOpen + " > " +
+                      ::testing::TempDir() + "window-size.txt"),
+                  0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::FILE* f = std::fopen((::testing::TempDir() + "window-size.txt").c_str(), "r");
+        std::string out;
+        char buf[256];
+        while (f != nullptr && std::fgets(buf, sizeof buf, f) != nullptr) {
+            out += buf;
+        }
+        if (f != nullptr) {
+            std::fclose(f);
+        }
+        return out;
+    };
+    runGame("windowsize 600 1000");
+    const std::string geometry = runGame("getwindowgeometry");
+    EXPECT_NE(geometry.find("Geometry: 600x1000"), std::string::npos) << geometry;
+}
+
 TEST_F(WindowTest, TheGameOpensItsWindowAndSavesWhatItShows) {
     std::string shot = ::testing::TempDir() + "window-shot.png";
     std::filesystem::remove(shot);
