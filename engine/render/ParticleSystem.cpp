@@ -83,7 +83,8 @@ void ParticleSystem::Emit(const ParticleEmitParams& params, int count) {
         }
         return;
     }
-    // Made now from today's settings; it joins, or meets the cap, when the kept work is played.
+    // Made now from the settings of the moment; it joins, or meets the cap, when the kept work
+    // is played.
     float lifetime =
         params.startLifetime.value_or(main.startLifetime * main.startLifetimeMultiplier);
     if (!(lifetime > 0.0f)) {

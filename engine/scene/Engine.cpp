@@ -101,7 +101,7 @@ void Engine::RunFrame(double realDeltaSeconds) {
 
     RunStarts();
     ++updatePhases_;
-    CallPhase(updateList_, CALLBACK_UPDATE, &updatePausedSince_);
+    CallPhase(updateList_, CALLBACK_UPDATE, &updatePausedSince_, &updateIdle_);
     ResumeRoutines(false);
     CallPhase(lateList_, CALLBACK_LATE_UPDATE);
 
@@ -158,6 +158,7 @@ void Engine::RegisterComponent(Component* c) {
         c->updateSlot_ = static_cast<uint32_t>(updateList_.size());
         updateList_.push_back(c);
         updatePausedSince_.push_back(0);
+        updateIdle_.push_back(1);  // not started yet
     }
     if (c->callbackMask_ & CALLBACK_LATE_UPDATE) {
         lateList_.push_back(c);
@@ -174,6 +175,7 @@ void Engine::WakeComponent(Component* c) {
     }
     if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_ && c->owner_->ActiveInHierarchy()) {
         c->enabledCalled_ = true;
+        RefreshUpdateIdle(c);
         c->OnEnable();
         if (!c->started_ && !c->startQueued_) {
             c->startQueued_ = true;
@@ -202,6 +204,7 @@ void Engine::OnComponentEnabledChanged(Component* c) {
     }
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
+        RefreshUpdateIdle(c);
         c->OnDisable();
     }
 }
@@ -236,18 +239,19 @@ void Engine::RunStarts() {
         }
         c->started_ = true;
         c->startQueued_ = false;
+        RefreshUpdateIdle(c);
         c->Start();
     }
 }
 
 template <typename Flag>
-void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag,
-                       const std::vector<Flag>* paused) {
+void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag, const std::vector<Flag>* paused,
+                       const std::vector<uint8_t>* idle) {
     // Components added during the phase wait for the next one (they have not started yet).
     size_t count = list.size();
     phaseList_ = &list;
     for (size_t i = 0; i < count; ++i) {
-        if (paused != nullptr && (*paused)[i] != 0) {
+        if ((paused != nullptr && (*paused)[i] != 0) || (idle != nullptr && (*idle)[i] != 0)) {
             continue;  // read apart from the component, which stays out of the cache
         }
         phaseIndex_ = i;
@@ -268,6 +272,15 @@ void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag,
         }
     }
     phaseList_ = nullptr;
+}
+
+void Engine::RefreshUpdateIdle(Component* c) {
+    const uint32_t slot = c->updateSlot_;
+    if ((c->callbackMask_ & CALLBACK_UPDATE) == 0 || slot >= updateIdle_.size() ||
+        updateList_[slot] != c) {
+        return;
+    }
+    updateIdle_[slot] = c->started_ && c->enabledCalled_ && !c->destroyed_ ? 0 : 1;
 }
 
 void Engine::PauseUpdate(uint32_t slot) {
@@ -571,6 +584,11 @@ void Engine::CompactLists() {
     };
     closeUp(fixedList_, fixedPaused_, &Component::fixedSlot_);
     closeUp(updateList_, updatePausedSince_, &Component::updateSlot_);
+    // Still beside the list it was closed up with: the slots are the components' new places.
+    updateIdle_.resize(updateList_.size());
+    for (size_t i = 0; i < updateList_.size(); ++i) {
+        RefreshUpdateIdle(updateList_[i]);
+    }
     lateList_.erase(std::remove(lateList_.begin(), lateList_.end(), nullptr), lateList_.end());
     listsDirty_ = false;
 }

@@ -154,6 +154,8 @@ class Engine {
     RoutineId StartRoutine(Component* owner, Routine routine);
     void StopRoutine(RoutineId id);
     void StopRoutinesOf(const Component* owner);
+    // Internal: a component's update slot is marked after its started or enabled state changed.
+    void RefreshUpdateIdle(Component* c);
     std::shared_ptr<MainThreadDispatcher> Dispatcher() const { return dispatcher_; }
 
     struct SceneEntry {
@@ -188,7 +190,8 @@ class Engine {
     void RunStarts();
     void RunFixedSteps();
     template <typename Flag>
-    void CallPhase(std::vector<Component*>& list, uint8_t flag, const std::vector<Flag>* paused);
+    void CallPhase(std::vector<Component*>& list, uint8_t flag, const std::vector<Flag>* paused,
+                   const std::vector<uint8_t>* idle = nullptr);
     void CallPhase(std::vector<Component*>& list, uint8_t flag) {
         CallPhase<uint8_t>(list, flag, nullptr);
     }
@@ -228,6 +231,10 @@ class Engine {
     std::vector<uint8_t> fixedPaused_;  // per entry of fixedList_: its FixedUpdate is paused
     // Per entry of updateList_: 0, or 1 + the number of Update phases begun when it paused.
     std::vector<uint64_t> updatePausedSince_;
+    // Per entry of updateList_: 1 while its component cannot run (not started, disabled or
+    // destroyed), so that the phase passes it without reading the component: the hidden views
+    // and buttons of a level scene are dozens of cache lines a frame otherwise.
+    std::vector<uint8_t> updateIdle_;
     uint64_t updatePhases_ = 0;                           // Update phases begun
     const std::vector<Component*>* phaseList_ = nullptr;  // the list being called, and where
     size_t phaseIndex_ = 0;

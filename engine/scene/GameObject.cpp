@@ -64,6 +64,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
             engine.OnComponentEnabledChanged(c);
         } else if (c->enabledCalled_) {
             c->enabledCalled_ = false;
+            engine.RefreshUpdateIdle(c);
             engine.StopRoutinesOf(c);
             c->OnDisable();
         }
