@@ -329,16 +329,19 @@ void RenderTarget::PlanCommand(const DrawList& list, uint32_t index) {
     };
     switch (c.kind) {
         case DrawKind::SPRITE: {
-            if (c.rotation != 0.0f || c.flipX || c.flipY) {
+            if (c.rotation != 0.0f) {
                 bySdl();
                 return;
             }
             SDL_Rect at;
             SpriteRect(c, at);
+            const int flip =
+                (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+
             Step step;
             step.kind = Step::Kind::BLIT;
             switch (sprites_->Prepare(direct_, clip, c.texture, c.source, at, col, c.additive,
-                                      step.blit)) {
+                                      step.blit, flip)) {
                 case SoftwareSprites::Prepared::DRAW:
                     steps_.push_back(step);
                     break;
@@ -616,6 +619,12 @@ void RenderTarget::ApplyClip(const DrawCommand& c) {
 void RenderTarget::SpriteRect(const DrawCommand& c, SDL_Rect& at) const {
     float s = letterbox_.scale;
     Vector2 topLeft = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
+    if (c.flipX || c.flipY) {
+        // SDL places a flipped copy at its corner and size each cut to whole pixels.
+        at = {static_cast<int>(topLeft.x), static_cast<int>(topLeft.y),
+              static_cast<int>(c.rect.w * s), static_cast<int>(c.rect.h * s)};
+        return;
+    }
     // Edges are rounded, not sizes: pieces that share an edge (nine-slices, tiles) meet
     // without a gap or an overlap.
     at.x = static_cast<int>(std::lround(topLeft.x));

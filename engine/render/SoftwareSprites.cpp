@@ -268,7 +268,7 @@ size_t SoftwareSprites::KeyHash::operator()(const Key& k) const {
     for (int v : {k.source.x, k.source.y, k.source.w, k.source.h, k.w, k.h}) {
         h = (h ^ static_cast<uint32_t>(v)) * 0xC2B2AE3D27D4EB4Full;
     }
-    h ^= k.tint * 0x94D049BB133111EBull;
+    h ^= (k.tint * 0x94D049BB133111EBull) ^ static_cast<uint64_t>(k.flip);
     return static_cast<size_t>(h ^ (h >> 31));
 }
 
@@ -343,9 +343,26 @@ void SoftwareSprites::Bake(Variant& v, const Variant& base, SDL_Color tint) {
     FindCores(v, v.premul.data(), v.w);
 }
 
+// A picture mirrored as SDL mirrors it for a flipped copy: pixel for pixel, after scaling.
+void SoftwareSprites::Mirror(Variant& v, const Variant& base, int flip) {
+    v.own.resize(static_cast<size_t>(v.w) * static_cast<size_t>(v.h));
+    for (int y = 0; y < v.h; ++y) {
+        const uint32_t* src = base.Straight((flip & SDL_FLIP_VERTICAL) != 0 ? v.h - 1 - y : y);
+        uint32_t* out = v.own.data() + static_cast<size_t>(y) * v.w;
+        if ((flip & SDL_FLIP_HORIZONTAL) != 0) {
+            std::reverse_copy(src, src + v.w, out);
+        } else {
+            std::copy(src, src + v.w, out);
+        }
+    }
+    v.pixels = v.own.data();
+    v.pitch = v.w;
+}
+
 SoftwareSprites::Variant* SoftwareSprites::Find(const std::shared_ptr<const Texture>& texture,
-                                                RectInt source, int w, int h, uint32_t tint) {
-    Key key{texture->Id(), source, w, h, tint};
+                                                RectInt source, int w, int h, uint32_t tint,
+                                                int flip) {
+    Key key{texture->Id(), source, w, h, tint, flip};
     auto it = variants_.find(key);
     if (it != variants_.end()) {
         it->second.lastUsed = frame_;
@@ -356,19 +373,26 @@ SoftwareSprites::Variant* SoftwareSprites::Find(const std::shared_ptr<const Text
     v.h = h;
     v.source = texture;
     v.lastUsed = frame_;
-    if (tint == NO_TINT) {
-        if (!Scale(*texture, source, w, h, v)) {
-            return nullptr;
-        }
-        FindCores(v, v.pixels, v.pitch);
-    } else {
-        Variant* base = Find(texture, source, w, h, NO_TINT);
+    if (tint != NO_TINT) {
+        Variant* base = Find(texture, source, w, h, NO_TINT, flip);
         if (base == nullptr) {
             return nullptr;
         }
         Bake(v, *base,
              {static_cast<Uint8>(tint >> 16), static_cast<Uint8>(tint >> 8),
               static_cast<Uint8>(tint), static_cast<Uint8>(tint >> 24)});
+    } else if (flip != SDL_FLIP_NONE) {
+        Variant* base = Find(texture, source, w, h, NO_TINT, SDL_FLIP_NONE);
+        if (base == nullptr) {
+            return nullptr;
+        }
+        Mirror(v, *base, flip);
+        FindCores(v, v.pixels, v.pitch);
+    } else {
+        if (!Scale(*texture, source, w, h, v)) {
+            return nullptr;
+        }
+        FindCores(v, v.pixels, v.pitch);
     }
     bytes_ += v.Bytes();
     return &variants_.emplace(key, std::move(v)).first->second;
@@ -392,7 +416,7 @@ void SoftwareSprites::EnsurePremultiplied(Variant& v) {
 SoftwareSprites::Prepared SoftwareSprites::Prepare(const SDL_Surface* target, const SDL_Rect& clip,
                                                    const std::shared_ptr<const Texture>& texture,
                                                    RectInt source, SDL_Rect at, SDL_Color tint,
-                                                   bool additive, Blit& out) {
+                                                   bool additive, Blit& out, int flip) {
     if (!texture || at.w <= 0 || at.h <= 0 || at.w > 2048 || at.h > 2048 || !CanDrawInto(target)) {
         return Prepared::CANNOT;
     }
@@ -423,7 +447,7 @@ SoftwareSprites::Prepared SoftwareSprites::Prepare(const SDL_Surface* target, co
     const uint32_t packed = Pack(tint.a, tint.r, tint.g, tint.b);
     uint32_t key = NO_TINT;
     if (!untinted) {
-        Key k{texture->Id(), source, at.w, at.h, packed};
+        Key k{texture->Id(), source, at.w, at.h, packed, flip};
         if (tint.a == 255 || variants_.contains(k)) {
             key = packed;
         } else if (static_cast<int64_t>(at.w) * at.h >= 48 * 48) {
@@ -432,7 +456,7 @@ SoftwareSprites::Prepared SoftwareSprites::Prepare(const SDL_Surface* target, co
             seen = frame_;
         }
     }
-    Variant* v = Find(texture, source, at.w, at.h, key);
+    Variant* v = Find(texture, source, at.w, at.h, key, flip);
     if (v == nullptr) {
         return Prepared::CANNOT;
     }

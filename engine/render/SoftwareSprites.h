@@ -12,6 +12,8 @@
 //     moves every frame) is applied per pixel as the sprite is drawn, so nothing is cached
 //     for it; a one-pixel picture stretched over a rectangle is drawn as one colour;
 //   - additive sprites (sparks, glows) are a saturating add;
+//   - a flipped sprite (the suckers of one side) is a mirrored variant, not SDL's rotating copy
+//     made anew every frame;
 //   - rows with translucent pixels (rims, text, passing tints, a dimming layer) are mixed four
 //     pixels at a time, without a branch per pixel, in the same exact arithmetic;
 //   - filled rectangles (the pause view's dimming: two million pixels) are drawn as SDL's
@@ -69,11 +71,12 @@ class SoftwareSprites {
     enum class Prepared { DRAW, NOTHING, CANNOT };
 
     // Looks up `source` of `texture` drawn at `at` (device pixels) inside `clip`, tinted by
-    // `tint` (straight RGBA, as SDL's colour and alpha mods), blended or added. NOTHING: none
-    // of it shows; CANNOT: the picture cannot be drawn this way (the caller draws it with SDL).
+    // `tint` (straight RGBA, as SDL's colour and alpha mods), blended or added, mirrored by
+    // `flip` (a mirrored picture is a variant of its own). NOTHING: none of it shows; CANNOT:
+    // the picture cannot be drawn this way (the caller draws it with SDL).
     Prepared Prepare(const SDL_Surface* target, const SDL_Rect& clip,
                      const std::shared_ptr<const Texture>& texture, RectInt source, SDL_Rect at,
-                     SDL_Color tint, bool additive, Blit& out);
+                     SDL_Color tint, bool additive, Blit& out, int flip = SDL_FLIP_NONE);
     // Draws the rows [fromRow, toRow) of a prepared sprite.
     static void Draw(SDL_Surface* target, const Blit& blit, int fromRow, int toRow);
     // Fills the rows [fromRow, toRow) of `visible` (already clipped) with `colour` blended, as
@@ -102,6 +105,7 @@ class SoftwareSprites {
         RectInt source;
         int w, h;
         uint32_t tint;  // baked tint as 0xAARRGGBB; 0xFFFFFFFF for none
+        int flip;       // SDL_FLIP_HORIZONTAL and SDL_FLIP_VERTICAL: mirrored
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -132,7 +136,8 @@ class SoftwareSprites {
     };
 
     Variant* Find(const std::shared_ptr<const Texture>& texture, RectInt source, int w, int h,
-                  uint32_t tint);
+                  uint32_t tint, int flip);
+    static void Mirror(Variant& v, const Variant& base, int flip);
     static bool Scale(const Texture& texture, RectInt source, int w, int h, Variant& v);
     static void FindCores(Variant& v, const uint32_t* pixels, int pitch);
     static void Bake(Variant& v, const Variant& base, SDL_Color tint);

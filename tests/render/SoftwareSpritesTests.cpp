@@ -425,3 +425,44 @@ TEST_F(SoftwareSpritesTest, OnlyAnOpaqueBackdropSavesTheClear) {
         EXPECT_LE(worst, 1) << b.name << ": " << pixels << " pixels differ";
     }
 }
+
+TEST_F(SoftwareSpritesTest, FlippedSpritesLookAsSdlFlipsThem) {
+    // Asymmetric pixels, so that a mirror the wrong way round shows.
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            px.insert(px.end(), {static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 10), 60,
+                                 static_cast<uint8_t>(x < 3 || y > 20 ? 90 : 255)});
+        }
+    }
+    auto tex = Texture::FromRgba(20, 24, px, "arrow");
+    struct Flipped {
+        std::string name;
+        ScreenRect rect;
+        Color color;
+        bool flipX, flipY;
+        bool additive = false;
+    };
+    const std::vector<Flipped> cases = {
+        {"mirrored, own size", {100, 100, 20, 24}, Color::White(), true, false},
+        {"mirrored, scaled", {200.3f, 300.6f, 77.2f, 93.9f}, Color::White(), true, false},
+        {"upside down", {300, 500, 40, 48}, Color::White(), false, true},
+        {"both ways, tinted", {400.5f, 700.25f, 61, 35}, Color{0.5f, 0.9f, 1, 1}, true, true},
+        {"mirrored, fading", {500, 900, 60, 72}, Color{1, 1, 1, 0.5f}, true, false},
+        {"mirrored, additive", {600, 1100, 30, 36}, Color{1, 0.7f, 0.4f, 0.8f}, true, false, true},
+    };
+    for (const Flipped& f : cases) {
+        DrawList list;
+        Backdrop(list);
+        DrawCommand* c =
+            list.AddSprite(1, 0, tex, {0, 0, 20, 24}, f.rect, f.color, 0, {}, f.flipX, f.flipY);
+        ASSERT_NE(c, nullptr);
+        c->additive = f.additive;
+        list.Sort();
+        fast->Draw(list);
+        plain->Draw(list);
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_LE(worst, 1) << f.name << ": " << pixels << " pixels differ";
+        EXPECT_LT(pixels, 200) << f.name;
+    }
+}
