@@ -244,10 +244,8 @@ void RenderTarget::DrawCommandWithSdl(const DrawList& list, const DrawCommand& c
             DrawSprite(c);
             break;
         case DrawKind::FILL_RECT:
-            DrawRect(c, true);
-            break;
         case DrawKind::OUTLINE_RECT:
-            DrawRect(c, false);
+            DrawRect(c);
             break;
         case DrawKind::TEXT:
             DrawText(list, c);
@@ -355,22 +353,8 @@ void RenderTarget::PlanCommand(const DrawList& list, uint32_t index) {
         }
         case DrawKind::FILL_RECT:
         case DrawKind::OUTLINE_RECT: {
-            SDL_FRect sides[4];
-            int n = 0;
-            float s = letterbox_.scale;
-            Vector2 tl = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
-            SDL_FRect r{tl.x, tl.y, c.rect.w * s, c.rect.h * s};
-            if (c.kind == DrawKind::FILL_RECT) {
-                sides[n++] = r;
-            } else {
-                float t = std::max(1.0f, c.thickness * s);
-                t = std::min({t, r.w * 0.5f, r.h * 0.5f});
-                sides[n++] = {r.x, r.y, r.w, t};
-                sides[n++] = {r.x, r.y + r.h - t, r.w, t};
-                sides[n++] = {r.x, r.y + t, t, r.h - 2 * t};
-                sides[n++] = {r.x + r.w - t, r.y + t, t, r.h - 2 * t};
-            }
-            PlanRects(sides, n, clip, col);
+            SDL_FRect pieces[4];
+            PlanRects(pieces, RectPieces(c, pieces), clip, col);
             return;
         }
         case DrawKind::TEXT:
@@ -671,24 +655,29 @@ void RenderTarget::DrawSprite(const DrawCommand& c) {
                       static_cast<SDL_RendererFlip>(flip));
 }
 
-void RenderTarget::DrawRect(const DrawCommand& c, bool filled) {
-    sdlPending_ = true;
-    SDL_Color col = ToSdl(c.color);
-    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+int RenderTarget::RectPieces(const DrawCommand& c, SDL_FRect* pieces) const {
     float s = letterbox_.scale;
     Vector2 tl = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
     SDL_FRect r{tl.x, tl.y, c.rect.w * s, c.rect.h * s};
-    if (filled) {
-        SDL_RenderFillRectF(renderer_, &r);
-        return;
+    if (c.kind == DrawKind::FILL_RECT) {
+        pieces[0] = r;
+        return 1;
     }
     float t = std::max(1.0f, c.thickness * s);
     t = std::min({t, r.w * 0.5f, r.h * 0.5f});
-    SDL_FRect sides[4] = {{r.x, r.y, r.w, t},
-                          {r.x, r.y + r.h - t, r.w, t},
-                          {r.x, r.y + t, t, r.h - 2 * t},
-                          {r.x + r.w - t, r.y + t, t, r.h - 2 * t}};
-    SDL_RenderFillRectsF(renderer_, sides, 4);
+    pieces[0] = {r.x, r.y, r.w, t};
+    pieces[1] = {r.x, r.y + r.h - t, r.w, t};
+    pieces[2] = {r.x, r.y + t, t, r.h - 2 * t};
+    pieces[3] = {r.x + r.w - t, r.y + t, t, r.h - 2 * t};
+    return 4;
+}
+
+void RenderTarget::DrawRect(const DrawCommand& c) {
+    sdlPending_ = true;
+    SDL_Color col = ToSdl(c.color);
+    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+    SDL_FRect pieces[4];
+    SDL_RenderFillRectsF(renderer_, pieces, RectPieces(c, pieces));
 }
 
 void RenderTarget::DrawText(const DrawList& list, const DrawCommand& c) {

@@ -98,7 +98,9 @@ class RenderTarget {
     void ApplyClip(const DrawCommand& c);
     void DrawCommandWithSdl(const DrawList& list, const DrawCommand& c);
     void DrawSprite(const DrawCommand& c);
-    void DrawRect(const DrawCommand& c, bool filled);
+    // A filled rectangle, or the four sides of an outline, in device pixels; answers how many.
+    int RectPieces(const DrawCommand& c, SDL_FRect* pieces) const;
+    void DrawRect(const DrawCommand& c);
     void DrawText(const DrawList& list, const DrawCommand& c);
     void DrawLine(const DrawCommand& c);
     void Purge();
