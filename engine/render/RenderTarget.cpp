@@ -39,6 +39,10 @@ struct RenderTarget::Step {
     uint32_t pixel = 0;
     SoftwareSprites::Blit blit;
     SDL_Vertex vertices[4]{};
+    // LINE: the rows the quad can touch, with a pixel to spare on either side. A band it
+    // misses does not hand it to SDL (which would cut it to nothing and say so, every time).
+    int firstRow = 0;
+    int lastRow = 0;
 };
 
 // Rows [top, bottom) of the surface, with a renderer of their own for lines (on a view of the
@@ -369,6 +373,13 @@ void RenderTarget::PlanCommand(const DrawList& list, uint32_t index) {
             bool drawn = false;
             LineQuad(c, step.vertices, drawn);
             if (drawn) {
+                float top = step.vertices[0].position.y, bottom = top;
+                for (const SDL_Vertex& v : step.vertices) {
+                    top = std::min(top, v.position.y);
+                    bottom = std::max(bottom, v.position.y);
+                }
+                step.firstRow = static_cast<int>(std::floor(top)) - 2;
+                step.lastRow = static_cast<int>(std::ceil(bottom)) + 2;
                 steps_.push_back(step);
             }
             return;
@@ -534,7 +545,8 @@ void RenderTarget::DrawBand(Band& band, size_t first, size_t end) {
                 break;
             case Step::Kind::LINE: {
                 SDL_Rect rows{0, band.top, s->w, band.bottom - band.top}, clip;
-                if (band.renderer == nullptr || !SDL_IntersectRect(&rows, &step.rect, &clip)) {
+                if (band.renderer == nullptr || step.lastRow < band.top ||
+                    step.firstRow >= band.bottom || !SDL_IntersectRect(&rows, &step.rect, &clip)) {
                     break;
                 }
                 SDL_RenderSetClipRect(band.renderer, &clip);
