@@ -5,8 +5,9 @@
 // per-pixel path that costs five times a plain copy; a frame of a busy field (grey and powered
 // blocks, fading sprites, two thousand particles) then takes longer than a 60 Hz frame. Here:
 //   - each picture is scaled once to the size it is drawn at (a picture drawn at its own size
-//     is read where it is), with each row's run of opaque pixels, which is copied instead of
-//     blended (the block's core);
+//     is read where it is), with each row cut into stretches of opaque pixels, which are copied
+//     instead of blended (the block's core), clear ones, which are skipped (the inside of the
+//     field's frame), and the rest, which are mixed;
 //   - a steady tint (a grey block, a coloured button, a dimmed panel) is baked into a
 //     premultiplied variant of its own; a tint seen once (fades and particles, whose alpha
 //     moves every frame) is applied per pixel as the sprite is drawn, so nothing is cached
@@ -111,10 +112,13 @@ class SoftwareSprites {
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
-    // The opaque pixels of a row: [opaqueFrom, opaqueTo) are copied, the rest blended.
-    struct Row {
-        int opaqueFrom = 0;
-        int opaqueTo = 0;
+    // A stretch [from, to) of a row's pixels: clear ones are skipped, opaque ones copied, the
+    // rest mixed (a frame around the field is a row of mostly clear pixels between two borders).
+    enum class SpanKind : uint8_t { CLEAR, OPAQUE, MIXED };
+    struct Span {
+        int from = 0;
+        int to = 0;
+        SpanKind kind = SpanKind::MIXED;
     };
     struct Variant {
         int w = 0, h = 0;
@@ -126,20 +130,23 @@ class SoftwareSprites {
         // Premultiplied pixels: the baked tint of a tinted variant; for an untinted one, made
         // when it is first drawn additively.
         std::vector<uint32_t> premul;
-        std::vector<Row> rows;
+        std::vector<Span> spans;
+        std::vector<uint32_t> rowSpans;  // row y's spans are [rowSpans[y], rowSpans[y + 1])
         std::weak_ptr<const Texture> source;
         uint64_t lastUsed = 0;
         const uint32_t* Straight(int row) const {
             return pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch);
         }
-        size_t Bytes() const { return (own.size() + premul.size()) * 4 + rows.size() * 8; }
+        size_t Bytes() const {
+            return (own.size() + premul.size() + rowSpans.size()) * 4 + spans.size() * sizeof(Span);
+        }
     };
 
     Variant* Find(const std::shared_ptr<const Texture>& texture, RectInt source, int w, int h,
                   uint32_t tint, int flip);
     static void Mirror(Variant& v, const Variant& base, int flip);
     static bool Scale(const Texture& texture, RectInt source, int w, int h, Variant& v);
-    static void FindCores(Variant& v, const uint32_t* pixels, int pitch);
+    static void FindSpans(Variant& v, const uint32_t* pixels, int pitch);
     static void Bake(Variant& v, const Variant& base, SDL_Color tint);
     void EnsurePremultiplied(Variant& v);
 

@@ -466,3 +466,45 @@ TEST_F(SoftwareSpritesTest, FlippedSpritesLookAsSdlFlipsThem) {
         EXPECT_LT(pixels, 200) << f.name;
     }
 }
+
+TEST_F(SoftwareSpritesTest, FramesAndStripedRowsLookAsSdlDrawsThem) {
+    // Rows of every shape a picture's rows are cut into: an opaque border around a clear middle
+    // (a frame), stripes too short to be stretches of their own, and a row of more stretches
+    // than are kept.
+    const int w = 64, h = 12;
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t a = 0;
+            if (y < 4) {
+                a = x < 10 || x >= w - 10 ? 255 : 0;  // frame
+            } else if (y < 8) {
+                a = (x / 5) % 3 == 0 ? 255 : (x / 5) % 3 == 1 ? 0 : 120;  // short stripes
+            } else {
+                a = (x / 9) % 2 == 0 ? 255 : static_cast<uint8_t>(x % 2 == 0 ? 0 : 70);
+            }
+            px.insert(px.end(),
+                      {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 20), 150, a});
+        }
+    }
+    auto tex = Texture::FromRgba(w, h, px, "frame");
+    const std::vector<Case> cases = {
+        {"untinted, own size", {100, 100, 64, 12}, Color::White()},
+        {"untinted, scaled", {100, 300, 301, 57}, Color::White()},
+        {"tinted", {100, 500, 128, 24}, Color{0.4f, 0.7f, 1, 1}},
+        {"fading", {100, 700, 128, 24}, Color{1, 0.8f, 0.8f, 0.5f}},
+        {"additive", {100, 900, 128, 24}, Color{1, 1, 1, 1}, true},
+        {"cut by a mask", {280, 280, 200, 200}, Color::White(), false, true},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        Backdrop(list);
+        Add(list, tex, c);
+        list.Sort();
+        fast->Draw(list);
+        plain->Draw(list);
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_LE(worst, 1) << c.name << ": " << pixels << " pixels differ";
+        EXPECT_LT(pixels, 300) << c.name;
+    }
+}
