@@ -24,7 +24,10 @@ engine::Clock::TimePoint FromMillis(int64_t ms) {
         std::chrono::milliseconds(ms)));
 }
 
+// One transaction: each statement on its own would be a transaction of its own, with its own
+// syncs to the disk, and a new store would cost a start two dozen of them.
 const char* SCHEMA = R"sql(
+BEGIN;
 CREATE TABLE IF NOT EXISTS players(
   id TEXT PRIMARY KEY, name TEXT NOT NULL, created_ms INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS achievements(
@@ -42,6 +45,7 @@ CREATE TABLE IF NOT EXISTS saved_game_conflicts(
   description TEXT NOT NULL, played_ms INTEGER NOT NULL, modified_ms INTEGER NOT NULL,
   data BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS scores_by_board ON scores(leaderboard, score);
+COMMIT;
 )sql";
 
 class Statement {

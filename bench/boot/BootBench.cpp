@@ -2,7 +2,8 @@
 //   BM_StartToFirstMenuFrame  wall time from the process start to its first menu frame (the run
 //                             ends there; the splash's designed wait is frame steps only);
 //   .../extraBundles:N        the same with N more bundles in the folder that nothing draws;
-//   BM_PeakRssLevel150Blocks  the peak resident memory of a level that starts with 150 blocks.
+//   BM_PeakRssLevel150Blocks  the peak resident memory of a level that starts with 150 blocks;
+//   ...Drawn                  the same with its last frame drawn for a screenshot.
 // Counters: peak_rss_mb (the child's maximum resident set).
 
 #include <benchmark/benchmark.h>
@@ -109,8 +110,12 @@ BENCHMARK(BM_StartToFirstMenuFrame)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-void BM_PeakRssLevel150Blocks(benchmark::State& state) {
-    fs::path dir = Scratch("level");
+// A level file of 150 blocks, 17 rows of a two-colour checkerboard: they stand above the lose
+// height, so the level ends at once and its result screen shows over the full field.
+// `drawn`: the last frame is drawn and saved as a screenshot too (the offscreen frame, the
+// decoded pictures and the software drawing's caches on top).
+void PeakRssLevel150Blocks(benchmark::State& state, bool drawn) {
+    fs::path dir = Scratch(drawn ? "drawn" : "level");
     nlohmann::json blocks = nlohmann::json::array();
     const char* colours[] = {"BLUE", "RED"};
     for (int i = 0; i < 150; ++i) {
@@ -126,10 +131,19 @@ void BM_PeakRssLevel150Blocks(benchmark::State& state) {
     double rss = 0;
     for (auto _ : state) {
         double seconds = 0;
-        if (!RunGame({"--headless", "--data-dir", (dir / "data").string(), "--level-file",
-                      (dir / "level.json").string(), "--script", (dir / "start.txt").string(),
-                      "--seconds", "8"},
-                     seconds, rss)) {
+        std::vector<std::string> args = {"--headless",
+                                         "--data-dir",
+                                         (dir / "data").string(),
+                                         "--level-file",
+                                         (dir / "level.json").string(),
+                                         "--script",
+                                         (dir / "start.txt").string(),
+                                         "--seconds",
+                                         "8"};
+        if (drawn) {
+            args.insert(args.end(), {"--screenshot", (dir / "level.png").string()});
+        }
+        if (!RunGame(args, seconds, rss)) {
             state.SkipWithError("the game did not run");
             break;
         }
@@ -138,7 +152,17 @@ void BM_PeakRssLevel150Blocks(benchmark::State& state) {
     state.counters["peak_rss_mb"] = rss;
     fs::remove_all(dir);
 }
+void BM_PeakRssLevel150Blocks(benchmark::State& state) {
+    PeakRssLevel150Blocks(state, false);
+}
+void BM_PeakRssLevel150BlocksDrawn(benchmark::State& state) {
+    PeakRssLevel150Blocks(state, true);
+}
 BENCHMARK(BM_PeakRssLevel150Blocks)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakRssLevel150BlocksDrawn)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

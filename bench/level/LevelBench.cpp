@@ -1,9 +1,9 @@
 // The play field's cost: one full game fixed step (controller, blocks, suckers, match pass,
 // physics) with 30 to 240 settled blocks against the bare Box2D step of the same world; a whole
 // 120-second level simulated headless; the peak memory of a headless level of 150 blocks; the
-// first second of a level at the block limit; and the game's busiest frame (150 blocks of every
-// colour, grey and powered ones among them, eight suckers with their particles, the HUD and the
-// pause view over it) drawn offscreen, ours and with plain SDL calls.
+// first second of a full field and of a level at the block limit; and the game's busiest frame (150
+// blocks of every colour, grey and powered ones among them, eight suckers with their particles, the
+// HUD and the pause view over it) drawn offscreen, ours and with plain SDL calls.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -158,6 +159,39 @@ void BM_BareBox2DStepSettled(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBox2DStepSettled)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
 
+// The two above, interleaved in batches within one run, so that a loaded machine slows both
+// alike: `ratio` is the full game step's time over the bare Box2D step's (the target is at most
+// 1.3 at every size).
+void BM_FullOverBareStepSettled(benchmark::State& state) {
+    Run run(Level(static_cast<int>(state.range(0)), 1e9f));
+    Settle(run);
+    b2World& world = engine::Physics2D::World().World();
+    auto& settings = engine::Physics2D::World().Settings();
+    using Clock = std::chrono::steady_clock;
+    constexpr int BATCH = 64;
+    Clock::duration full{}, bare{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < BATCH; ++i) {
+            run.engine->RunFrame(engine::Engine::FIXED_DELTA_TIME);
+        }
+        auto t1 = Clock::now();
+        for (int i = 0; i < BATCH; ++i) {
+            world.Step(engine::Engine::FIXED_DELTA_TIME, settings.velocityIterations,
+                       settings.positionIterations);
+        }
+        auto t2 = Clock::now();
+        full += t1 - t0;
+        bare += t2 - t1;
+    }
+    const double steps = static_cast<double>(state.iterations()) * BATCH;
+    state.counters["full_ns"] = std::chrono::duration<double, std::nano>(full).count() / steps;
+    state.counters["bare_ns"] = std::chrono::duration<double, std::nano>(bare).count() / steps;
+    state.counters["ratio"] =
+        std::chrono::duration<double>(full).count() / std::chrono::duration<double>(bare).count();
+}
+BENCHMARK(BM_FullOverBareStepSettled)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
+
 // The game's looks: the built bundles registered as the boot scene registers them and the
 // scene layouts of the source tree.
 void LoadLooks() {
@@ -290,10 +324,10 @@ void BM_PeakMemory150Blocks(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemory150Blocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The start and first second of a level at the block limit, one block in every cell of the
-// twenty rows a level may use, from the scene load through "LevelStart" and one second of play;
-// and, for comparison, the 2,000 blocks a hostile file once held, stacked into the same rows
-// (so that most share a cell and push each other apart).
+// The start and first second of a level with one block in every cell of the twenty rows a
+// level may use, from the scene load through "LevelStart" and one second of play; and of a level
+// at the block limit, its 2,000 blocks crowded into the same rows (one takes each cell, the rest
+// are left out; made in place they would start inside each other and burst apart).
 void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
     const auto blocks = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -314,8 +348,8 @@ void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstSecondOfAFullLevel)
+    ->Arg(static_cast<int64_t>(LevelLimits::COLUMNS* LevelLimits::ROWS))
     ->Arg(static_cast<int64_t>(LevelLimits::MAX_BLOCKS))
-    ->Arg(2000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

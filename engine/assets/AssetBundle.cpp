@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <set>
 
@@ -25,20 +25,39 @@ const char* AssetTypeName(AssetType type) {
 }
 
 Result<std::shared_ptr<AssetBundle>> AssetBundle::LoadFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    std::error_code ec;
+    // Only a regular file: a FIFO or a device would block or never end.
+    if (!std::filesystem::is_regular_file(path, ec)) {
         return Error{"asset bundle '" + path + "' cannot be opened"};
     }
-    std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > MAX_BUNDLE_BYTES) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        return Error{"asset bundle '" + path + "' cannot be opened"};
+    }
+    if (size > MAX_BUNDLE_BYTES) {
         return Error{"asset bundle '" + path + "' is too large"};
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        return Error{"asset bundle '" + path + "' cannot be read"};
+    if (size == 0) {
+        return Error{"asset bundle '" + path + "' is empty"};
     }
-    return LoadFromMemory(std::move(bytes), path);
+    std::shared_ptr<AssetBundle> b(new AssetBundle());
+    b->origin_ = path;
+    int code = ZIP_ER_OK;
+    // Opened where it lies: only the directory and the manifest are read now, an asset's bytes
+    // when it is loaded, so a bundle nothing draws costs little. CHECKCONS catches archives
+    // whose directory and entries disagree (cut-off downloads).
+    b->zip_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (b->zip_ == nullptr) {
+        zip_error_t err;
+        zip_error_init_with_code(&err, code);
+        std::string msg = zip_error_strerror(&err);
+        zip_error_fini(&err);
+        return Error{"asset bundle '" + path + "' is not a readable archive (" + msg + ")"};
+    }
+    if (Status st = b->ReadManifest(); !st) {
+        return Error{"asset bundle '" + path + "': " + st.GetError().message};
+    }
+    return b;
 }
 
 Result<std::shared_ptr<AssetBundle>> AssetBundle::LoadFromMemory(std::vector<uint8_t> bytes,
@@ -57,7 +76,6 @@ Result<std::shared_ptr<AssetBundle>> AssetBundle::LoadFromMemory(std::vector<uin
         zip_error_fini(&err);
         return Error{"asset bundle '" + b->origin_ + "': " + msg};
     }
-    // CHECKCONS catches archives whose directory and entries disagree (cut-off downloads).
     b->zip_ = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (b->zip_ == nullptr) {
         std::string msg = zip_error_strerror(&err);
@@ -132,6 +150,21 @@ bool ReadNumbers(const nlohmann::json& j, size_t n, float* out) {
 }  // namespace
 
 Status AssetBundle::ReadManifest() {
+    // Sizes come from the archive's directory: a small hostile file may promise gigabytes.
+    uint64_t unpacked = 0;
+    const zip_int64_t entries = zip_get_num_entries(zip_, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip_, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+            (st.valid & ZIP_STAT_SIZE) != 0) {
+            unpacked += std::min<uint64_t>(st.size, MAX_BUNDLE_BYTES + 1);
+        }
+        if (unpacked > MAX_BUNDLE_BYTES) {
+            return MakeError("its files unpack to more than " +
+                             std::to_string(MAX_BUNDLE_BYTES >> 20) + " MiB");
+        }
+    }
     auto bytes = ReadFile("manifest.json");
     if (!bytes) {
         return MakeError("no manifest (" + bytes.GetError().message + ")");

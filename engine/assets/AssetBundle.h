@@ -9,10 +9,11 @@
 //       { "name": "GenericPopup", "type": "template", "file": "templates/GenericPopup.json" } ] }
 //
 // Several sprites may share one image (an atlas); `rect` (top-left origin, texture pixels)
-// defaults to the whole image, `pivot` to the centre. A bundle is read whole into memory when
-// opened and checked (manifest, names, files present); assets are decoded on first load and
-// kept. Anything wrong (a missing, truncated or foreign file, a bad manifest, an asset that
-// does not decode) is an error value with a message, never a crash.
+// defaults to the whole image, `pivot` to the centre. A bundle is checked when opened (its
+// directory, manifest, names, files present); a bundle file is read where it lies, an asset's
+// bytes when the asset is first loaded (a bundle made from memory keeps those bytes); assets
+// are decoded on first load and kept. Anything wrong (a missing, truncated or foreign file, a bad
+// manifest, an asset that does not decode) is an error value with a message, never a crash.
 
 #include <cstdint>
 #include <map>
@@ -43,6 +44,7 @@ struct TemplateAsset {
 
 class AssetBundle {
   public:
+    // A bundle's file, and the sum of its files unpacked, are at most this.
     static constexpr size_t MAX_BUNDLE_BYTES = 512u << 20;
     static constexpr size_t MAX_ENTRY_BYTES = 128u << 20;
 

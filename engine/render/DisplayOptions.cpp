@@ -22,6 +22,12 @@ void DisplayOptions::SetApplier(std::function<void()> applier) {
     Applier() = std::move(applier);
 }
 
+void DisplayOptions::Reset() {
+    fullScreen = false;
+    showFps = false;
+    Applier() = nullptr;
+}
+
 void DisplayOptions::Apply() {
     if (Applier()) {
         Applier()();

@@ -15,6 +15,8 @@ class DisplayOptions {
     static void SetShowFps(bool on);
     // Called after every change; none: the choices are only kept.
     static void SetApplier(std::function<void()> applier);
+    // Both off and no applier, as in a new process.
+    static void Reset();
 
   private:
     static void Apply();

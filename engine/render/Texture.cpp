@@ -17,28 +17,29 @@ std::atomic<uint64_t> g_nextTextureId{1};
 std::atomic<uint64_t> g_decodedCount{0};
 std::atomic<uint64_t> g_decodedPixelBytes{0};
 
-// Larger pictures are decoded at once: a transparent stand-in of a header's size must stay
-// affordable if the bytes turn out bad.
+// The most pixels a picture from encoded bytes may have: a hostile file's header may promise
+// any size, and decoding it (or standing in for it) costs four bytes a pixel.
 constexpr int64_t MAX_LAZY_PIXELS = 4096 * 4096;
 
-bool PngSize(std::span<const uint8_t> b, int& w, int& h) {
+enum class PngHeader { NOT_PNG, SANE, TOO_LARGE };
+
+PngHeader PngSize(std::span<const uint8_t> b, int& w, int& h) {
     static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (b.size() < 33 || std::memcmp(b.data(), SIGNATURE, 8) != 0 ||
         std::memcmp(b.data() + 12, "IHDR", 4) != 0) {
-        return false;
+        return PngHeader::NOT_PNG;
     }
     auto be32 = [&](size_t at) {
         return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
                uint32_t(b[at + 3]);
     };
     uint32_t uw = be32(16), uh = be32(20);
-    if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384 ||
-        int64_t(uw) * int64_t(uh) > MAX_LAZY_PIXELS) {
-        return false;
+    if (uw == 0 || uh == 0) {
+        return PngHeader::NOT_PNG;
     }
-    w = static_cast<int>(uw);
-    h = static_cast<int>(uh);
-    return true;
+    w = static_cast<int>(std::min<uint32_t>(uw, INT32_MAX));
+    h = static_cast<int>(std::min<uint32_t>(uh, INT32_MAX));
+    return int64_t(uw) * int64_t(uh) > MAX_LAZY_PIXELS ? PngHeader::TOO_LARGE : PngHeader::SANE;
 }
 
 // Every texture is kept as ARGB8888, the software renderer's own format, so drawing never
@@ -80,8 +81,14 @@ Texture::Texture(std::vector<uint8_t> encoded, std::string name, int width, int 
 Result<std::shared_ptr<Texture>> Texture::FromEncoded(std::vector<uint8_t> bytes,
                                                       std::string name) {
     int w = 0, h = 0;
-    if (!PngSize(bytes, w, h)) {
-        return LoadFromMemory(bytes, std::move(name));
+    switch (PngSize(bytes, w, h)) {
+        case PngHeader::NOT_PNG:
+            return Error{"image '" + name + "' is not a PNG"};
+        case PngHeader::TOO_LARGE:
+            return Error{"image '" + name + "' is " + std::to_string(w) + " x " +
+                         std::to_string(h) + " pixels, more than 4096 x 4096"};
+        case PngHeader::SANE:
+            break;
     }
     return std::shared_ptr<Texture>(new Texture(std::move(bytes), std::move(name), w, h));
 }

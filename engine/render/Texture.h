@@ -36,8 +36,9 @@ class Texture {
     static Result<std::shared_ptr<Texture>> LoadFromFile(const std::string& path);
     // A PNG kept as its encoded bytes until its pixels are first needed (a draw, a screenshot, a
     // pixel read); its size comes from the file's header, so sprites can be cut from it at
-    // once. Bytes that are not a PNG of a sane size are decoded now, as LoadFromMemory does. A
-    // file whose header promised more than its pixels give draws as transparent, logged.
+    // once. Bytes that are not a PNG, or a PNG of more than 4096 x 4096 pixels, are an error
+    // (assets and downloaded images are PNGs; a header may promise any size). A file whose
+    // header promised more than its pixels give draws as transparent, logged.
     static Result<std::shared_ptr<Texture>> FromEncoded(std::vector<uint8_t> bytes,
                                                         std::string name);
     // A texture from straight (not premultiplied) RGBA bytes, 4 per pixel, rows top first.

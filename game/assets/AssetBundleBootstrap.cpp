@@ -335,11 +335,14 @@ engine::Routine AssetBundleBootstrap::LoadAssetsFromQueue() {
     while (!assetQueue.empty()) {
         GameAssetReference ref = std::move(assetQueue.front());
         assetQueue.pop_front();
+        // A name that is taken costs nothing, so it takes no share of the frame: bundles whose
+        // names are all registered already add no frames to the start.
+        const bool taken = gameAssetManager->HasSpriteAsset(ref.AssetName());
         if (!LoadOne(ref)) {
             ++failedItems;
         }
         CountItem(State::LOADING_COMPLETE);
-        if (++inFrame >= ASSETS_PER_FRAME) {
+        if (!taken && ++inFrame >= ASSETS_PER_FRAME) {
             inFrame = 0;
             co_await engine::NextFrame{};
         }

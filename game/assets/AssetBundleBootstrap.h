@@ -62,8 +62,8 @@ class AssetBundleBootstrap {
         LOADING_COMPLETE = 4,
         LOADING_ERROR = 5,
     };
-    // Assets loaded in one frame before the next frame is waited for: they are read from
-    // bundles already in memory, so a few dozen take a few milliseconds.
+    // Assets loaded in one frame before the next frame is waited for: a few dozen take a few
+    // milliseconds. A name registered already is passed over and not counted here.
     static constexpr int ASSETS_PER_FRAME = 16;
 
     AssetBundleBootstrap(bool usingAssetPacks, engine::Component* owner,

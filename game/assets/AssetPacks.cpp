@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/io/Log.h"
+#include "engine/scene/EventLog.h"
 #include "game/assets/GameAssetManager.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/Sdk.h"
@@ -160,6 +161,17 @@ const char* AssetPackController::StatusName(AssetPackInfoStatus status) {
     return "?";
 }
 
+void AssetPackController::SetStatus(AssetPackInfoStatus status) {
+    if (status == infoStatus) {
+        return;
+    }
+    infoStatus = status;
+    if (engine::EventLog::Enabled() && gameAssetPack) {
+        engine::EventLog::Write("pack", gameAssetPack->AssetPackName(),
+                                {{"status", StatusName(status)}});
+    }
+}
+
 AssetPackController::AssetPackController() : gameAssetManager(GameAssetManager::GetInstance()) {
     if (gameAssetManager == nullptr) {
         engine::Debug::LogError("Failed to find GameAssetManager");
@@ -210,17 +222,17 @@ void AssetPackController::Update() {
             return;
         }
         if (infoStatus == Status::PACKSTATUS_PENDING) {
-            infoStatus = Status::PACKSTATUS_NEEDS_DOWNLOAD;
+            SetStatus(Status::PACKSTATUS_NEEDS_DOWNLOAD);
         }
         return;
     }
     if (infoStatus == Status::PACKSTATUS_PENDING && gameAssetPack->IsAssetPackSizeValid()) {
-        infoStatus = Status::PACKSTATUS_NEEDS_DOWNLOAD;
+        SetStatus(Status::PACKSTATUS_NEEDS_DOWNLOAD);
     }
 }
 
 void AssetPackController::UpdateDownloading() {
-    infoStatus = Status::PACKSTATUS_DOWNLOADING;
+    SetStatus(Status::PACKSTATUS_DOWNLOADING);
     const std::string& name = gameAssetPack->AssetPackName();
     switch (gameAssetPack->GetStatus()) {
         case sdk::AssetPackStatus::COMPLETED: {
@@ -237,7 +249,7 @@ void AssetPackController::UpdateDownloading() {
                 engine::Debug::LogError(
                     "Couldn't download pack " + name + " : " +
                     sdk::AssetDeliveryErrorName(sdk::AssetDeliveryError::BUNDLE_UNAVAILABLE));
-                infoStatus = Status::PACKSTATUS_ERROR;
+                SetStatus(Status::PACKSTATUS_ERROR);
                 return;
             }
             if (gameAssetManager != nullptr) {
@@ -255,14 +267,14 @@ void AssetPackController::UpdateDownloading() {
         case sdk::AssetPackStatus::WAITING_FOR_WIFI:
             engine::Debug::Log("Download status WaitingForWifi");
             waitingOnPermissionResult = true;
-            infoStatus = Status::PACKSTATUS_NEEDS_PERMISSION;
+            SetStatus(Status::PACKSTATUS_NEEDS_PERMISSION);
             gameAssetPack->RequestCellularDataDownload();
             return;
         case sdk::AssetPackStatus::FAILED:
             engine::Debug::LogError("Couldn't download pack " + name + " : " +
                                     sdk::AssetDeliveryErrorName(gameAssetPack->GetError()));
             gameAssetPack->DropRequests();
-            infoStatus = Status::PACKSTATUS_ERROR;
+            SetStatus(Status::PACKSTATUS_ERROR);
             return;
         case sdk::AssetPackStatus::PENDING:
         case sdk::AssetPackStatus::DOWNLOADING:
@@ -328,7 +340,7 @@ void AssetPackController::StartDownload() {
     switch (infoStatus) {
         case Status::PACKSTATUS_NEEDS_DOWNLOAD:
         case Status::PACKSTATUS_ERROR:
-            infoStatus = Status::PACKSTATUS_DOWNLOADING;
+            SetStatus(Status::PACKSTATUS_DOWNLOADING);
             gameAssetPack->StartDownload();
             return;
         case Status::PACKSTATUS_NEEDS_PERMISSION:
@@ -344,7 +356,7 @@ void AssetPackController::StartDownload() {
 }
 
 void AssetPackController::PermissionResult(bool allow) {
-    infoStatus = allow ? Status::PACKSTATUS_DOWNLOADING : Status::PACKSTATUS_NEEDS_PERMISSION;
+    SetStatus(allow ? Status::PACKSTATUS_DOWNLOADING : Status::PACKSTATUS_NEEDS_PERMISSION);
 }
 
 // ---- all packs ----

@@ -86,13 +86,15 @@ class AssetPackController {
     void Update();
     void StartDownload();
     AssetPackInfoStatus GetStatus() const { return infoStatus; }
-    void SetReady() { infoStatus = AssetPackInfoStatus::PACKSTATUS_READY; }
+    void SetReady() { SetStatus(AssetPackInfoStatus::PACKSTATUS_READY); }
     void PermissionResult(bool allow);
     const GameAssetPack* Pack() const { return gameAssetPack.get(); }
 
     static const char* StatusName(AssetPackInfoStatus status);
 
   private:
+    // Every change is a "pack" row of the event log, so a run shows what its packs went through.
+    void SetStatus(AssetPackInfoStatus status);
     void UpdateDownloading();
     void LoadDiscreteAssets(const sdk::AssetPackRequest& request);
     void LoadQueuedAssets();

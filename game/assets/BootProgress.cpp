@@ -18,7 +18,7 @@ void FitText(engine::UIText& text) {
 
 }  // namespace
 
-void BootProgress::Update() {
+void BootProgress::LateUpdate() {
     GameBootstrap* boot = GameBootstrap::Find();
     const AssetBundleBootstrap* b = boot != nullptr ? boot->Bootstrap() : nullptr;
     if (b == nullptr) {

@@ -16,7 +16,8 @@ class BootProgress : public engine::Component {
     engine::Handle<engine::GameObject> errorPanel;  // shown when the loading stopped
     engine::Handle<engine::UIText> errorText;       // the reason, in the panel
 
-    void Update() override;
+    // After the frame's loading, so the frame drawn shows it (the last one a full bar).
+    void LateUpdate() override;
     // The error panel's Retry: the boot scene again, with the bundle folder read anew.
     void Retry();
     // Registers the component for layouts ("BootProgress", fields "bar", "status",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine/io/Log.h"
 #include "game/assets/AssetPacks.h"
@@ -30,10 +31,12 @@ void GameAssetManager::OnDestroy() {
 }
 
 void GameAssetManager::UseStreamingFolder() {
-    installtimeAssetPackNameList.clear();
+    std::set<std::string> names(expectedAssetBundleNames.begin(), expectedAssetBundleNames.end());
+    names.insert(requiredAssetBundleNames.begin(), requiredAssetBundleNames.end());
     for (const std::string& path : engine::BundleFolder::List()) {
-        installtimeAssetPackNameList.push_back(std::filesystem::path(path).filename().string());
+        names.insert(std::filesystem::path(path).filename().string());
     }
+    installtimeAssetPackNameList.assign(names.begin(), names.end());
     discreteAssetNameList.clear();
     std::error_code ec;
     for (const auto& entry :

@@ -31,12 +31,16 @@ class GameAssetManager : public engine::Component {
     // Bundles the game cannot start without (the blocks, the UI): the start-up loading stops
     // on the error screen when one of them is missing. Empty: none is required.
     std::vector<std::string> requiredAssetBundleNames;
+    // The bundles the game ships (scene setting): in the streaming folder each is asked for
+    // whether its file is there or not, so that a missing one is logged by name.
+    std::vector<std::string> expectedAssetBundleNames;
     // How the bundles arrive (scene setting): the streaming folder, or asset packs.
     bool usingAssetPacks = false;
 
     static GameAssetManager* GetInstance();
-    // The scene settings of a game whose bundles ship in the streaming folder: every bundle
-    // there is an install-time bundle, every picture file (.png) a discrete image.
+    // The scene settings of a game whose bundles ship in the streaming folder: the expected
+    // and the required bundles and every other bundle there are install-time bundles (sorted
+    // by name), every picture file (.png) a discrete image.
     void UseStreamingFolder();
 
     // Install-time, then fast-follow, then on-demand names, in list order.

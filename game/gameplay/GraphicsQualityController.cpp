@@ -115,6 +115,7 @@ void GraphicsQualityController::Reset() {
     FpsSamples.fill(0.0f);
     SampleIndex = 0;
     fps = 0.0f;
+    StoredChoice().reset();  // read from the settings store again
 }
 
 void GraphicsQualityController::Update() {

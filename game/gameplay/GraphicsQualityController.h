@@ -48,7 +48,7 @@ class GraphicsQualityController {
     static void Start();
     // Every frame of the level while the time scale is not 0.
     static void Update();
-    // No samples yet (a new run).
+    // No samples yet and the player's choice to be read again (a new run).
     static void Reset();
 
     // The saved level (HIGHEST while no progress is loaded), within the player's cap.

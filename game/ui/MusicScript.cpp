@@ -91,11 +91,21 @@ std::shared_ptr<const engine::AudioClip> MusicScript::GetClip() {
     if (list.empty()) {
         return source != nullptr ? source->clip : nullptr;  // the current clip again
     }
+    std::vector<const std::string*> playable;
+    for (const std::string& name : list) {
+        if (unplayable.count(name) == 0) {
+            playable.push_back(&name);
+        }
+    }
+    if (playable.empty()) {
+        return nullptr;  // every track of the list failed: silence, said once per track
+    }
     const std::string& name =
-        list[static_cast<size_t>(random.Range(0, static_cast<int>(list.size())))];
+        *playable[static_cast<size_t>(random.Range(0, static_cast<int>(playable.size())))];
     auto clip = bundle->LoadAudioClip(name);
     if (!clip) {
-        engine::Debug::LogWarning("Music: " + clip.GetError().message);
+        engine::Debug::LogWarning("Music: " + clip.GetError().message + "; the track is left out");
+        unplayable.insert(name);
         return nullptr;
     }
     currentTrack = name;

@@ -9,6 +9,7 @@
 // plays through; the music volume to the music object's source.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ class MusicScript : public engine::Component {
     void RequestBundle();
 
     bool subscribed = false;
+    // Tracks that could not be loaded: left out of the choice, so a bundle without one is
+    // warned about once rather than every frame.
+    std::set<std::string> unplayable;
     std::string currentTrack;
     std::string currentList;
     static MusicScript* musicScript;

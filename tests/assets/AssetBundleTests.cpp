@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -159,6 +160,115 @@ TEST(BadBundles, ATruncatedBundleIsAnErrorValue) {
     }
     EXPECT_FALSE(AssetBundle::LoadFromFile("/no/such/bundle"));
     EXPECT_FALSE(AssetBundle::LoadFromMemory({}, "empty"));
+}
+
+// A bundle file is read where it lies: a cut or foreign file is refused when opened, anything
+// but a regular file is not opened at all, and a file that is cut after it was opened gives
+// error values when its assets are loaded, never a crash.
+TEST(BadBundles, ABundleFileIsCheckedWhenOpenedAndReadSafelyAfterwards) {
+    const std::string dir = ::testing::TempDir() + "bundle-files";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::vector<uint8_t> bytes = ReadAll(Built("cube"));
+    auto write = [&](const std::string& name, size_t keep) {
+        std::ofstream(dir + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(keep));
+        return dir + "/" + name;
+    };
+    for (size_t keep : {bytes.size() / 2, bytes.size() - 10, size_t{4}}) {
+        auto b = AssetBundle::LoadFromFile(write("cut", keep));
+        ASSERT_FALSE(b) << keep;
+        EXPECT_NE(b.GetError().message.find("not a readable archive"), std::string::npos)
+            << b.GetError().message;
+    }
+    EXPECT_FALSE(AssetBundle::LoadFromFile(write("empty", 0)));
+    EXPECT_FALSE(AssetBundle::LoadFromFile(dir));
+    EXPECT_FALSE(AssetBundle::LoadFromFile("/dev/null"));
+
+    const std::string whole = write("whole", bytes.size());
+    auto b = AssetBundle::LoadFromFile(whole);
+    ASSERT_TRUE(b) << b.GetError().message;
+    EXPECT_TRUE((*b)->LoadSprite("Blue_block"));
+    std::filesystem::resize_file(whole, bytes.size() / 3);
+    size_t failed = 0;
+    for (const std::string& name : (*b)->GetAllAssetNames()) {
+        failed += (*b)->LoadBytes(name) ? 0 : 1;
+    }
+    EXPECT_GT(failed, 0u);
+    EXPECT_TRUE((*b)->LoadSprite("Blue_block"));  // loaded before, kept
+}
+
+// A small archive whose directory promises more than a bundle may unpack to is refused when it
+// is opened, before anything is unpacked.
+TEST(BadBundles, AnArchiveThatPromisesTooMuchIsRefused) {
+    std::string path = ::testing::TempDir() + "bundle-bomb.zip";
+    std::filesystem::remove(path);
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    const std::string manifest = Manifest(R"({"name": "big", "type": "data", "file": "big.bin"})");
+    const std::string zeros(1000, '\0');
+    zip_file_add(z, "manifest.json", zip_source_buffer(z, manifest.data(), manifest.size(), 0), 0);
+    zip_int64_t big = zip_file_add(z, "big.bin", zip_source_buffer(z, zeros.data(), 1000, 0), 0);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(big), ZIP_CM_DEFLATE, 9);
+    ASSERT_EQ(zip_close(z), 0);
+    std::vector<uint8_t> bytes = ReadAll(path);
+    ASSERT_TRUE(AssetBundle::LoadFromMemory(bytes, "sound"));
+    // The entry's unpacked size, in its local header and in the directory: 768 MiB.
+    auto patch = [&](uint32_t signature, size_t sizeAt, size_t nameLengthAt, size_t nameAt) {
+        int patched = 0;
+        for (size_t i = 0; i + nameAt + 7 <= bytes.size(); ++i) {
+            uint32_t sig = bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
+                           static_cast<uint32_t>(bytes[i + 3]) << 24;
+            if (sig == signature && bytes[i + nameLengthAt] == 7 &&
+                std::memcmp(&bytes[i + nameAt], "big.bin", 7) == 0) {
+                bytes[i + sizeAt + 3] = 0x30;
+                ++patched;
+            }
+        }
+        return patched;
+    };
+    ASSERT_EQ(patch(0x04034b50, 22, 26, 30), 1);
+    ASSERT_EQ(patch(0x02014b50, 24, 28, 46), 1);
+    auto b = AssetBundle::LoadFromMemory(bytes, "bomb");
+    ASSERT_FALSE(b);
+    EXPECT_NE(b.GetError().message.find("unpack to more than 512 MiB"), std::string::npos)
+        << b.GetError().message;
+}
+
+// A picture is a PNG whose header promises no more than 4096 x 4096 pixels; it stays encoded
+// until it is drawn. Anything else is an error value, never a decode of whatever it promises.
+TEST(BadBundles, APictureIsAPngOfASaneSize) {
+    const std::string png = PngOf("cube", "Red_block");
+    auto sized = [&](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> b(png.begin(), png.end());
+        for (int i = 0; i < 4; ++i) {
+            b[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+            b[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+        }
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* error;  // none: made, still encoded
+    };
+    const std::string gif = "GIF89a\x01\x00\x01\x00\x00\x00\x00;";
+    for (const Case& c :
+         {Case{"a PNG", sized(128, 128), nullptr}, Case{"the largest", sized(4096, 4096), nullptr},
+          Case{"a row too many", sized(4096, 4097), "more than 4096 x 4096"},
+          Case{"a bomb", sized(60000, 60000), "is 60000 x 60000 pixels"},
+          Case{"another format", {gif.begin(), gif.end()}, "is not a PNG"},
+          Case{"nothing", {}, "is not a PNG"}}) {
+        auto t = Texture::FromEncoded(c.bytes, c.what);
+        ASSERT_EQ(static_cast<bool>(t), c.error == nullptr) << c.what;
+        if (t) {
+            EXPECT_FALSE((*t)->IsDecoded()) << c.what;
+        } else {
+            EXPECT_NE(t.GetError().message.find(c.error), std::string::npos)
+                << c.what << ": " << t.GetError().message;
+        }
+    }
 }
 
 TEST(BadBundles, ABadManifestIsAnErrorValue) {

@@ -149,6 +149,25 @@ TEST_F(Music, ASecondMusicObjectIsRemovedAndTheFirstPlaysOn) {
     EXPECT_EQ(MusicScript::GetMusicScript(), live);
 }
 
+// A track the bundle does not hold is warned about once and left out of its list's choice.
+TEST_F(Music, ATrackThatCannotBeLoadedIsWarnedOnceAndLeftOut) {
+    Progress();
+    AddMusicBundle();
+    MusicScript::CreateMusicObject();
+    MusicScript* music = engine::GameObject::Find("Music")->GetComponent<MusicScript>();
+    music->menuClipNames = {"NoSuchTrack"};
+    music->audioClipNames = {"NoSuchTrack", "GameLoop", "NoSuchTrack"};
+    engine::LogCapture log;
+    Frames(60);
+    EXPECT_TRUE(MusicRows().empty());
+    EXPECT_EQ(log.Count("no sound 'NoSuchTrack'"), 1u);
+    MusicSwitch::SetState(MusicState::IN_GAME);
+    Frames(1);
+    ASSERT_EQ(MusicRows().size(), 1u);
+    EXPECT_EQ(MusicRows()[0], std::make_pair(std::string("inGame"), std::string("GameLoop")));
+    EXPECT_EQ(log.Count("no sound 'NoSuchTrack'"), 1u);
+}
+
 TEST_F(Music, WithoutTheMusicBundleThereIsSilenceUntilItArrives) {
     Progress();
     MusicScript::CreateMusicObject();

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/DisplayOptions.h"
 #include "engine/render/UI.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/EventLog.h"
@@ -34,14 +35,15 @@ namespace engine::test {
 constexpr double FRAME = 1.0 / 60.0;
 
 // The engine's process-wide state back to a new process: no popups queued, no sounds playing,
-// no asset providers or templates, the back button on, the event log neither captured nor
-// holding lines.
+// no asset providers or templates, the back button on, the display choices off, the event log
+// neither captured nor holding lines.
 inline void ResetEngineStatics() {
     ui::PopupManager::Reset();
     ui::SoundManager::Reset();
     ui::UIAssets::ClearProviders();
     ui::UIAssets::ClearTemplates();
     ui::BackButton::SetEnabled(true);
+    DisplayOptions::Reset();
     EventLog::SetCapture(false);
     EventLog::ClearCaptured();
 }

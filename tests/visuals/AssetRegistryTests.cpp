@@ -3,10 +3,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "engine/render/RenderModule.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Popup.h"
 #include "engine/ui/UIAssets.h"
+#include "engine/ui/UILayout.h"
 #include "game/assets/AssetBundleBootstrap.h"
 #include "tests/visuals/VisualsFixture.h"
 
@@ -60,15 +65,28 @@ class Registry : public VisualsTest {
         GameBootstrap::ClearFailed();
         VisualsTest::TearDown();
     }
-    void Boot(const std::filesystem::path& folder) {
+    // `expected`: the bundles the game ships, asked for whether they are in the folder or not;
+    // `required`: those it cannot start without. `screen`: the boot scene's layout too.
+    void Boot(const std::filesystem::path& folder, std::vector<std::string> expected = {},
+              std::vector<std::string> required = {}, bool screen = false) {
         engine::BundleFolder::Set(folder.string());
-        engine::SceneManager::RegisterScene(0, "Boot", [](engine::Scene&) {
-            engine::GameObject* o = engine::GameObject::Create("GameAssetManager");
-            o->AddComponent<GameAssetManager>().UseStreamingFolder();
-            engine::SceneManager::DontDestroyOnLoad(o);
-            engine::GameObject::Create("Bootstrap")->AddComponent<GameBootstrap>().nextScene =
-                "Next";
-        });
+        if (screen) {
+            engine::ui::LayoutFolder::Set(PIGMORA_SOURCE_LAYOUTS);
+        }
+        engine::SceneManager::RegisterScene(
+            0, "Boot", [expected, required, screen](engine::Scene&) {
+                if (screen) {
+                    engine::ui::UILayout::BuildScene("Boot");
+                }
+                engine::GameObject* o = engine::GameObject::Create("GameAssetManager");
+                auto& registry = o->AddComponent<GameAssetManager>();
+                registry.expectedAssetBundleNames = expected;
+                registry.requiredAssetBundleNames = required;
+                registry.UseStreamingFolder();
+                engine::SceneManager::DontDestroyOnLoad(o);
+                engine::GameObject::Create("Bootstrap")->AddComponent<GameBootstrap>().nextScene =
+                    "Next";
+            });
         engine::SceneManager::RegisterScene(1, "Next", [](engine::Scene&) {});
         engine_->LoadSceneNow(0);
     }
@@ -119,6 +137,33 @@ TEST_F(Registry, BundlesAndDiscreteImagesLoadInOrderThenTheNextScene) {
     EXPECT_EQ(registry->FindSprite("alpha_sound0"), nullptr);
 }
 
+// A bundle whose names are all taken is passed over in the asset step without a frame of its
+// own: the step takes as many frames with such a copy in the folder as without it.
+TEST_F(Registry, ABundleOfTakenNamesAddsNoFramesToTheAssetStep) {
+    std::vector<int> framesInStep;
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy);
+        TearDown();
+        SetUp();
+        auto folder = Folder();
+        WriteBundle((folder / "alpha").string(), "alpha", 20, 0);
+        if (copy) {
+            std::filesystem::copy_file(folder / "alpha", folder / "beta");
+        }
+        Boot(folder);
+        int frames = 0, inStep = 0;
+        while (engine::SceneManager::ActiveScene().Name() == "Boot" && frames++ < 40) {
+            inStep += Bootstrap() != nullptr && Bootstrap()->State() == State::LOADING_ASSETS;
+            Frames(1);
+        }
+        EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Next");
+        EXPECT_EQ(GameAssetManager::GetInstance()->SpriteAssets().size(), 20u);
+        framesInStep.push_back(inStep);
+    }
+    EXPECT_GT(framesInStep[0], 0);
+    EXPECT_EQ(framesInStep[1], framesInStep[0]);
+}
+
 TEST_F(Registry, WhatCannotBeReadIsLoggedCountedAndLeftOut) {
     auto folder = Folder();
     WriteBundle((folder / "alpha").string(), "alpha", 2, 0);
@@ -138,6 +183,88 @@ TEST_F(Registry, WhatCannotBeReadIsLoggedCountedAndLeftOut) {
     EXPECT_NE(registry->FindSprite("Good.png"), nullptr);
     EXPECT_NE(registry->FindSprite("gamma_image1"), nullptr);
     EXPECT_FALSE(GameBootstrap::Failed());
+}
+
+TEST_F(Registry, AnExpectedBundleMissingFromTheFolderIsLoggedByNameAndTheStartGoesOn) {
+    auto folder = Folder();
+    WriteBundle((folder / "alpha").string(), "alpha", 2, 0);
+    engine::LogCapture log;
+    Boot(folder, {"alpha", "music"});
+    Frames(1);
+    ASSERT_NE(Bootstrap(), nullptr);
+    EXPECT_EQ(Bootstrap()->TotalItemsToLoad(), 2);
+    Frames(10);
+    EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Next");
+    EXPECT_TRUE(log.Contains("Couldn't load bundle music : ", engine::LogLevel::ERROR));
+    EXPECT_EQ(GameAssetManager::GetInstance()->AssetBundles().size(), 1u);
+    EXPECT_FALSE(GameBootstrap::Failed());
+}
+
+// The loading screen's bar fills as the items load, never going back, as drawn: the white share
+// of the bar's row matches its fill, and the last frame of the boot shows it full.
+TEST_F(Registry, TheBarFillsAsTheItemsLoad) {
+    auto folder = Folder();
+    WriteBundle((folder / "alpha").string(), "alpha", 40, 0);
+    WriteBundle((folder / "beta").string(), "beta", 30, 0);
+    // The bar is 800 x 36 at the screen's bottom centre, its middle 190 pixels up.
+    const std::string path = (data_ / "boot.png").string();
+    auto drawnShare = [&path] {
+        auto shot = engine::Texture::LoadFromFile(path);
+        int white = 0;
+        for (int x = 140; shot && x < 940; ++x) {
+            white += (*shot)->GetPixel(x, (*shot)->Height() - 1 - 190).r > 0.9f ? 1 : 0;
+        }
+        return white / 800.0f;
+    };
+    Boot(folder, {}, {}, true);
+    std::vector<float> fills;
+    int partlyDrawn = 0;
+    for (int i = 0; i < 40 && engine::SceneManager::ActiveScene().Name() == "Boot"; ++i) {
+        engine::RenderModule::Get().RequestCapture(path, nullptr);  // this frame, as drawn
+        Frames(1);
+        if (auto* fill = Find("Canvas/Bar/Fill")) {
+            const float f = fill->GetComponent<engine::UIImage>()->fillAmount;
+            fills.push_back(f);
+            if (f > 0.2f && f < 0.8f && partlyDrawn++ == 0) {
+                EXPECT_NEAR(drawnShare(), f, 0.02f);
+            }
+        }
+    }
+    EXPECT_EQ(engine::SceneManager::ActiveScene().Name(), "Next");
+    EXPECT_GT(partlyDrawn, 0);
+    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
+    EXPECT_GT(drawnShare(), 0.99f);  // the boot's last frame, drawn before the next scene
+}
+
+// The error screen names what is missing, in type small enough for its box however long the
+// list, and keeps the bar where the loading stopped.
+TEST_F(Registry, TheErrorScreenNamesWhatIsMissingInItsBox) {
+    std::vector<std::string> required = {"cube"};
+    for (int i = 0; i < 24; ++i) {
+        required.push_back("a_bundle_with_a_long_name_" + std::to_string(i));
+    }
+    for (const auto& missing : {std::vector<std::string>{"cube"}, required}) {
+        SCOPED_TRACE(missing.size());
+        TearDown();
+        SetUp();
+        Boot(Folder(), {}, missing, true);
+        for (int i = 0;
+             i < 60 && (Bootstrap() == nullptr || Bootstrap()->State() != State::LOADING_ERROR);
+             ++i) {
+            Frames(1);  // one bundle a frame
+        }
+        Frames(1);
+        ASSERT_NE(Bootstrap(), nullptr);
+        ASSERT_EQ(Bootstrap()->State(), State::LOADING_ERROR);
+        engine::GameObject* panel = Find("Canvas/ErrorPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->ActiveInHierarchy());
+        auto* text = Find("Canvas/ErrorPanel/Text")->GetComponent<engine::UIText>();
+        EXPECT_EQ(text->text, "Cannot start: " + Bootstrap()->Problem() + ".");
+        EXPECT_NE(text->text.find(missing.back()), std::string::npos);
+        EXPECT_LE(text->PreferredSize().y, text->size.y);
+        EXPECT_LT(Find("Canvas/Bar/Fill")->GetComponent<engine::UIImage>()->fillAmount, 1.0f);
+    }
 }
 
 TEST_F(Registry, AMissingRequiredBundleStopsOnTheErrorScreen) {

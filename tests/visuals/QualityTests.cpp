@@ -1,6 +1,7 @@
-// The adaptive effect quality: the gates of every effect at every level, and how the level
-// follows the frame rate.
+// The adaptive effect quality: the gates of every effect at every level, how the level follows
+// the frame rate, and the player's cap on it.
 
+#include "engine/io/Settings.h"
 #include "game/gameplay/GraphicsQualityController.h"
 #include "tests/visuals/VisualsFixture.h"
 
@@ -99,6 +100,36 @@ TEST_F(Quality, FramesWithoutTimeAndPausedFramesSayNothing) {
     engine::Time::SetTimeScale(1.0f);
     Play(3, 1.0 / 10);
     EXPECT_EQ(GQC::CurrentLevel(), Level::LOW);
+}
+
+// The player's choice caps the adaptive level (Auto leaves it alone); it is kept in the settings
+// store and read back at the next start.
+TEST_F(Quality, ThePlayersChoiceCapsTheAdaptiveLevelAndIsKept) {
+    using Choice = GQC::QualityChoice;
+    struct Case {
+        Choice choice;
+        Level saved;
+        Level used;
+        const char* stored;
+    };
+    for (Case c : {Case{Choice::AUTO, Level::HIGHEST, Level::HIGHEST, "Auto"},
+                   Case{Choice::AUTO, Level::LOWEST, Level::LOWEST, "Auto"},
+                   Case{Choice::LOW, Level::HIGHEST, Level::LOW, "Low"},
+                   Case{Choice::MEDIUM, Level::HIGH, Level::MEDIUM, "Medium"},
+                   Case{Choice::HIGH, Level::MEDIUM, Level::MEDIUM, "High"},
+                   Case{Choice::HIGH, Level::HIGHEST, Level::HIGH, "High"}}) {
+        SCOPED_TRACE(c.stored);
+        SetLevel(c.saved);
+        GQC::SetChoice(c.choice);
+        EXPECT_EQ(GQC::CurrentLevel(), c.used);
+        EXPECT_EQ(engine::Settings::GetString(GQC::QUALITY_SETTING), c.stored);
+        GQC::Reset();  // a new start reads the choice from the store
+        EXPECT_EQ(GQC::Choice(), c.choice);
+        EXPECT_EQ(GQC::CurrentLevel(), c.used);
+    }
+    engine::Settings::SetString(GQC::QUALITY_SETTING, "Ultra");  // a hand-edited store
+    GQC::Reset();
+    EXPECT_EQ(GQC::Choice(), Choice::AUTO);
 }
 
 }  // namespace

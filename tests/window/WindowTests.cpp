@@ -239,6 +239,43 @@ TEST_F(WindowTest, TheSoftwareWindowDrawsItsFrameAsSdlDoes) {
 }
 
 #ifdef PIGMORA_EXE
+// The game's window opens at the size the player left it at in the last run.
+TEST_F(WindowTest, TheGameOpensAtTheSizeItWasLeftAt) {
+    if (!OnPath("xdotool")) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    const std::string dataDir = ::testing::TempDir() + "window-size-data";
+    std::filesystem::remove_all(dataDir);
+    // Runs the game for a few seconds; `whileOpen` runs once its window is there.
+    auto runGame = [&](const std::string& whileOpen) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl(PIGMORA_EXE, PIGMORA_EXE, "--seconds", "4", "--data-dir", dataDir.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        EXPECT_EQ(Run("xdotool search --sync --name Pigmora " + whileOpen + " > " +
+                      ::testing::TempDir() + "window-size.txt"),
+                  0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::FILE* f = std::fopen((::testing::TempDir() + "window-size.txt").c_str(), "r");
+        std::string out;
+        char buf[256];
+        while (f != nullptr && std::fgets(buf, sizeof buf, f) != nullptr) {
+            out += buf;
+        }
+        if (f != nullptr) {
+            std::fclose(f);
+        }
+        return out;
+    };
+    runGame("windowsize 600 1000");
+    const std::string geometry = runGame("getwindowgeometry");
+    EXPECT_NE(geometry.find("Geometry: 600x1000"), std::string::npos) << geometry;
+}
+
 TEST_F(WindowTest, TheGameOpensItsWindowAndSavesWhatItShows) {
     std::string shot = ::testing::TempDir() + "window-shot.png";
     std::filesystem::remove(shot);
