@@ -39,6 +39,10 @@ struct RenderTarget::Step {
     uint32_t pixel = 0;
     SoftwareSprites::Blit blit;
     SDL_Vertex vertices[4]{};
+    // LINE: the rows the quad can touch, with a pixel to spare on either side. A band it
+    // misses does not hand it to SDL (which would cut it to nothing and say so, every time).
+    int firstRow = 0;
+    int lastRow = 0;
 };
 
 // Rows [top, bottom) of the surface, with a renderer of their own for lines (on a view of the
@@ -244,10 +248,8 @@ void RenderTarget::DrawCommandWithSdl(const DrawList& list, const DrawCommand& c
             DrawSprite(c);
             break;
         case DrawKind::FILL_RECT:
-            DrawRect(c, true);
-            break;
         case DrawKind::OUTLINE_RECT:
-            DrawRect(c, false);
+            DrawRect(c);
             break;
         case DrawKind::TEXT:
             DrawText(list, c);
@@ -329,16 +331,19 @@ void RenderTarget::PlanCommand(const DrawList& list, uint32_t index) {
     };
     switch (c.kind) {
         case DrawKind::SPRITE: {
-            if (c.rotation != 0.0f || c.flipX || c.flipY) {
+            if (c.rotation != 0.0f) {
                 bySdl();
                 return;
             }
             SDL_Rect at;
             SpriteRect(c, at);
+            const int flip =
+                (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+
             Step step;
             step.kind = Step::Kind::BLIT;
             switch (sprites_->Prepare(direct_, clip, c.texture, c.source, at, col, c.additive,
-                                      step.blit)) {
+                                      step.blit, flip)) {
                 case SoftwareSprites::Prepared::DRAW:
                     steps_.push_back(step);
                     break;
@@ -352,22 +357,8 @@ void RenderTarget::PlanCommand(const DrawList& list, uint32_t index) {
         }
         case DrawKind::FILL_RECT:
         case DrawKind::OUTLINE_RECT: {
-            SDL_FRect sides[4];
-            int n = 0;
-            float s = letterbox_.scale;
-            Vector2 tl = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
-            SDL_FRect r{tl.x, tl.y, c.rect.w * s, c.rect.h * s};
-            if (c.kind == DrawKind::FILL_RECT) {
-                sides[n++] = r;
-            } else {
-                float t = std::max(1.0f, c.thickness * s);
-                t = std::min({t, r.w * 0.5f, r.h * 0.5f});
-                sides[n++] = {r.x, r.y, r.w, t};
-                sides[n++] = {r.x, r.y + r.h - t, r.w, t};
-                sides[n++] = {r.x, r.y + t, t, r.h - 2 * t};
-                sides[n++] = {r.x + r.w - t, r.y + t, t, r.h - 2 * t};
-            }
-            PlanRects(sides, n, clip, col);
+            SDL_FRect pieces[4];
+            PlanRects(pieces, RectPieces(c, pieces), clip, col);
             return;
         }
         case DrawKind::TEXT:
@@ -382,6 +373,13 @@ void RenderTarget::PlanCommand(const DrawList& list, uint32_t index) {
             bool drawn = false;
             LineQuad(c, step.vertices, drawn);
             if (drawn) {
+                float top = step.vertices[0].position.y, bottom = top;
+                for (const SDL_Vertex& v : step.vertices) {
+                    top = std::min(top, v.position.y);
+                    bottom = std::max(bottom, v.position.y);
+                }
+                step.firstRow = static_cast<int>(std::floor(top)) - 2;
+                step.lastRow = static_cast<int>(std::ceil(bottom)) + 2;
                 steps_.push_back(step);
             }
             return;
@@ -547,7 +545,8 @@ void RenderTarget::DrawBand(Band& band, size_t first, size_t end) {
                 break;
             case Step::Kind::LINE: {
                 SDL_Rect rows{0, band.top, s->w, band.bottom - band.top}, clip;
-                if (band.renderer == nullptr || !SDL_IntersectRect(&rows, &step.rect, &clip)) {
+                if (band.renderer == nullptr || step.lastRow < band.top ||
+                    step.firstRow >= band.bottom || !SDL_IntersectRect(&rows, &step.rect, &clip)) {
                     break;
                 }
                 SDL_RenderSetClipRect(band.renderer, &clip);
@@ -616,6 +615,12 @@ void RenderTarget::ApplyClip(const DrawCommand& c) {
 void RenderTarget::SpriteRect(const DrawCommand& c, SDL_Rect& at) const {
     float s = letterbox_.scale;
     Vector2 topLeft = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
+    if (c.flipX || c.flipY) {
+        // SDL places a flipped copy at its corner and size each cut to whole pixels.
+        at = {static_cast<int>(topLeft.x), static_cast<int>(topLeft.y),
+              static_cast<int>(c.rect.w * s), static_cast<int>(c.rect.h * s)};
+        return;
+    }
     // Edges are rounded, not sizes: pieces that share an edge (nine-slices, tiles) meet
     // without a gap or an overlap.
     at.x = static_cast<int>(std::lround(topLeft.x));
@@ -662,24 +667,29 @@ void RenderTarget::DrawSprite(const DrawCommand& c) {
                       static_cast<SDL_RendererFlip>(flip));
 }
 
-void RenderTarget::DrawRect(const DrawCommand& c, bool filled) {
-    sdlPending_ = true;
-    SDL_Color col = ToSdl(c.color);
-    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+int RenderTarget::RectPieces(const DrawCommand& c, SDL_FRect* pieces) const {
     float s = letterbox_.scale;
     Vector2 tl = letterbox_.LogicalToDevice({c.rect.x, c.rect.y + c.rect.h});
     SDL_FRect r{tl.x, tl.y, c.rect.w * s, c.rect.h * s};
-    if (filled) {
-        SDL_RenderFillRectF(renderer_, &r);
-        return;
+    if (c.kind == DrawKind::FILL_RECT) {
+        pieces[0] = r;
+        return 1;
     }
     float t = std::max(1.0f, c.thickness * s);
     t = std::min({t, r.w * 0.5f, r.h * 0.5f});
-    SDL_FRect sides[4] = {{r.x, r.y, r.w, t},
-                          {r.x, r.y + r.h - t, r.w, t},
-                          {r.x, r.y + t, t, r.h - 2 * t},
-                          {r.x + r.w - t, r.y + t, t, r.h - 2 * t}};
-    SDL_RenderFillRectsF(renderer_, sides, 4);
+    pieces[0] = {r.x, r.y, r.w, t};
+    pieces[1] = {r.x, r.y + r.h - t, r.w, t};
+    pieces[2] = {r.x, r.y + t, t, r.h - 2 * t};
+    pieces[3] = {r.x + r.w - t, r.y + t, t, r.h - 2 * t};
+    return 4;
+}
+
+void RenderTarget::DrawRect(const DrawCommand& c) {
+    sdlPending_ = true;
+    SDL_Color col = ToSdl(c.color);
+    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+    SDL_FRect pieces[4];
+    SDL_RenderFillRectsF(renderer_, pieces, RectPieces(c, pieces));
 }
 
 void RenderTarget::DrawText(const DrawList& list, const DrawCommand& c) {

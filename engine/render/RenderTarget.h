@@ -8,8 +8,8 @@
 // Without a graphics card (the offscreen surface, the window's software renderer) the frame is
 // drawn straight into the surface: sprites, text and filled rectangles by SoftwareSprites, lines
 // by a software renderer of each band's own, in horizontal bands on the BandPool's threads;
-// only what neither draws (rotated or flipped sprites) is left to SDL, in list order between
-// the bands' runs. That makes a busy frame a fraction of SDL's own cost. Plain drawing (one SDL
+// only what neither draws (rotated sprites) is left to SDL, in list order between the bands'
+// runs. That makes a busy frame a fraction of SDL's own cost. Plain drawing (one SDL
 // call per command, as SDL draws them alone) is kept as the reference that benchmarks and
 // picture tests compare with.
 
@@ -98,7 +98,9 @@ class RenderTarget {
     void ApplyClip(const DrawCommand& c);
     void DrawCommandWithSdl(const DrawList& list, const DrawCommand& c);
     void DrawSprite(const DrawCommand& c);
-    void DrawRect(const DrawCommand& c, bool filled);
+    // A filled rectangle, or the four sides of an outline, in device pixels; answers how many.
+    int RectPieces(const DrawCommand& c, SDL_FRect* pieces) const;
+    void DrawRect(const DrawCommand& c);
     void DrawText(const DrawList& list, const DrawCommand& c);
     void DrawLine(const DrawCommand& c);
     void Purge();
@@ -112,7 +114,8 @@ class RenderTarget {
     void PlanCommand(const DrawList& list, uint32_t index);
     bool PlanText(const DrawList& list, const DrawCommand& c, const SDL_Rect& clip);
     void PlanRects(const SDL_FRect* rects, int count, const SDL_Rect& clip, SDL_Color colour);
-    // Device rectangle and letterbox placement of a sprite, as both paths round it.
+    // Where a sprite lands in device pixels: upright ones at rounded edges (both paths), flipped
+    // ones where SDL's flipping copy puts them.
     void SpriteRect(const DrawCommand& c, SDL_Rect& at) const;
     // The quad of a line in device pixels.
     void LineQuad(const DrawCommand& c, SDL_Vertex* v, bool& drawn) const;

@@ -268,7 +268,7 @@ size_t SoftwareSprites::KeyHash::operator()(const Key& k) const {
     for (int v : {k.source.x, k.source.y, k.source.w, k.source.h, k.w, k.h}) {
         h = (h ^ static_cast<uint32_t>(v)) * 0xC2B2AE3D27D4EB4Full;
     }
-    h ^= k.tint * 0x94D049BB133111EBull;
+    h ^= (k.tint * 0x94D049BB133111EBull) ^ static_cast<uint64_t>(k.flip);
     return static_cast<size_t>(h ^ (h >> 31));
 }
 
@@ -309,25 +309,48 @@ bool SoftwareSprites::Scale(const Texture& texture, RectInt source, int w, int h
     return ok;
 }
 
-// Each row's longest run of opaque pixels.
-void SoftwareSprites::FindCores(Variant& v, const uint32_t* pixels, int pitch) {
-    v.rows.assign(static_cast<size_t>(v.h), Row{});
+// Each row cut into stretches of clear, opaque and mixed pixels. Short clear or opaque
+// stretches go into the mixed ones around them (mixing handles every pixel alike, four at a
+// time), and a row of too many stretches is mixed whole.
+void SoftwareSprites::FindSpans(Variant& v, const uint32_t* pixels, int pitch) {
+    constexpr int SHORT = 8;
+    constexpr size_t MOST_PER_ROW = 32;
+    v.spans.clear();
+    v.rowSpans.assign(static_cast<size_t>(v.h) + 1, 0);
+    std::vector<Span> row;
     for (int y = 0; y < v.h; ++y) {
-        const uint32_t* row = pixels + static_cast<size_t>(y) * pitch;
-        int best = 0, bestFrom = 0, from = -1;
-        for (int x = 0; x <= v.w; ++x) {
-            bool opaque = x < v.w && row[x] >> 24 == 255;
-            if (opaque && from < 0) {
-                from = x;
-            } else if (!opaque && from >= 0) {
-                if (x - from > best) {
-                    best = x - from;
-                    bestFrom = from;
-                }
-                from = -1;
+        const uint32_t* px = pixels + static_cast<size_t>(y) * pitch;
+        row.clear();
+        for (int x = 0; x < v.w; ++x) {
+            const uint32_t a = px[x] >> 24;
+            const SpanKind kind = a == 0     ? SpanKind::CLEAR
+                                  : a == 255 ? SpanKind::OPAQUE
+                                             : SpanKind::MIXED;
+            if (!row.empty() && row.back().kind == kind) {
+                row.back().to = x + 1;
+            } else {
+                row.push_back({x, x + 1, kind});
             }
         }
-        v.rows[static_cast<size_t>(y)] = {bestFrom, bestFrom + best};
+        if (row.size() > 1) {
+            std::vector<Span> merged;
+            for (Span s : row) {
+                if (s.kind != SpanKind::MIXED && s.to - s.from < SHORT) {
+                    s.kind = SpanKind::MIXED;
+                }
+                if (!merged.empty() && merged.back().kind == s.kind) {
+                    merged.back().to = s.to;
+                } else {
+                    merged.push_back(s);
+                }
+            }
+            row.swap(merged);
+        }
+        if (row.size() > MOST_PER_ROW) {
+            row = {{0, v.w, SpanKind::MIXED}};
+        }
+        v.spans.insert(v.spans.end(), row.begin(), row.end());
+        v.rowSpans[static_cast<size_t>(y) + 1] = static_cast<uint32_t>(v.spans.size());
     }
 }
 
@@ -340,12 +363,29 @@ void SoftwareSprites::Bake(Variant& v, const Variant& base, SDL_Color tint) {
             out[x] = Premultiply(src[x], tint.r, tint.g, tint.b, tint.a);
         }
     }
-    FindCores(v, v.premul.data(), v.w);
+    FindSpans(v, v.premul.data(), v.w);
+}
+
+// A picture mirrored as SDL mirrors it for a flipped copy: pixel for pixel, after scaling.
+void SoftwareSprites::Mirror(Variant& v, const Variant& base, int flip) {
+    v.own.resize(static_cast<size_t>(v.w) * static_cast<size_t>(v.h));
+    for (int y = 0; y < v.h; ++y) {
+        const uint32_t* src = base.Straight((flip & SDL_FLIP_VERTICAL) != 0 ? v.h - 1 - y : y);
+        uint32_t* out = v.own.data() + static_cast<size_t>(y) * v.w;
+        if ((flip & SDL_FLIP_HORIZONTAL) != 0) {
+            std::reverse_copy(src, src + v.w, out);
+        } else {
+            std::copy(src, src + v.w, out);
+        }
+    }
+    v.pixels = v.own.data();
+    v.pitch = v.w;
 }
 
 SoftwareSprites::Variant* SoftwareSprites::Find(const std::shared_ptr<const Texture>& texture,
-                                                RectInt source, int w, int h, uint32_t tint) {
-    Key key{texture->Id(), source, w, h, tint};
+                                                RectInt source, int w, int h, uint32_t tint,
+                                                int flip) {
+    Key key{texture->Id(), source, w, h, tint, flip};
     auto it = variants_.find(key);
     if (it != variants_.end()) {
         it->second.lastUsed = frame_;
@@ -356,19 +396,26 @@ SoftwareSprites::Variant* SoftwareSprites::Find(const std::shared_ptr<const Text
     v.h = h;
     v.source = texture;
     v.lastUsed = frame_;
-    if (tint == NO_TINT) {
-        if (!Scale(*texture, source, w, h, v)) {
-            return nullptr;
-        }
-        FindCores(v, v.pixels, v.pitch);
-    } else {
-        Variant* base = Find(texture, source, w, h, NO_TINT);
+    if (tint != NO_TINT) {
+        Variant* base = Find(texture, source, w, h, NO_TINT, flip);
         if (base == nullptr) {
             return nullptr;
         }
         Bake(v, *base,
              {static_cast<Uint8>(tint >> 16), static_cast<Uint8>(tint >> 8),
               static_cast<Uint8>(tint), static_cast<Uint8>(tint >> 24)});
+    } else if (flip != SDL_FLIP_NONE) {
+        Variant* base = Find(texture, source, w, h, NO_TINT, SDL_FLIP_NONE);
+        if (base == nullptr) {
+            return nullptr;
+        }
+        Mirror(v, *base, flip);
+        FindSpans(v, v.pixels, v.pitch);
+    } else {
+        if (!Scale(*texture, source, w, h, v)) {
+            return nullptr;
+        }
+        FindSpans(v, v.pixels, v.pitch);
     }
     bytes_ += v.Bytes();
     return &variants_.emplace(key, std::move(v)).first->second;
@@ -392,7 +439,7 @@ void SoftwareSprites::EnsurePremultiplied(Variant& v) {
 SoftwareSprites::Prepared SoftwareSprites::Prepare(const SDL_Surface* target, const SDL_Rect& clip,
                                                    const std::shared_ptr<const Texture>& texture,
                                                    RectInt source, SDL_Rect at, SDL_Color tint,
-                                                   bool additive, Blit& out) {
+                                                   bool additive, Blit& out, int flip) {
     if (!texture || at.w <= 0 || at.h <= 0 || at.w > 2048 || at.h > 2048 || !CanDrawInto(target)) {
         return Prepared::CANNOT;
     }
@@ -423,7 +470,7 @@ SoftwareSprites::Prepared SoftwareSprites::Prepare(const SDL_Surface* target, co
     const uint32_t packed = Pack(tint.a, tint.r, tint.g, tint.b);
     uint32_t key = NO_TINT;
     if (!untinted) {
-        Key k{texture->Id(), source, at.w, at.h, packed};
+        Key k{texture->Id(), source, at.w, at.h, packed, flip};
         if (tint.a == 255 || variants_.contains(k)) {
             key = packed;
         } else if (static_cast<int64_t>(at.w) * at.h >= 48 * 48) {
@@ -432,7 +479,7 @@ SoftwareSprites::Prepared SoftwareSprites::Prepare(const SDL_Surface* target, co
             seen = frame_;
         }
     }
-    Variant* v = Find(texture, source, at.w, at.h, key);
+    Variant* v = Find(texture, source, at.w, at.h, key, flip);
     if (v == nullptr) {
         return Prepared::CANNOT;
     }
@@ -465,36 +512,34 @@ void SoftwareSprites::Draw(SDL_Surface* target, const Blit& b, int fromRow, int 
     for (int y = fromRow; y < toRow; ++y) {
         uint32_t* dst = reinterpret_cast<uint32_t*>(base + y * target->pitch) + b.at.x;
         const int row = y - b.at.y;
-        auto premul = [&] { return v.premul.data() + static_cast<size_t>(row) * v.w; };
-        switch (b.mode) {
-            case Blit::Mode::PER_PIXEL:
-                TintRow(dst + x0, v.Straight(row) + x0, x1 - x0, tint, b.additive);
-                break;
-            case Blit::Mode::ADD:
-                AddRow(dst + x0, premul() + x0, x1 - x0);
-                break;
-            default: {
-                // The blended rim on either side of the opaque core, which is copied as it is.
-                // An untinted rim is mixed from the straight pixels, as SDL mixes it.
-                const bool straight = b.mode == Blit::Mode::STRAIGHT;
-                const uint32_t* src = straight ? v.Straight(row) : premul();
-                const Row& r = v.rows[static_cast<size_t>(row)];
-                int from = std::clamp(r.opaqueFrom, x0, x1), to = std::clamp(r.opaqueTo, from, x1);
-                auto rim = [&](int a, int e) {
-                    if (straight) {
-                        CompositeStraight(dst + a, src + a, e - a);
-                    } else {
-                        Composite(dst + a, src + a, e - a, false);
-                    }
-                };
-                if (to <= from) {
-                    rim(x0, x1);
+        const uint32_t* src = b.mode == Blit::Mode::PER_PIXEL || b.mode == Blit::Mode::STRAIGHT
+                                  ? v.Straight(row)
+                                  : v.premul.data() + static_cast<size_t>(row) * v.w;
+        for (uint32_t k = v.rowSpans[static_cast<size_t>(row)];
+             k < v.rowSpans[static_cast<size_t>(row) + 1]; ++k) {
+            const Span& s = v.spans[k];
+            const int from = std::max(s.from, x0), to = std::min(s.to, x1);
+            if (from >= to || s.kind == SpanKind::CLEAR) {
+                continue;  // clear pixels change nothing, whatever the mode
+            }
+            const int n = to - from;
+            switch (b.mode) {
+                case Blit::Mode::PER_PIXEL:
+                    TintRow(dst + from, src + from, n, tint, b.additive);
                     break;
-                }
-                rim(x0, from);
-                std::memcpy(dst + from, src + from, static_cast<size_t>(to - from) * 4);
-                rim(to, x1);
-                break;
+                case Blit::Mode::ADD:
+                    AddRow(dst + from, src + from, n);
+                    break;
+                default:
+                    if (s.kind == SpanKind::OPAQUE) {
+                        std::memcpy(dst + from, src + from, static_cast<size_t>(n) * 4);
+                    } else if (b.mode == Blit::Mode::STRAIGHT) {
+                        // Untinted pixels are mixed from the straight ones, as SDL mixes them.
+                        CompositeStraight(dst + from, src + from, n);
+                    } else {
+                        Composite(dst + from, src + from, n, false);
+                    }
+                    break;
             }
         }
     }
@@ -520,9 +565,15 @@ bool SoftwareSprites::Covers(const Blit& b, const SDL_Rect& area) {
         case Blit::Mode::STRAIGHT:
         case Blit::Mode::BAKED: {
             const int x0 = area.x - b.at.x, x1 = x0 + area.w;
+            const Variant& v = *b.variant;
             for (int y = area.y; y < area.y + area.h; ++y) {
-                const Row& r = b.variant->rows[static_cast<size_t>(y - b.at.y)];
-                if (r.opaqueFrom > x0 || r.opaqueTo < x1) {
+                const auto row = static_cast<size_t>(y - b.at.y);
+                bool covered = false;
+                for (uint32_t k = v.rowSpans[row]; k < v.rowSpans[row + 1] && !covered; ++k) {
+                    const Span& s = v.spans[k];
+                    covered = s.kind == SpanKind::OPAQUE && s.from <= x0 && s.to >= x1;
+                }
+                if (!covered) {
                     return false;
                 }
             }

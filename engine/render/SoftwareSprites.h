@@ -5,13 +5,16 @@
 // per-pixel path that costs five times a plain copy; a frame of a busy field (grey and powered
 // blocks, fading sprites, two thousand particles) then takes longer than a 60 Hz frame. Here:
 //   - each picture is scaled once to the size it is drawn at (a picture drawn at its own size
-//     is read where it is), with each row's run of opaque pixels, which is copied instead of
-//     blended (the block's core);
+//     is read where it is), with each row cut into stretches of opaque pixels, which are copied
+//     instead of blended (the block's core), clear ones, which are skipped (the inside of the
+//     field's frame), and the rest, which are mixed;
 //   - a steady tint (a grey block, a coloured button, a dimmed panel) is baked into a
 //     premultiplied variant of its own; a tint seen once (fades and particles, whose alpha
 //     moves every frame) is applied per pixel as the sprite is drawn, so nothing is cached
 //     for it; a one-pixel picture stretched over a rectangle is drawn as one colour;
 //   - additive sprites (sparks, glows) are a saturating add;
+//   - a flipped sprite (the suckers of one side) is a mirrored variant, not SDL's rotating copy
+//     made anew every frame;
 //   - rows with translucent pixels (rims, text, passing tints, a dimming layer) are mixed four
 //     pixels at a time, without a branch per pixel, in the same exact arithmetic;
 //   - filled rectangles (the pause view's dimming: two million pixels) are drawn as SDL's
@@ -69,11 +72,12 @@ class SoftwareSprites {
     enum class Prepared { DRAW, NOTHING, CANNOT };
 
     // Looks up `source` of `texture` drawn at `at` (device pixels) inside `clip`, tinted by
-    // `tint` (straight RGBA, as SDL's colour and alpha mods), blended or added. NOTHING: none
-    // of it shows; CANNOT: the picture cannot be drawn this way (the caller draws it with SDL).
+    // `tint` (straight RGBA, as SDL's colour and alpha mods), blended or added, mirrored by
+    // `flip` (a mirrored picture is a variant of its own). NOTHING: none of it shows; CANNOT:
+    // the picture cannot be drawn this way (the caller draws it with SDL).
     Prepared Prepare(const SDL_Surface* target, const SDL_Rect& clip,
                      const std::shared_ptr<const Texture>& texture, RectInt source, SDL_Rect at,
-                     SDL_Color tint, bool additive, Blit& out);
+                     SDL_Color tint, bool additive, Blit& out, int flip = SDL_FLIP_NONE);
     // Draws the rows [fromRow, toRow) of a prepared sprite.
     static void Draw(SDL_Surface* target, const Blit& blit, int fromRow, int toRow);
     // Fills the rows [fromRow, toRow) of `visible` (already clipped) with `colour` blended, as
@@ -102,15 +106,19 @@ class SoftwareSprites {
         RectInt source;
         int w, h;
         uint32_t tint;  // baked tint as 0xAARRGGBB; 0xFFFFFFFF for none
+        int flip;       // SDL_FLIP_HORIZONTAL and SDL_FLIP_VERTICAL: mirrored
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
-    // The opaque pixels of a row: [opaqueFrom, opaqueTo) are copied, the rest blended.
-    struct Row {
-        int opaqueFrom = 0;
-        int opaqueTo = 0;
+    // A stretch [from, to) of a row's pixels: clear ones are skipped, opaque ones copied, the
+    // rest mixed (a frame around the field is a row of mostly clear pixels between two borders).
+    enum class SpanKind : uint8_t { CLEAR, OPAQUE, MIXED };
+    struct Span {
+        int from = 0;
+        int to = 0;
+        SpanKind kind = SpanKind::MIXED;
     };
     struct Variant {
         int w = 0, h = 0;
@@ -122,19 +130,23 @@ class SoftwareSprites {
         // Premultiplied pixels: the baked tint of a tinted variant; for an untinted one, made
         // when it is first drawn additively.
         std::vector<uint32_t> premul;
-        std::vector<Row> rows;
+        std::vector<Span> spans;
+        std::vector<uint32_t> rowSpans;  // row y's spans are [rowSpans[y], rowSpans[y + 1])
         std::weak_ptr<const Texture> source;
         uint64_t lastUsed = 0;
         const uint32_t* Straight(int row) const {
             return pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch);
         }
-        size_t Bytes() const { return (own.size() + premul.size()) * 4 + rows.size() * 8; }
+        size_t Bytes() const {
+            return (own.size() + premul.size() + rowSpans.size()) * 4 + spans.size() * sizeof(Span);
+        }
     };
 
     Variant* Find(const std::shared_ptr<const Texture>& texture, RectInt source, int w, int h,
-                  uint32_t tint);
+                  uint32_t tint, int flip);
+    static void Mirror(Variant& v, const Variant& base, int flip);
     static bool Scale(const Texture& texture, RectInt source, int w, int h, Variant& v);
-    static void FindCores(Variant& v, const uint32_t* pixels, int pitch);
+    static void FindSpans(Variant& v, const uint32_t* pixels, int pitch);
     static void Bake(Variant& v, const Variant& base, SDL_Color tint);
     void EnsurePremultiplied(Variant& v);
 

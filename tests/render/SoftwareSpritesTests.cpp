@@ -425,3 +425,86 @@ TEST_F(SoftwareSpritesTest, OnlyAnOpaqueBackdropSavesTheClear) {
         EXPECT_LE(worst, 1) << b.name << ": " << pixels << " pixels differ";
     }
 }
+
+TEST_F(SoftwareSpritesTest, FlippedSpritesLookAsSdlFlipsThem) {
+    // Asymmetric pixels, so that a mirror the wrong way round shows.
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            px.insert(px.end(), {static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 10), 60,
+                                 static_cast<uint8_t>(x < 3 || y > 20 ? 90 : 255)});
+        }
+    }
+    auto tex = Texture::FromRgba(20, 24, px, "arrow");
+    struct Flipped {
+        std::string name;
+        ScreenRect rect;
+        Color color;
+        bool flipX, flipY;
+        bool additive = false;
+    };
+    const std::vector<Flipped> cases = {
+        {"mirrored, own size", {100, 100, 20, 24}, Color::White(), true, false},
+        {"mirrored, scaled", {200.3f, 300.6f, 77.2f, 93.9f}, Color::White(), true, false},
+        {"upside down", {300, 500, 40, 48}, Color::White(), false, true},
+        {"both ways, tinted", {400.5f, 700.25f, 61, 35}, Color{0.5f, 0.9f, 1, 1}, true, true},
+        {"mirrored, fading", {500, 900, 60, 72}, Color{1, 1, 1, 0.5f}, true, false},
+        {"mirrored, additive", {600, 1100, 30, 36}, Color{1, 0.7f, 0.4f, 0.8f}, true, false, true},
+    };
+    for (const Flipped& f : cases) {
+        DrawList list;
+        Backdrop(list);
+        DrawCommand* c =
+            list.AddSprite(1, 0, tex, {0, 0, 20, 24}, f.rect, f.color, 0, {}, f.flipX, f.flipY);
+        ASSERT_NE(c, nullptr);
+        c->additive = f.additive;
+        list.Sort();
+        fast->Draw(list);
+        plain->Draw(list);
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_LE(worst, 1) << f.name << ": " << pixels << " pixels differ";
+        EXPECT_LT(pixels, 200) << f.name;
+    }
+}
+
+TEST_F(SoftwareSpritesTest, FramesAndStripedRowsLookAsSdlDrawsThem) {
+    // Rows of every shape a picture's rows are cut into: an opaque border around a clear middle
+    // (a frame), stripes too short to be stretches of their own, and a row of more stretches
+    // than are kept.
+    const int w = 64, h = 12;
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t a = 0;
+            if (y < 4) {
+                a = x < 10 || x >= w - 10 ? 255 : 0;  // frame
+            } else if (y < 8) {
+                a = (x / 5) % 3 == 0 ? 255 : (x / 5) % 3 == 1 ? 0 : 120;  // short stripes
+            } else {
+                a = (x / 9) % 2 == 0 ? 255 : static_cast<uint8_t>(x % 2 == 0 ? 0 : 70);
+            }
+            px.insert(px.end(),
+                      {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 20), 150, a});
+        }
+    }
+    auto tex = Texture::FromRgba(w, h, px, "frame");
+    const std::vector<Case> cases = {
+        {"untinted, own size", {100, 100, 64, 12}, Color::White()},
+        {"untinted, scaled", {100, 300, 301, 57}, Color::White()},
+        {"tinted", {100, 500, 128, 24}, Color{0.4f, 0.7f, 1, 1}},
+        {"fading", {100, 700, 128, 24}, Color{1, 0.8f, 0.8f, 0.5f}},
+        {"additive", {100, 900, 128, 24}, Color{1, 1, 1, 1}, true},
+        {"cut by a mask", {280, 280, 200, 200}, Color::White(), false, true},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        Backdrop(list);
+        Add(list, tex, c);
+        list.Sort();
+        fast->Draw(list);
+        plain->Draw(list);
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_LE(worst, 1) << c.name << ": " << pixels << " pixels differ";
+        EXPECT_LT(pixels, 300) << c.name;
+    }
+}

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "engine/render/Texture.h"
 
@@ -15,18 +20,36 @@ using namespace engine;
 
 namespace {
 
+// This process's files in the shared temporary folder, removed as it ends.
+struct OwnFiles {
+    std::vector<std::string> paths;
+    ~OwnFiles() {
+        for (const std::string& p : paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(p, ignored);
+        }
+    }
+};
+OwnFiles& Own() {
+    static OwnFiles files;
+    return files;
+}
+
+// Named for this process: the temporary folder is shared with every other test run on the
+// machine, and two runs writing the same picture read each other's half-written files.
+std::string Temp(const char* name) {
+    std::string p = ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+    std::filesystem::remove(p);
+    Own().paths.push_back(p);
+    return p;
+}
+
 int RunGame(const std::string& args) {
-    std::string data = ::testing::TempDir() + "screen-data";
+    static const std::string data = Temp("screen-data");
     std::string cmd = std::string(PIGMORA_EXE) + " --headless --data-dir " + data + " " + args +
                       " > /dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string Temp(const char* name) {
-    std::string p = ::testing::TempDir() + name;
-    std::filesystem::remove(p);
-    return p;
 }
 
 // Pixels in a logical rectangle (y up) that match a test.

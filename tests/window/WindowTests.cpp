@@ -200,6 +200,8 @@ TEST_F(WindowTest, TheSoftwareWindowDrawsItsFrameAsSdlDoes) {
     list.AddLine(0, 3, {50, 1800}, {1000, 40}, 9, Color{1, 1, 0, 0.8f}, Color{0, 1, 1, 0.3f});
     list.AddFillRect(0, 4, {600, 900, 480, 900}, Color{0, 0, 0, 0.3f});
     list.AddText(0, 5, "Paused", {0, 1200, 1080, 200}, TextStyle{}, Color{0.8f, 0.6f, 1, 1});
+    list.AddSprite(0, 6, tex, {0, 0, 16, 16}, {700.5f, 1500.3f, 150.7f, 110.2f}, Color::White(), 0,
+                   {}, true);
     for (int size : {540, 800}) {  // at half size, then letterboxed
         if (size != 540) {
             SDL_SetWindowSize(w.Handle(), size, size);
