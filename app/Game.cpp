@@ -8,6 +8,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Input.h"
+#include "engine/scene/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Script.h"
 #include "engine/scene/Templates.h"
@@ -155,7 +156,10 @@ engine::Status InstallServices(const Options& options) {
 
     // No ad covers a scripted run unless it asks for one.
     sdk::SimulatedPlacement base;
-    base.fillRate = options.headless ? 0.0 : 1.0;
+    const auto* adDefaults = options.Extra("--ad-defaults");
+    const bool windowAds =
+        adDefaults != nullptr ? adDefaults->at(0) == "window" : !options.headless;
+    base.fillRate = windowAds ? 1.0 : 0.0;
     base.loadDelaySeconds = 1.0;
     base.showSeconds = 5.0;
     std::map<std::string, sdk::SimulatedPlacement> placements;
@@ -297,8 +301,17 @@ engine::Status RegisterGame(const Options& options) {
         MusicScript::CreateMusicObject();
         engine::ui::UILayout::BuildScene("MainMenu", MENU_FALLBACK);
     });
+    // The bot's level starts from the run's seed alone, as the simulator starts each of its
+    // plays: whatever the boot and the menu's start drew and however long they took, a bot play
+    // saved by the simulator plays again exactly here.
+    const bool bot = options.Extra("--bot") != nullptr;
+    const uint32_t botSeed = options.seed.value_or(1);
     engine::SceneManager::RegisterScene(Constants::LEVEL_SCENE_ID, "Level",
-                                        [](engine::Scene& scene) {
+                                        [bot, botSeed](engine::Scene& scene) {
+                                            if (bot) {
+                                                engine::Random::InitState(botSeed);
+                                                engine::Engine::Get().RestartGameClock();
+                                            }
                                             MusicScript::CreateMusicObject();
                                             PlayField::BuildLevelScene(scene);
                                         });

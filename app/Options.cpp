@@ -78,6 +78,18 @@ const std::vector<OptionSpec>& Descs() {
               "the simulated ad network per placement (interstitial, reward, slotReward: fill, "
               "loadDelay, showSeconds, showFails); default in a window fill 1, load 1 s, show "
               "5 s; headless fill 0"),
+        {"Services", "--ad-defaults", "window|headless", 1,
+         "the simulated ad network's settings for placements --ads does not name: a window's "
+         "(fill 1, load 1 s, show 5 s) or headless (fill 0); default: as the run is shown (a "
+         "recording keeps the recorded run's)",
+         [](Options& o, auto& a) {
+             if (a[0] != "window" && a[0] != "headless") {
+                 return engine::Status(engine::MakeError(
+                     "--ad-defaults needs window or headless, not '" + a[0] + "'"));
+             }
+             o.extra.emplace_back("--ad-defaults", a);
+             return engine::Status{};
+         }},
         Extra("Services", "--app-version", "V", 1,
               "this build's version as the version check sees it (default 1.1)"),
         Extra("Assets", "--asset-packs", "DIR|URL", 1,

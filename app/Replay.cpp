@@ -217,19 +217,9 @@ std::vector<std::string> ReplayableArgs(const std::vector<std::string>& args) {
     return kept;
 }
 
-engine::Result<std::unique_ptr<ReplayRecorder>> ReplayRecorder::Start(
-    const std::filesystem::path& path, uint32_t seed, const std::vector<std::string>& args,
-    engine::Engine& engine, engine::Script* script) {
-    auto recorder = std::make_unique<ReplayRecorder>();
-    recorder->path_ = path;
-    recorder->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (recorder->fd_ < 0) {
-        return engine::Error{"couldn't write the replay '" + path.string() +
-                             "': " + std::strerror(errno)};
-    }
+nlohmann::json ReplayRecorder::SnapshotFiles(const std::filesystem::path& folder) {
     Json files = Json::object();
     std::error_code ec;
-    const auto folder = engine::DataFolder::Path();
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         if (!entry.is_regular_file(ec) || entry.file_size(ec) > MAX_KEPT_FILE) {
             continue;
@@ -243,6 +233,19 @@ engine::Result<std::unique_ptr<ReplayRecorder>> ReplayRecorder::Start(
         if (bytes) {
             files[name] = Base64(*bytes);
         }
+    }
+    return files;
+}
+
+engine::Result<std::unique_ptr<ReplayRecorder>> ReplayRecorder::Start(
+    const std::filesystem::path& path, uint32_t seed, const std::vector<std::string>& args,
+    const nlohmann::json& files, engine::Engine& engine, engine::Script* script) {
+    auto recorder = std::make_unique<ReplayRecorder>();
+    recorder->path_ = path;
+    recorder->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (recorder->fd_ < 0) {
+        return engine::Error{"couldn't write the replay '" + path.string() +
+                             "': " + std::strerror(errno)};
     }
     Json header = {
         {"replay", FORMAT}, {"seed", seed}, {"args", ReplayableArgs(args)}, {"files", files}};

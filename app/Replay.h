@@ -30,11 +30,13 @@ std::vector<std::string> ReplayableArgs(const std::vector<std::string>& args);
 
 class ReplayRecorder {
   public:
-    // Opens the file and writes the header; the data folder's save files are kept in it so a
-    // replay starts from the same progress.
+    // The save files of the data folder, as the header keeps them; taken before the run
+    // touches the folder, so a replay starts from the progress the recorded run started from.
+    static nlohmann::json SnapshotFiles(const std::filesystem::path& folder);
+    // Opens the file and writes the header with the snapshot of the save files.
     static engine::Result<std::unique_ptr<ReplayRecorder>> Start(
         const std::filesystem::path& path, uint32_t seed, const std::vector<std::string>& args,
-        engine::Engine& engine, engine::Script* script);
+        const nlohmann::json& files, engine::Engine& engine, engine::Script* script);
     ReplayRecorder() = default;
     ~ReplayRecorder();
     ReplayRecorder(const ReplayRecorder&) = delete;

@@ -71,6 +71,19 @@ void StartClock(const pigmora::Options& options, engine::Engine& engine) {
         [&engine] { runMicroseconds.store(static_cast<int64_t>(engine.unscaledTime * 1e6)); });
 }
 
+// The machine's local time now, to the second, as --now takes it.
+engine::civil::DateTime LocalNow() {
+    const engine::LocalDateTime now = engine::Clock::LocalNow();
+    return {{now.year, now.month, now.day}, now.hour, now.minute, now.second};
+}
+
+std::string Format(const engine::civil::DateTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.date.year, t.date.month,
+                  t.date.day, t.hour, t.minute, t.second);
+    return text;
+}
+
 int Run(pigmora::Options options, const std::vector<std::string>& args, pigmora::Replay* replay) {
     if (!options.dataDir.empty()) {
         engine::DataFolder::SetPath(options.dataDir);
@@ -87,24 +100,40 @@ int Run(pigmora::Options options, const std::vector<std::string>& args, pigmora:
     }
     // What writes killed half-way left behind, for every file of the folder.
     engine::RemoveStaleTemporaries(engine::DataFolder::Path());
+    // The progress a recorded run starts from, before the game's start writes a byte of it.
+    const nlohmann::json startFiles =
+        options.Extra("--record") != nullptr
+            ? pigmora::ReplayRecorder::SnapshotFiles(engine::DataFolder::Path())
+            : nlohmann::json::object();
     uint32_t seed = options.seed.value_or(
         options.headless
             ? 0u
             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    engine::Engine engine({.waitForWorkers = options.headless, .seed = seed});
+    // A recorded or replayed run is deterministic as a headless one is, in the window too: the
+    // services' completions are applied at the frames their time falls in (the window may wait
+    // a moment for work in flight), GUIDs follow the seed, and the clock runs from the start
+    // time the recording keeps.
+    const bool recording = options.Extra("--record") != nullptr;
+    const bool repeatable = options.headless || recording || replay != nullptr;
+    std::vector<std::string> recordedArgs = args;
+    if (recording) {
+        if (!options.startTime) {
+            options.startTime = LocalNow();
+            recordedArgs.insert(recordedArgs.end(), {"--now", Format(*options.startTime)});
+        }
+        if (options.Extra("--ad-defaults") == nullptr) {
+            const std::string shown = options.headless ? "headless" : "window";
+            options.extra.emplace_back("--ad-defaults", std::vector<std::string>{shown});
+            recordedArgs.insert(recordedArgs.end(), {"--ad-defaults", shown});
+        }
+    }
+    engine::Engine engine({.waitForWorkers = repeatable, .seed = seed});
     StartClock(options, engine);
-    if (options.headless || options.seed) {
+    if (repeatable || options.seed) {
         engine::Guid::Seed(seed);
     }
     // The game's own random sources (the ad network's) follow the same seed.
     options.seed = seed;
-    if (!options.logEvents.empty() && !engine::EventLog::Open(options.logEvents)) {
-        std::fprintf(stderr, "pigmora: couldn't open the event log '%s'\n",
-                     options.logEvents.c_str());
-        return 1;
-    }
-    const int logSink = pigmora::LogToEventLog();
-
     auto scripted = std::make_shared<engine::ScriptedInput>();
     engine::Input::AddSource(scripted);
     pigmora::RegisterCoreActions(scripted);
@@ -112,6 +141,15 @@ int Run(pigmora::Options options, const std::vector<std::string>& args, pigmora:
         std::fprintf(stderr, "pigmora: %s\n", st.GetError().message.c_str());
         return 1;
     }
+    // Opened once the window and the audio device are set up: what the platform says of them
+    // (no audio device, say) goes to standard error only, so a run logs the same events
+    // headless and in the window.
+    if (!options.logEvents.empty() && !engine::EventLog::Open(options.logEvents)) {
+        std::fprintf(stderr, "pigmora: couldn't open the event log '%s'\n",
+                     options.logEvents.c_str());
+        return 1;
+    }
+    const int logSink = pigmora::LogToEventLog();
     if (auto st = pigmora::RegisterGame(options); !st) {
         std::fprintf(stderr, "pigmora: %s\n", st.GetError().message.c_str());
         return 2;
@@ -143,8 +181,8 @@ int Run(pigmora::Options options, const std::vector<std::string>& args, pigmora:
 
     std::unique_ptr<pigmora::ReplayRecorder> recorder;
     if (const auto* record = options.Extra("--record")) {
-        auto started = pigmora::ReplayRecorder::Start(record->at(0), seed, args, engine,
-                                                      script ? &*script : nullptr);
+        auto started = pigmora::ReplayRecorder::Start(record->at(0), seed, recordedArgs, startFiles,
+                                                      engine, script ? &*script : nullptr);
         if (!started) {
             std::fprintf(stderr, "pigmora: %s\n", started.GetError().message.c_str());
             return 1;
@@ -178,6 +216,10 @@ int Run(pigmora::Options options, const std::vector<std::string>& args, pigmora:
         double dt = pigmora::BeginPlatformFrame(options);
         if (replay != nullptr && framesRun < replay->frames.size()) {
             dt = replay->frames[framesRun].dt;  // the recorded run's own frame times
+        } else if (replay != nullptr && replay->live) {
+            // A bot's play was simulated at the headless frame time; in the window too it runs
+            // at that time per frame (paced to it), or the play shown would be another.
+            dt = options.frameTime;
         }
         if (recorder) {
             recorder->SetFrameTime(dt);

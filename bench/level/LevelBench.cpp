@@ -1,9 +1,9 @@
 // The play field's cost: one full game fixed step (controller, blocks, suckers, match pass,
 // physics) with 30 to 240 settled blocks against the bare Box2D step of the same world; a whole
 // 120-second level simulated headless; the peak memory of a headless level of 150 blocks; the
-// first second of a level at the block limit; and the game's busiest frame (150 blocks of every
-// colour, grey and powered ones among them, eight suckers with their particles, the HUD and the
-// pause view over it) drawn offscreen, ours and with plain SDL calls.
+// first second of a full field and of a level at the block limit; and the game's busiest frame (150
+// blocks of every colour, grey and powered ones among them, eight suckers with their particles, the
+// HUD and the pause view over it) drawn offscreen, ours and with plain SDL calls.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,8 +49,10 @@ constexpr double FRAME = 1.0 / 60.0;
 
 // A level whose field starts with `blocks` settled blocks in a two-colour checkerboard (no
 // three of a colour touch), filled row by row from the floor; past `rows` rows the rows start
-// again from the floor, so that blocks share cells; `allColors` cycles through every colour
-// instead, grey included.
+// again from the floor, so that blocks share cells; `allColors` uses every colour that can rest
+// in a full field instead, grey included, laid so that no two blocks of a colour touch (each row
+// shifts the colours by three). White is left out: it joins whatever touches it, so a white block
+// with two neighbours is a match.
 std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, int rows = 1 << 30,
                                  bool allColors = false) {
     auto level = std::make_shared<LevelImpl>();
@@ -65,8 +69,8 @@ std::shared_ptr<LevelImpl> Level(int blocks, float spawnFrequency, int rows = 1 
         if (allColors) {
             static const CubeColor ALL[] = {CubeColor::BLUE,   CubeColor::RED,   CubeColor::PURPLE,
                                             CubeColor::YELLOW, CubeColor::GREEN, CubeColor::ORANGE,
-                                            CubeColor::WHITE,  CubeColor::GREY,  CubeColor::BLACK};
-            b.color = ALL[(i * 4 + i / 9) % 9];
+                                            CubeColor::GREY,   CubeColor::BLACK};
+            b.color = ALL[(b.x + 3 * b.y) % std::size(ALL)];
         }
         conditions->startingBlocks.push_back(b);
     }
@@ -116,14 +120,19 @@ struct Run {
     }
 };
 
-// Settled: every body of the field asleep, as it is between spawns. 120 blocks in nine columns
-// make a fourteenth row, above the lose height, where the rules would end the level at once; the
-// checker is kept from hearing the height so that the field plays on and is measured.
-void Settle(Run& run) {
+// A field taller than the lose height would end the level at once; the checker is kept from
+// hearing the height so that the field plays on and is measured.
+void IgnoreLoseHeight() {
     if (auto* checker = PlayField::FindController()->Owner()->GetComponent<WinLoseChecker>()) {
         MyEventSystem::OnLoseHeight.Unsubscribe(
             LoseHeight::Of<&WinLoseChecker::OnLoseHeight>(checker));
     }
+}
+
+// Settled: every body of the field asleep, as it is between spawns (120 blocks in nine columns
+// make a fourteenth row, above the lose height).
+void Settle(Run& run) {
+    IgnoreLoseHeight();
     run.Seconds(20);
 }
 
@@ -150,6 +159,39 @@ void BM_BareBox2DStepSettled(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBox2DStepSettled)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
 
+// The two above, interleaved in batches within one run, so that a loaded machine slows both
+// alike: `ratio` is the full game step's time over the bare Box2D step's (the target is at most
+// 1.3 at every size).
+void BM_FullOverBareStepSettled(benchmark::State& state) {
+    Run run(Level(static_cast<int>(state.range(0)), 1e9f));
+    Settle(run);
+    b2World& world = engine::Physics2D::World().World();
+    auto& settings = engine::Physics2D::World().Settings();
+    using Clock = std::chrono::steady_clock;
+    constexpr int BATCH = 64;
+    Clock::duration full{}, bare{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < BATCH; ++i) {
+            run.engine->RunFrame(engine::Engine::FIXED_DELTA_TIME);
+        }
+        auto t1 = Clock::now();
+        for (int i = 0; i < BATCH; ++i) {
+            world.Step(engine::Engine::FIXED_DELTA_TIME, settings.velocityIterations,
+                       settings.positionIterations);
+        }
+        auto t2 = Clock::now();
+        full += t1 - t0;
+        bare += t2 - t1;
+    }
+    const double steps = static_cast<double>(state.iterations()) * BATCH;
+    state.counters["full_ns"] = std::chrono::duration<double, std::nano>(full).count() / steps;
+    state.counters["bare_ns"] = std::chrono::duration<double, std::nano>(bare).count() / steps;
+    state.counters["ratio"] =
+        std::chrono::duration<double>(full).count() / std::chrono::duration<double>(bare).count();
+}
+BENCHMARK(BM_FullOverBareStepSettled)->Arg(30)->Arg(60)->Arg(120)->Arg(240);
+
 // The game's looks: the built bundles registered as the boot scene registers them and the
 // scene layouts of the source tree.
 void LoadLooks() {
@@ -173,8 +215,11 @@ void LoadLooks() {
     FieldArt::Initialize();
 }
 
-void BusiestFrame(benchmark::State& state, bool plain) {
+// PIGMORA_BENCH_FRAME=FILE saves the frame drawn as FILE.png (FILE-plain.png for the plain
+// drawing), to see what is measured.
+void BusiestFrame(benchmark::State& state, bool plain, int threads = 0) {
     Run run(Level(150, 1e9f, 1 << 30, true), &LoadLooks);
+    IgnoreLoseHeight();
     run.Seconds(3);  // settled, the suckers' streams running
     int n = 0;
     for (engine::GameObject* o : PlayField::FindController()->Blocks()) {
@@ -185,6 +230,17 @@ void BusiestFrame(benchmark::State& state, bool plain) {
     run.Seconds(1);
     engine::UIEvents::Send("PauseLevel");
     run.Seconds(1);
+    double blocks = 0, grey = 0, powered = 0;
+    for (engine::GameObject* o : PlayField::FindController()->Blocks()) {
+        if (CubeScript* cube = GameControlScript::CubeOf(o)) {
+            ++blocks;
+            grey += cube->ColorType() == CubeColor::GREY;
+            powered += cube->IsPowered();
+        }
+    }
+    state.counters["blocks"] = blocks;
+    state.counters["grey"] = grey;
+    state.counters["powered"] = powered;
     const engine::DrawList& frame = engine::RenderModule::Get().LastFrame();
     auto target = engine::RenderModule::Get().Offscreen();
     if (!target) {
@@ -192,13 +248,23 @@ void BusiestFrame(benchmark::State& state, bool plain) {
         return;
     }
     (*target)->SetPlainDrawing(plain);
+    (*target)->SetDrawThreads(threads);
+    if (const char* file = std::getenv("PIGMORA_BENCH_FRAME")) {
+        (*target)->Draw(frame);
+        if (auto saved = (*target)->SavePng(std::string(file) + (plain ? "-plain.png" : ".png"));
+            !saved) {
+            state.SkipWithError(saved.GetError().message.c_str());
+            return;
+        }
+    }
     for (auto _ : state) {
         (*target)->Draw(frame);
         benchmark::ClobberMemory();
     }
     state.counters["commands"] = static_cast<double>(frame.Size());
-    double lines = 0, texts = 0, fills = 0, turned = 0;
+    double lines = 0, texts = 0, fills = 0, turned = 0, added = 0;
     for (const engine::DrawCommand& c : frame.Commands()) {
+        added += c.kind == engine::DrawKind::SPRITE && c.additive;
         lines += c.kind == engine::DrawKind::LINE;
         texts += c.kind == engine::DrawKind::TEXT;
         fills += c.kind == engine::DrawKind::FILL_RECT || c.kind == engine::DrawKind::OUTLINE_RECT;
@@ -208,8 +274,10 @@ void BusiestFrame(benchmark::State& state, bool plain) {
     state.counters["texts"] = texts;
     state.counters["rects"] = fills;
     state.counters["rotated"] = turned;
+    state.counters["additive"] = added;
     state.counters["cache_MB"] = static_cast<double>((*target)->SpriteCacheBytes()) / 1048576.0;
     (*target)->SetPlainDrawing(false);
+    (*target)->SetDrawThreads(0);
 }
 void BM_BusiestFrame(benchmark::State& state) {
     BusiestFrame(state, false);
@@ -217,8 +285,12 @@ void BM_BusiestFrame(benchmark::State& state) {
 void BM_BusiestFramePlain(benchmark::State& state) {
     BusiestFrame(state, true);
 }
+void BM_BusiestFrameOneThread(benchmark::State& state) {
+    BusiestFrame(state, false, 1);
+}
 BENCHMARK(BM_BusiestFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusiestFramePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestFrameOneThread)->Unit(benchmark::kMillisecond);
 
 // A whole level of two minutes, from "LevelStart" to its end, at the headless frame time:
 // a block every two seconds falling into the field, landing, snapping and matching.
@@ -252,10 +324,10 @@ void BM_PeakMemory150Blocks(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemory150Blocks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The start and first second of a level at the block limit, one block in every cell of the
-// twenty rows a level may use, from the scene load through "LevelStart" and one second of play;
-// and, for comparison, the 2,000 blocks a hostile file once held, stacked into the same rows
-// (so that most share a cell and push each other apart).
+// The start and first second of a level with one block in every cell of the twenty rows a
+// level may use, from the scene load through "LevelStart" and one second of play; and of a level
+// at the block limit, its 2,000 blocks crowded into the same rows (one takes each cell, the rest
+// are left out; made in place they would start inside each other and burst apart).
 void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
     const auto blocks = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -276,8 +348,8 @@ void BM_FirstSecondOfAFullLevel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstSecondOfAFullLevel)
+    ->Arg(static_cast<int64_t>(LevelLimits::COLUMNS* LevelLimits::ROWS))
     ->Arg(static_cast<int64_t>(LevelLimits::MAX_BLOCKS))
-    ->Arg(2000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -111,8 +111,9 @@ void BM_WriteGameState(benchmark::State& state) {
 
 void BM_ReadGameState(benchmark::State& state) {
     std::vector<uint8_t> bytes = ProgressFile(static_cast<int>(state.range(0)));
-    if (!SaveFormat::ReadGameState(bytes)) {
-        state.SkipWithError("the progress file does not read");
+    if (auto first = SaveFormat::ReadGameState(bytes); !first) {
+        state.SkipWithError(
+            ("the progress file does not read: " + first.GetError().message).c_str());
         return;
     }
     for (auto _ : state) {
@@ -137,7 +138,8 @@ void BM_ReadLevelData(benchmark::State& state) {
     std::vector<uint8_t> bytes = LevelDataFile(static_cast<int>(state.range(0)));
     auto first = LevelDataFormat::Read(bytes);
     if (!first) {
-        state.SkipWithError("the level-data file does not read");
+        state.SkipWithError(
+            ("the level-data file does not read: " + first.GetError().message).c_str());
         return;
     }
     size_t levels = LevelCount(*first);

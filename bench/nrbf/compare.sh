@@ -42,7 +42,11 @@ for line in open(sys.argv[1]):
     name, size, read, write = line.split()
     bf[name] = (int(size), float(read), float(write))
 ours = {}
+errors = {}
 for b in json.load(open(sys.argv[2]))["benchmarks"]:
+    if b.get("error_occurred"):
+        errors[b.get("run_name", b["name"])] = b.get("error_message", "")
+        continue
     if b.get("aggregate_name") != "median":
         continue
     scale = {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]]
@@ -50,6 +54,7 @@ for b in json.load(open(sys.argv[2]))["benchmarks"]:
 files = [("gameState-%d.gd" % n, "GameState/%d" % n) for n in (300, 3000, 30000)] + \
         [("levelData-%d.ld" % n, "LevelData/%d" % n) for n in (1, 10, 100)]
 ok = True
+print("targets: speed-up >= 50x; flat (ns/record against the smallest file) within 0.80-1.20x")
 print("%-20s %9s %6s %15s %13s %9s %12s %7s" %
       ("file", "bytes", "op", "BinaryFormatter", "ours", "speed-up", "ns/record", "flat"))
 for op in ("Read", "Write"):
@@ -58,8 +63,8 @@ for op in ("Read", "Write"):
         size, bfRead, bfWrite = bf[fname]
         if ("BM_%s%s" % (op, key)) not in ours:
             ok = False
-            print("%-20s %9d %6s   (ours did not run: the file is past the reader's limits?)" %
-                  (fname, size, op.lower()))
+            print("%-20s %9d %6s   ours did not run: %s" %
+                  (fname, size, op.lower(), errors.get("BM_%s%s" % (op, key), "no result")))
             continue
         t, records = ours["BM_%s%s" % (op, key)]
         theirs = bfRead if op == "Read" else bfWrite

@@ -93,13 +93,14 @@ void BM_Rasterise(benchmark::State& state) {
 }
 BENCHMARK(BM_Rasterise)->Unit(benchmark::kMillisecond);
 
-// The whole frame: simulate the particles, build the list, draw it offscreen; ours, then the
-// same with plain SDL calls.
-void Frame(benchmark::State& state, bool tinted, bool plain) {
+// The whole frame: simulate the particles, build the list, draw it offscreen; ours (on the
+// band threads, or on one), then the same with plain SDL calls.
+void Frame(benchmark::State& state, bool tinted, bool plain, int threads = 0) {
     Scene s(tinted);
     DrawList list;
     auto target = RenderModule::Get().Offscreen();
     (*target)->SetPlainDrawing(plain);
+    (*target)->SetDrawThreads(threads);
     for (auto _ : state) {
         s.particles->Simulate(1.0f / 60);
         RenderModule::Get().BuildDrawList(list);
@@ -109,6 +110,7 @@ void Frame(benchmark::State& state, bool tinted, bool plain) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["cache_MB"] = static_cast<double>((*target)->SpriteCacheBytes()) / 1048576.0;
+    (*target)->SetDrawThreads(0);
 }
 void BM_Frame(benchmark::State& state) {
     Frame(state, false, false);
@@ -122,10 +124,18 @@ void BM_FrameTinted(benchmark::State& state) {
 void BM_FrameTintedPlain(benchmark::State& state) {
     Frame(state, true, true);
 }
+void BM_FrameOneThread(benchmark::State& state) {
+    Frame(state, false, false, 1);
+}
+void BM_FrameTintedOneThread(benchmark::State& state) {
+    Frame(state, true, false, 1);
+}
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FramePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameTinted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameTintedPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOneThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameTintedOneThread)->Unit(benchmark::kMillisecond);
 
 // The same frame through a window at its default size, presented (no vsync), when there is a
 // display (tools/run-benchmarks starts a virtual one).

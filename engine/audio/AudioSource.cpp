@@ -19,6 +19,7 @@ void AudioSource::Play() {
     if (!clip) {
         return;
     }
+    mayHaveVoices_ = true;
     mainVoice_ = m.StartVoice(*this, clip, 1.0f, loop, false);
 }
 
@@ -31,12 +32,18 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float vo
         Debug::LogWarning("Can not play a disabled audio source");
         return;
     }
+    mayHaveVoices_ = true;
     AudioModule::Get().StartVoice(*this, std::move(oneShot), volumeScale, false, true);
 }
 
 void AudioSource::Stop() {
+    if (!mayHaveVoices_) {
+        mainVoice_ = 0;
+        return;
+    }
     if (auto* m = Engine::Get().FindModule<AudioModule>()) {
         m->StopAll(*this);
+        mayHaveVoices_ = false;
     }
     mainVoice_ = 0;
 }

@@ -34,6 +34,10 @@ class AudioSource : public Component {
 
   private:
     uint32_t mainVoice_ = 0;
+    // Set when a voice is started, cleared by Stop: a source that has started nothing since it
+    // was last stopped has nothing to stop, and a stop asks the mixer nothing (an idle sucker
+    // stops its sound every frame).
+    bool mayHaveVoices_ = false;
 };
 
 }  // namespace engine

@@ -6,6 +6,14 @@
 //   Declared(lib)  the member type declaration
 //   Allow(list)    adds the game and system types T needs to a reader's allow-list
 //   Read(cx, v, out) / Write(cx, in)
+// and, for writing straight to bytes (RecordStream.h):
+//   SHAPE          how its values sit in a slot: a primitive, a string, a value type written
+//                  inline, an object referred to and written later, or a wrapper (optional,
+//                  shared_ptr) of another codec's values
+//   Depth(walk)    how deeply its values can nest (see TypeDepth)
+//   IsNull(in)     whether it holds null (arrays write runs of nulls)
+//   Put(s, in)     writes it into a member or element slot
+//   Target(in)     (objects) the object a slot refers to and how its record is written
 //
 // Sections (each opens with "// ---- NAME"):
 //   read and write contexts
@@ -32,6 +40,8 @@
 #include "engine/nrbf/Document.h"
 #include "engine/nrbf/OrderedMap.h"
 #include "engine/nrbf/Reader.h"
+#include "engine/nrbf/RecordStream.h"
+#include "engine/nrbf/Records.h"
 #include "engine/nrbf/TypeNames.h"
 
 namespace engine::nrbf {
@@ -75,6 +85,32 @@ inline std::string BackingField(std::string_view property) {
 namespace detail {
 
 // ---- read and write contexts ----------------------------------------------------------------
+
+// A number never handed out before, for tables keyed by C++ type.
+uint32_t NextLayoutId();
+
+inline const std::string GENERIC = "System.Collections.Generic.";
+
+inline bool IsGeneric(const std::string& name, std::string_view base) {
+    return name.size() > GENERIC.size() + base.size() && name.starts_with(GENERIC) &&
+           std::string_view(name).substr(GENERIC.size(), base.size()) == base &&
+           name[GENERIC.size() + base.size()] == '[';
+}
+
+// The member names ReadContext::Member finds once per class layout of a file.
+enum MemberName : uint8_t {
+    VALUE__,
+    PAIR_KEY,
+    PAIR_VALUE,
+    LIST_ITEMS,
+    LIST_SIZE,
+    MAP_HASH_SIZE,
+    MAP_PAIRS,
+    SET_CAPACITY,
+    SET_ELEMENTS,
+    GUID_A,  // then _b to _k
+    MEMBER_NAMES = GUID_A + 11,
+};
 
 struct AllowSeen {
     std::unordered_set<std::string> names;
@@ -176,6 +212,23 @@ class ReadContext {
         return true;
     }
 
+    // Whether `c` is the generic collection `base` ("List`1"), a literal: checked by name once
+    // per class layout of the file.
+    bool IsGenericOf(const ClassObject& c, std::string_view base) {
+        if (c.classInfo >= byClass.size()) [[unlikely]] {
+            byClass.resize(doc.classes.size());
+        }
+        PerClass& known = byClass[c.classInfo];
+        if (known.generic == base.data()) {
+            return true;
+        }
+        if (!IsGeneric(NameOf(c), base)) {
+            return false;
+        }
+        known.generic = base.data();
+        return true;
+    }
+
     // A member by name, its index looked up once per class layout of the file and `which`.
     [[gnu::always_inline]] const Value* Member(const ClassObject& c, std::string_view name,
                                                int which) {
@@ -208,7 +261,7 @@ class ReadContext {
         if (!IsType(*c, tag, name)) {
             return false;
         }
-        const Value* raw = Member(*c, "value__", 0);
+        const Value* raw = Member(*c, "value__", VALUE__);
         if (raw == nullptr || !raw->IsPrimitive() || raw->Type() != PrimitiveType::INT32) {
             return false;
         }
@@ -264,17 +317,31 @@ class ReadContext {
     int depth = 0;
     size_t visits = 0;
     size_t visitBudget;
-    std::map<std::pair<NodeId, std::type_index>, std::shared_ptr<void>> shared;
+    // Objects read through a shared_ptr, by node and C++ type (see SharedKey): one open table
+    // rather than a tree node per object, the bulk of a level-data file's lookups.
+    OrderedMap<uint64_t, std::shared_ptr<void>> shared;
+    template <typename T>
+    static uint64_t SharedKey(NodeId node) {
+        static const uint32_t type = NextLayoutId();
+        return (uint64_t{type} << 32) | node;  // the node in the low bits, which the table hashes
+    }
 
   private:
     static constexpr uint32_t NO_LAYOUT = ~uint32_t{0};
     // What has been worked out about one class layout of the document.
     struct PerClass {
-        const void* matched = nullptr;                   // the type it last matched (IsType)
-        std::array<int, 4> memberIndex{-2, -2, -2, -2};  // per name kind (Member); -2 unknown
-        uint32_t layout = NO_LAYOUT;                     // the declared layout `map` is for
-        ReadPlan map;                                    // (MemberMap)
+        const void* matched = nullptr;  // the type it last matched (IsType)
+        const void* generic = nullptr;  // the generic base it last matched (IsGenericOf)
+        std::array<int, MEMBER_NAMES> memberIndex = Unknown();  // per MemberName; -2 unknown
+        uint32_t layout = NO_LAYOUT;                            // the declared layout `map` is for
+        ReadPlan map;                                           // (MemberMap)
     };
+
+    static std::array<int, MEMBER_NAMES> Unknown() {
+        std::array<int, MEMBER_NAMES> all;
+        all.fill(-2);
+        return all;
+    }
 
     [[gnu::cold, gnu::noinline]] const ClassObject* NotANode(const Value& v,
                                                              std::string_view expected) {
@@ -297,6 +364,7 @@ class ReadContext {
 struct ClassTable {
     std::unordered_map<std::string, uint32_t> byKey;
     std::vector<uint32_t> bySlot;
+    StreamScratch stream;  // what writing straight to bytes keeps of these layouts
 };
 
 class WriteContext {
@@ -316,6 +384,19 @@ class WriteContext {
         uint32_t index = doc.AddClassInfo(build());
         classes_.byKey.emplace(key, index);
         return index;
+    }
+    // A layout known by name and also by `slot`, under which later writes find it without
+    // hashing the name.
+    template <typename Build>
+    uint32_t InternNamed(uint32_t slot, const std::string& key, Build&& build) {
+        std::vector<uint32_t>& bySlot = classes_.bySlot;
+        if (slot >= bySlot.size()) [[unlikely]] {
+            bySlot.resize(slot + 1, UNSET);
+        }
+        if (bySlot[slot] == UNSET) [[unlikely]] {
+            bySlot[slot] = Intern(key, build);
+        }
+        return bySlot[slot];
     }
     // The same for a layout known by a number unique to its C++ type (see TypeSlot).
     template <typename Build>
@@ -401,6 +482,60 @@ inline std::string Qualified(const std::string& name, const std::string& library
 template <typename T>
 struct Codec;
 
+enum class Shape : uint8_t { PRIMITIVE, STRING, INLINE, OBJECT, WRAPPER };
+
+// How deeply the values of a type can nest: each record, pair, boxed enum and GUID on the way
+// counts one. WriteRecord writes straight to bytes only when that bound keeps within the
+// document writer's nesting limits; a record that can hold itself is UNBOUNDED and takes the
+// document path, which stops at the limit.
+struct TypeDepth {
+    static constexpr int UNBOUNDED = 1 << 20;
+    std::vector<const void*> open;  // the records being walked
+};
+
+// Whether a null in a slot of T's codec is no value the stream can hold there (a primitive's).
+template <typename T>
+constexpr bool PrimitiveSlot() {
+    if constexpr (Codec<T>::SHAPE == Shape::WRAPPER) {
+        return PrimitiveSlot<typename Codec<T>::Inner>();
+    } else {
+        return Codec<T>::SHAPE == Shape::PRIMITIVE;
+    }
+}
+
+template <typename T>
+void PutNull(RecordStream& s) {
+    if constexpr (PrimitiveSlot<T>()) {
+        s.Fail();
+    } else {
+        s.Null();
+    }
+}
+
+// The elements of an array, nulls in runs as the document writer writes them.
+template <typename T, typename It>
+void PutElements(RecordStream& s, It it, It end) {
+    while (it != end) {
+        if (Codec<T>::IsNull(*it)) {
+            size_t run = 0;
+            for (; it != end && Codec<T>::IsNull(*it); ++it) {
+                ++run;
+            }
+            s.NullRun(run);
+            continue;
+        }
+        Codec<T>::Put(s, *it);
+        ++it;
+    }
+}
+
+// The record an object slot refers to: the object and how it is written (write is null for a
+// variant whose alternative is a value type, which is written inline).
+struct Target {
+    const void* object;
+    WriteFn write;
+};
+
 template <typename T>
 concept Record = requires {
     RecordTraits<T>::NAME;
@@ -445,6 +580,33 @@ struct Codec<T> {
         return true;
     }
     static Value Write(WriteContext&, const T& in) { return Value::Of(in); }
+
+    static constexpr Shape SHAPE = Shape::PRIMITIVE;
+    static int Depth(TypeDepth&) { return 0; }
+    static bool IsNull(const T&) { return false; }
+    static void Put(RecordStream& s, const T& in) {
+        if constexpr (std::is_same_v<T, bool>) {
+            s.Byte(in ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, char16_t>) {
+            if (in >= 0xD800 && in <= 0xDFFF) {
+                s.Fail();  // a lone surrogate
+                return;
+            }
+            std::string utf8;
+            AppendUtf8(utf8, in);
+            s.Raw(utf8.data(), utf8.size());
+        } else if constexpr (std::is_same_v<T, DateTime>) {
+            if (in.Ticks() > DateTime::MAX_TICKS) {
+                s.Fail();
+                return;
+            }
+            s.Raw(&in.raw, 8);
+        } else if constexpr (std::is_same_v<T, TimeSpan>) {
+            s.Raw(&in.ticks, 8);
+        } else {
+            s.Raw(&in, sizeof(T));  // little-endian, as the stream
+        }
+    }
 };
 
 template <>
@@ -464,6 +626,11 @@ struct Codec<std::string> {
         return true;
     }
     static Value Write(WriteContext& cx, const std::string& in) { return cx.String(in); }
+
+    static constexpr Shape SHAPE = Shape::STRING;
+    static int Depth(TypeDepth&) { return 0; }
+    static bool IsNull(const std::string&) { return false; }
+    static void Put(RecordStream& s, const std::string& in) { s.String(in); }
 };
 
 template <>
@@ -484,7 +651,7 @@ struct Codec<Guid> {
         }
         size_t at = 0;
         for (size_t i = 0; i < MEMBERS.size(); ++i) {
-            const Value* m = cx.doc.Member(*c, MEMBERS[i]);
+            const Value* m = cx.Member(*c, MEMBERS[i], static_cast<MemberName>(GUID_A + i));
             size_t width = i == 0 ? 4 : i < 3 ? 2 : 1;
             PrimitiveType want = i == 0  ? PrimitiveType::INT32
                                  : i < 3 ? PrimitiveType::INT16
@@ -499,16 +666,7 @@ struct Codec<Guid> {
         return true;
     }
     static Value Write(WriteContext& cx, const Guid& in) {
-        uint32_t info = cx.InternSlot(TypeSlot<Guid>(), [] {
-            ClassInfo ci{"System.Guid", {}, {}};
-            for (size_t i = 0; i < MEMBERS.size(); ++i) {
-                PrimitiveType p = i == 0  ? PrimitiveType::INT32
-                                  : i < 3 ? PrimitiveType::INT16
-                                          : PrimitiveType::BYTE;
-                ci.members.push_back({MEMBERS[i], TypeInfo::Primitive(p)});
-            }
-            return ci;
-        });
+        uint32_t info = Layout(cx);
         const auto& b = in.bytes;
         std::vector<Value> values;
         values.push_back(Value::Of(
@@ -519,6 +677,30 @@ struct Codec<Guid> {
             values.push_back(Value::Of(b[i]));
         }
         return Value::Node(cx.doc.AddClass(info, std::move(values), true));
+    }
+
+    static constexpr Shape SHAPE = Shape::INLINE;
+    static int Depth(TypeDepth&) { return 1; }
+    static bool IsNull(const Guid&) { return false; }
+    // _a, _b and _c are little-endian in the 16-byte form as in the stream: the bytes as they
+    // are.
+    static void Put(RecordStream& s, const Guid& in) {
+        s.ClassHeader(Layout(s.Layouts()), s.InlineId());
+        s.Raw(in.bytes.data(), 16);
+    }
+
+  private:
+    static uint32_t Layout(WriteContext& cx) {
+        return cx.InternSlot(TypeSlot<Guid>(), [] {
+            ClassInfo ci{"System.Guid", {}, {}};
+            for (size_t i = 0; i < MEMBERS.size(); ++i) {
+                PrimitiveType p = i == 0  ? PrimitiveType::INT32
+                                  : i < 3 ? PrimitiveType::INT16
+                                          : PrimitiveType::BYTE;
+                ci.members.push_back({MEMBERS[i], TypeInfo::Primitive(p)});
+            }
+            return ci;
+        });
     }
 };
 
@@ -539,6 +721,17 @@ struct Codec<Decimal> {
         return true;
     }
     static Value Write(WriteContext& cx, const Decimal& in) { return cx.doc.AddDecimal(in.text); }
+
+    static constexpr Shape SHAPE = Shape::PRIMITIVE;
+    static int Depth(TypeDepth&) { return 0; }
+    static bool IsNull(const Decimal&) { return false; }
+    static void Put(RecordStream& s, const Decimal& in) {
+        if (!IsValidDecimalText(in.text)) {
+            s.Fail();
+            return;
+        }
+        s.Text(in.text);
+    }
 };
 
 // ---- enums: declared as their class, written as a boxed record with `value__` -------------
@@ -566,7 +759,7 @@ struct Codec<T> {
         if (!cx.IsType(*c, &TAG, EnumTraits<T>::NAME)) {
             return cx.Fail("expected " + Name({}) + ", found " + cx.NameOf(*c));
         }
-        const Value* raw = cx.Member(*c, "value__", 0);
+        const Value* raw = cx.Member(*c, "value__", VALUE__);
         if (raw == nullptr || !raw->IsPrimitive() || raw->Type() != PrimitiveType::INT32) {
             return cx.Fail("enum without an Int32 value__");
         }
@@ -574,11 +767,23 @@ struct Codec<T> {
         return true;
     }
     static Value Write(WriteContext& cx, const T& in) {
-        uint32_t info = cx.InternSlot(TypeSlot<T>(), [&] {
+        return cx.Object(Layout(cx), true, Value::Of(static_cast<int32_t>(in)));
+    }
+
+    static constexpr Shape SHAPE = Shape::INLINE;
+    static int Depth(TypeDepth&) { return 1; }
+    static bool IsNull(const T&) { return false; }
+    static void Put(RecordStream& s, const T& in) {
+        s.ClassHeader(Layout(s.Layouts()), s.InlineId());
+        s.Int32(static_cast<int32_t>(in));
+    }
+
+  private:
+    static uint32_t Layout(WriteContext& cx) {
+        return cx.InternSlot(TypeSlot<T>(), [&] {
             return ClassInfo{
                 Name({}), cx.lib, {{"value__", TypeInfo::Primitive(PrimitiveType::INT32)}}};
         });
-        return cx.Object(info, true, Value::Of(static_cast<int32_t>(in)));
     }
 };
 
@@ -601,6 +806,18 @@ struct Codec<std::optional<T>> {
     static Value Write(WriteContext& cx, const std::optional<T>& in) {
         return in ? Codec<T>::Write(cx, *in) : Value();
     }
+
+    using Inner = T;
+    static constexpr Shape SHAPE = Shape::WRAPPER;
+    static int Depth(TypeDepth& walk) { return Codec<T>::Depth(walk); }
+    static bool IsNull(const std::optional<T>& in) { return !in; }
+    static void Put(RecordStream& s, const std::optional<T>& in) {
+        if (in) {
+            Codec<T>::Put(s, *in);
+        } else {
+            PutNull<T>(s);
+        }
+    }
 };
 
 // Objects held through one shared_ptr are one object in the file, and come back shared.
@@ -615,8 +832,7 @@ struct Codec<std::shared_ptr<T>> {
             out.reset();
             return true;
         }
-        std::pair<NodeId, std::type_index> key{v.IsNode() ? v.GetNode() : ~NodeId{0},
-                                               std::type_index(typeid(T))};
+        uint64_t key = ReadContext::SharedKey<T>(v.IsNode() ? v.GetNode() : ~NodeId{0});
         if (v.IsNode()) {
             auto it = cx.shared.find(key);
             if (it != cx.shared.end()) {
@@ -645,6 +861,45 @@ struct Codec<std::shared_ptr<T>> {
         Value v = Codec<T>::Write(cx, *in);
         cx.shared.emplace(in.get(), v);
         return v;
+    }
+
+    using Inner = T;
+    static constexpr Shape SHAPE = Shape::WRAPPER;
+    // A shared optional or pointer is left to the document path.
+    static int Depth(TypeDepth& walk) {
+        return Codec<T>::SHAPE == Shape::WRAPPER ? TypeDepth::UNBOUNDED : Codec<T>::Depth(walk);
+    }
+    static bool IsNull(const std::shared_ptr<T>& in) { return !in; }
+    // One object however many slots hold it; value types and primitives are copied into each.
+    static void Put(RecordStream& s, const std::shared_ptr<T>& in) {
+        if (!in) {
+            PutNull<T>(s);
+            return;
+        }
+        // Held by this pointer alone, the object can be in no other slot: no need to look it
+        // up, which keeps the table of shared objects to those that are.
+        bool alone = in.use_count() == 1;
+        if constexpr (Codec<T>::SHAPE == Shape::OBJECT) {
+            if (Target t = Codec<T>::Target(*in); t.write != nullptr) {
+                if (alone) {
+                    s.Refer(t.object, t.write);
+                } else {
+                    s.ReferShared(in.get(), t.object, t.write);
+                }
+                return;
+            }
+            Codec<T>::Put(s, *in);
+        } else if constexpr (Codec<T>::SHAPE == Shape::STRING) {
+            if (alone) {
+                s.String(*in);
+            } else {
+                s.SharedString(in.get(), *in);
+            }
+        } else if constexpr (Codec<T>::SHAPE == Shape::WRAPPER) {
+            s.Fail();
+        } else {
+            Codec<T>::Put(s, *in);
+        }
     }
 };
 
@@ -693,6 +948,25 @@ struct Codec<std::variant<Ts...>> {
             [&](const auto& alt) { return Codec<std::decay_t<decltype(alt)>>::Write(cx, alt); },
             in);
     }
+
+    static constexpr Shape SHAPE = Shape::OBJECT;
+    static int Depth(TypeDepth& walk) { return std::max({Codec<Ts>::Depth(walk)...}); }
+    static bool IsNull(const Self&) { return false; }
+    static void Put(RecordStream& s, const Self& in) {
+        std::visit([&](const auto& alt) { Codec<std::decay_t<decltype(alt)>>::Put(s, alt); }, in);
+    }
+    static detail::Target Target(const Self& in) {
+        return std::visit(
+            [](const auto& alt) -> detail::Target {
+                using A = std::decay_t<decltype(alt)>;
+                if constexpr (Codec<A>::SHAPE == Shape::OBJECT) {
+                    return Codec<A>::Target(alt);
+                } else {
+                    return {nullptr, nullptr};
+                }
+            },
+            in);
+    }
 };
 
 // ---- arrays and lists ---------------------------------------------------------------------
@@ -737,6 +1011,45 @@ struct ArrayItems {
         return Value::Node(cx.doc.AddArray(std::move(a)));
     }
 
+    // The array's record with the `count` elements from `it` to `end`, in the record kind
+    // Write gives it.
+    template <typename It>
+    static void Items(RecordStream& s, It it, It end, size_t count, int32_t id) {
+        if (count > static_cast<size_t>(INT32_MAX)) {
+            s.Fail();
+            return;
+        }
+        const TypeInfo& item = PerLibrary(
+            s.Layouts().lib, [](const std::string& lib) { return Codec<T>::Declared(lib); });
+        auto length = static_cast<int32_t>(count);
+        if (item.binaryType == BinaryType::PRIMITIVE) {
+            uint8_t* p = s.Room(10);
+            p[0] = ARRAY_SINGLE_PRIMITIVE;
+            std::memcpy(p + 1, &id, 4);
+            std::memcpy(p + 5, &length, 4);
+            p[9] = static_cast<uint8_t>(item.primitive);
+            s.Advance(10);
+            for (; it != end; ++it) {
+                Codec<T>::Put(s, *it);  // a null here fails, as in the document writer
+            }
+            return;
+        }
+        if (item.binaryType == BinaryType::STRING) {
+            uint8_t* p = s.Room(9);
+            p[0] = ARRAY_SINGLE_STRING;
+            std::memcpy(p + 1, &id, 4);
+            std::memcpy(p + 5, &length, 4);
+            s.Advance(9);
+        } else {
+            s.BinaryArrayHeader(id, length, item);
+        }
+        PutElements<T>(s, it, end);
+    }
+    static void QueuedVector(RecordStream& s, const void* object, int32_t id) {
+        const auto& in = *static_cast<const std::vector<T>*>(object);
+        Items(s, in.begin(), in.end(), in.size(), id);
+    }
+
     // Reads the first `count` elements (all when count is negative).
     static bool Read(ReadContext& cx, const Value& v, std::vector<T>& out, int64_t count = -1) {
         const ArrayObject* a = cx.Array(v);
@@ -776,24 +1089,28 @@ struct Codec<Array<T>> {
     static Value Write(WriteContext& cx, const Array<T>& in) {
         return ArrayItems<T>::Write(cx, in);
     }
+
+    static constexpr Shape SHAPE = Shape::OBJECT;
+    static int Depth(TypeDepth& walk) { return Codec<T>::Depth(walk); }
+    static bool IsNull(const Array<T>&) { return false; }
+    static detail::Target Target(const Array<T>& in) {
+        return {static_cast<const std::vector<T>*>(&in), &ArrayItems<T>::QueuedVector};
+    }
+    static void Put(RecordStream& s, const Array<T>& in) {
+        detail::Target t = Target(in);
+        s.Refer(t.object, t.write);
+    }
 };
 
-inline const std::string GENERIC = "System.Collections.Generic.";
-
 // Reads an Int32 member that must be present.
-inline bool IntMember(ReadContext& cx, const ClassObject& c, std::string_view name, int32_t& out) {
-    const Value* m = cx.doc.Member(c, name);
+inline bool IntMember(ReadContext& cx, const ClassObject& c, std::string_view name,
+                      MemberName which, int32_t& out) {
+    const Value* m = cx.Member(c, name, which);
     if (m == nullptr || !m->IsPrimitive() || m->Type() != PrimitiveType::INT32) {
         return cx.Fail("member " + std::string(name) + " missing or not an Int32");
     }
     out = static_cast<int32_t>(m->Bits());
     return true;
-}
-
-inline bool IsGeneric(const std::string& name, std::string_view base) {
-    return name.size() > GENERIC.size() + base.size() && name.starts_with(GENERIC) &&
-           std::string_view(name).substr(GENERIC.size(), base.size()) == base &&
-           name[GENERIC.size() + base.size()] == '[';
 }
 
 template <typename T>
@@ -810,12 +1127,12 @@ struct Codec<std::vector<T>> {
         if (c == nullptr) {
             return false;
         }
-        if (!IsGeneric(cx.NameOf(*c), "List`1")) {
+        if (!cx.IsGenericOf(*c, "List`1")) {
             return cx.Fail("expected a List, found " + cx.NameOf(*c));
         }
         int32_t size = 0;
-        const Value* items = cx.doc.Member(*c, "_items");
-        if (!IntMember(cx, *c, "_size", size)) {
+        const Value* items = cx.Member(*c, "_items", LIST_ITEMS);
+        if (!IntMember(cx, *c, "_size", LIST_SIZE, size)) {
             return false;
         }
         if (items == nullptr || items->IsNull()) {
@@ -828,18 +1145,37 @@ struct Codec<std::vector<T>> {
     }
 
     static Value Write(WriteContext& cx, const std::vector<T>& in) {
+        uint32_t info = Layout(cx);
+        Value items = ArrayItems<T>::Write(cx, in);
+        auto size = static_cast<int32_t>(in.size());
+        return cx.Object(info, false, items, Value::Of(size), Value::Of(size));
+    }
+
+    static constexpr Shape SHAPE = Shape::OBJECT;
+    static int Depth(TypeDepth& walk) { return Codec<T>::Depth(walk); }
+    static bool IsNull(const std::vector<T>&) { return false; }
+    static detail::Target Target(const std::vector<T>& in) { return {&in, &Queued}; }
+    static void Put(RecordStream& s, const std::vector<T>& in) { s.Refer(&in, &Queued); }
+    static void Queued(RecordStream& s, const void* object, int32_t id) {
+        const auto& in = *static_cast<const std::vector<T>*>(object);
+        s.ClassHeader(Layout(s.Layouts()), id);
+        s.Refer(&in, &ArrayItems<T>::QueuedVector);
+        auto size = static_cast<int32_t>(in.size());
+        s.Int32(size);
+        s.Int32(size);
+    }
+
+  private:
+    static uint32_t Layout(WriteContext& cx) {
         const std::string& name =
             PerLibrary(cx.lib, [](const std::string& lib) { return Name(lib); });
-        uint32_t info = cx.Intern(name, [&] {
+        return cx.InternNamed(TypeSlot<std::vector<T>, 1>(), name, [&] {
             return ClassInfo{name,
                              {},
                              {{"_items", ArrayItems<T>::Declared(cx.lib)},
                               {"_size", TypeInfo::Primitive(PrimitiveType::INT32)},
                               {"_version", TypeInfo::Primitive(PrimitiveType::INT32)}}};
         });
-        Value items = ArrayItems<T>::Write(cx, in);
-        auto size = static_cast<int32_t>(in.size());
-        return cx.Object(info, false, items, Value::Of(size), Value::Of(size));
     }
 };
 
@@ -874,6 +1210,24 @@ Value Comparer(WriteContext& cx) {
     return Value::Node(node);
 }
 
+// The same straight to bytes: the comparer is known by its name, which lives as long as the
+// thread.
+template <typename K>
+void QueuedComparer(RecordStream& s, const void* object, int32_t id) {
+    const std::string& name = *static_cast<const std::string*>(object);
+    s.ClassHeader(s.Layouts().InternNamed(TypeSlot<K, 9>(), name,
+                                          [&] {
+                                              return ClassInfo{name, {}, {}};
+                                          }),
+                  id);
+}
+template <typename K>
+void PutComparer(RecordStream& s) {
+    const std::string& name =
+        PerLibrary(s.Layouts().lib, [](const std::string& lib) { return ComparerName<K>(lib); });
+    s.ReferShared(&name, &name, &QueuedComparer<K>);
+}
+
 template <MapLike M>
 struct Codec<M> {
     using K = typename M::key_type;
@@ -898,19 +1252,19 @@ struct Codec<M> {
         if (c == nullptr) {
             return false;
         }
-        if (!IsGeneric(cx.NameOf(*c), "Dictionary`2")) {
+        if (!cx.IsGenericOf(*c, "Dictionary`2")) {
             return cx.Fail("expected a Dictionary, found " + cx.NameOf(*c));
         }
         size_t mapOffset = cx.offset;
         int32_t hashSize = 0;
-        if (!IntMember(cx, *c, "HashSize", hashSize)) {
+        if (!IntMember(cx, *c, "HashSize", MAP_HASH_SIZE, hashSize)) {
             return false;
         }
         if (hashSize < 0) {
             return cx.Fail("negative HashSize");
         }
         out.clear();
-        const Value* pairs = cx.doc.Member(*c, "KeyValuePairs");
+        const Value* pairs = cx.Member(*c, "KeyValuePairs", MAP_PAIRS);
         if (pairs == nullptr || pairs->IsNull()) {
             if (hashSize != 0) {
                 return cx.Fail("map with buckets but no KeyValuePairs");
@@ -937,8 +1291,8 @@ struct Codec<M> {
             if (pair == nullptr) {
                 return false;
             }
-            const Value* key = cx.Member(*pair, "key", 1);
-            const Value* value = cx.Member(*pair, "value", 2);
+            const Value* key = cx.Member(*pair, "key", PAIR_KEY);
+            const Value* value = cx.Member(*pair, "value", PAIR_VALUE);
             if (key == nullptr || value == nullptr) {
                 return cx.Fail("key-value pair without key or value");
             }
@@ -980,11 +1334,12 @@ struct Codec<M> {
                 name + "/3"};
     }
 
-    static Value Write(WriteContext& cx, const M& in) {
-        const Names& names =
-            PerLibrary(cx.lib, [](const std::string& lib) { return NamesFor(lib); });
-        bool withPairs = !in.empty();
-        uint32_t info = cx.Intern(withPairs ? names.withPairs : names.withoutPairs, [&] {
+    static const Names& NamesIn(WriteContext& cx) {
+        return PerLibrary(cx.lib, [](const std::string& lib) { return NamesFor(lib); });
+    }
+    static uint32_t Layout(WriteContext& cx, bool withPairs) {
+        const Names& names = NamesIn(cx);
+        auto build = [&] {
             ClassInfo ci{names.name,
                          {},
                          {{"Version", TypeInfo::Primitive(PrimitiveType::INT32)},
@@ -994,19 +1349,30 @@ struct Codec<M> {
                 ci.members.push_back({"KeyValuePairs", TypeInfo::SystemClass(names.pair + "[]")});
             }
             return ci;
+        };
+        return withPairs ? cx.InternNamed(TypeSlot<M, 2>(), names.withPairs, build)
+                         : cx.InternNamed(TypeSlot<M, 3>(), names.withoutPairs, build);
+    }
+    static uint32_t PairLayout(WriteContext& cx) {
+        return cx.InternSlot(TypeSlot<M, 1>(), [&] {
+            return ClassInfo{
+                NamesIn(cx).pair,
+                {},
+                {{"key", Codec<K>::Declared(cx.lib)}, {"value", Codec<V>::Declared(cx.lib)}}};
         });
+    }
+
+    static Value Write(WriteContext& cx, const M& in) {
+        const Names& names = NamesIn(cx);
+        bool withPairs = !in.empty();
+        uint32_t info = Layout(cx, withPairs);
         auto count = static_cast<int32_t>(in.size());
         Value comparer = Comparer<K>(cx);
         Value hashSize = Value::Of(withPairs ? HashSizeFor(in.size()) : 0);
         if (!withPairs) {
             return cx.Object(info, false, Value::Of(count), comparer, hashSize);
         }
-        uint32_t pairInfo = cx.InternSlot(TypeSlot<M, 1>(), [&] {
-            return ClassInfo{
-                names.pair,
-                {},
-                {{"key", Codec<K>::Declared(cx.lib)}, {"value", Codec<V>::Declared(cx.lib)}}};
-        });
+        uint32_t pairInfo = PairLayout(cx);
         ArrayObject a;
         a.itemType = TypeInfo::SystemClass(names.pair);
         a.lengths = {count};
@@ -1019,6 +1385,39 @@ struct Codec<M> {
         }
         Value pairs = Value::Node(cx.doc.AddArray(std::move(a)));
         return cx.Object(info, false, Value::Of(count), comparer, hashSize, pairs);
+    }
+
+    static constexpr Shape SHAPE = Shape::OBJECT;
+    static int Depth(TypeDepth& walk) {
+        return 1 + std::max(Codec<K>::Depth(walk), Codec<V>::Depth(walk));  // the pairs
+    }
+    static bool IsNull(const M&) { return false; }
+    static detail::Target Target(const M& in) { return {&in, &Queued}; }
+    static void Put(RecordStream& s, const M& in) { s.Refer(&in, &Queued); }
+    static void Queued(RecordStream& s, const void* object, int32_t id) {
+        const M& in = *static_cast<const M*>(object);
+        bool withPairs = !in.empty();
+        s.ClassHeader(Layout(s.Layouts(), withPairs), id);
+        s.Int32(static_cast<int32_t>(in.size()));
+        PutComparer<K>(s);
+        s.Int32(withPairs ? HashSizeFor(in.size()) : 0);
+        if (withPairs) {
+            s.Refer(&in, &QueuedPairs);
+        }
+    }
+    static void QueuedPairs(RecordStream& s, const void* object, int32_t id) {
+        const M& in = *static_cast<const M*>(object);
+        WriteContext& cx = s.Layouts();
+        const TypeInfo& item = PerLibrary(cx.lib, [](const std::string& lib) {
+            return TypeInfo::SystemClass(NamesFor(lib).pair);
+        });
+        uint32_t pairInfo = PairLayout(cx);
+        s.BinaryArrayHeader(id, static_cast<int32_t>(in.size()), item);
+        for (const auto& [k, v] : in) {
+            s.ClassHeader(pairInfo, s.InlineId());
+            Codec<K>::Put(s, k);
+            Codec<V>::Put(s, v);
+        }
     }
 };
 
@@ -1040,18 +1439,18 @@ struct Codec<S> {
         if (c == nullptr) {
             return false;
         }
-        if (!IsGeneric(cx.NameOf(*c), "HashSet`1")) {
+        if (!cx.IsGenericOf(*c, "HashSet`1")) {
             return cx.Fail("expected a HashSet, found " + cx.NameOf(*c));
         }
         int32_t capacity = 0;
-        if (!IntMember(cx, *c, "Capacity", capacity)) {
+        if (!IntMember(cx, *c, "Capacity", SET_CAPACITY, capacity)) {
             return false;
         }
         if (capacity < 0) {
             return cx.Fail("negative set Capacity");
         }
         out.clear();
-        const Value* elements = cx.doc.Member(*c, "Elements");
+        const Value* elements = cx.Member(*c, "Elements", SET_ELEMENTS);
         if (elements == nullptr || elements->IsNull()) {
             return true;
         }
@@ -1075,12 +1474,11 @@ struct Codec<S> {
         return {name, name + "/4", name + "/3"};
     }
 
-    static Value Write(WriteContext& cx, const S& in) {
+    static uint32_t Layout(WriteContext& cx, bool withElements) {
         const std::array<std::string, 3>& names =
             PerLibrary(cx.lib, [](const std::string& lib) { return NamesFor(lib); });
         const std::string& name = names[0];
-        bool withElements = !in.empty();
-        uint32_t info = cx.Intern(withElements ? names[1] : names[2], [&] {
+        auto build = [&] {
             ClassInfo ci{name,
                          std::string(SYSTEM_CORE),
                          {{"Version", TypeInfo::Primitive(PrimitiveType::INT32)},
@@ -1090,7 +1488,14 @@ struct Codec<S> {
                 ci.members.push_back({"Elements", ArrayItems<T>::Declared(cx.lib)});
             }
             return ci;
-        });
+        };
+        return withElements ? cx.InternNamed(TypeSlot<S, 2>(), names[1], build)
+                            : cx.InternNamed(TypeSlot<S, 3>(), names[2], build);
+    }
+
+    static Value Write(WriteContext& cx, const S& in) {
+        bool withElements = !in.empty();
+        uint32_t info = Layout(cx, withElements);
         auto count = static_cast<int32_t>(in.size());
         Value comparer = Comparer<T>(cx);
         Value capacity = Value::Of(withElements ? HashSizeFor(in.size()) : 0);
@@ -1100,6 +1505,27 @@ struct Codec<S> {
         std::vector<T> items(in.begin(), in.end());
         Value elements = ArrayItems<T>::Write(cx, items);
         return cx.Object(info, false, Value::Of(count), comparer, capacity, elements);
+    }
+
+    static constexpr Shape SHAPE = Shape::OBJECT;
+    static int Depth(TypeDepth& walk) { return Codec<T>::Depth(walk); }
+    static bool IsNull(const S&) { return false; }
+    static detail::Target Target(const S& in) { return {&in, &Queued}; }
+    static void Put(RecordStream& s, const S& in) { s.Refer(&in, &Queued); }
+    static void Queued(RecordStream& s, const void* object, int32_t id) {
+        const S& in = *static_cast<const S*>(object);
+        bool withElements = !in.empty();
+        s.ClassHeader(Layout(s.Layouts(), withElements), id);
+        s.Int32(static_cast<int32_t>(in.size()));
+        PutComparer<T>(s);
+        s.Int32(withElements ? HashSizeFor(in.size()) : 0);
+        if (withElements) {
+            s.Refer(&in, &QueuedElements);
+        }
+    }
+    static void QueuedElements(RecordStream& s, const void* object, int32_t id) {
+        const S& in = *static_cast<const S*>(object);
+        ArrayItems<T>::Items(s, in.begin(), in.end(), in.size(), id);
     }
 };
 

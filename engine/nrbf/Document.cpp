@@ -29,7 +29,7 @@ int ClassInfo::FindMember(std::string_view memberName) const {
 }
 
 void Document::Clear() {
-    nodes.clear();
+    ClearNodes();
     classes.clear();
     values.clear();
     decimals.clear();
@@ -62,6 +62,43 @@ void Document::SetValues(NodeId node, std::span<const Value> memberValues) {
 NodeId Document::AddArray(ArrayObject array) {
     nodes.emplace_back().SetArray(std::move(array));
     return static_cast<NodeId>(nodes.size() - 1);
+}
+
+NodeId Document::AddArray(std::unique_ptr<ArrayObject> array) {
+    nodes.emplace_back().data = std::move(array);
+    return static_cast<NodeId>(nodes.size() - 1);
+}
+
+std::unique_ptr<ArrayObject> Document::TakeArray() {
+    if (spareArrays.empty()) {
+        return std::make_unique<ArrayObject>();
+    }
+    std::unique_ptr<ArrayObject> a = std::move(spareArrays.back());
+    spareArrays.pop_back();
+    a->kind = ArrayKind::BINARY;
+    a->arrayType = BinaryArrayType::SINGLE;
+    a->lengths.clear();
+    a->lowerBounds.clear();
+    a->itemType.binaryType = BinaryType::OBJECT;
+    a->itemType.primitive = PrimitiveType::INT32;
+    a->itemType.className.clear();
+    a->itemType.library.clear();
+    a->elements.clear();
+    return a;
+}
+
+void Document::ClearNodes() {
+    // Bounded, so that one large file does not keep its memory after it.
+    constexpr size_t KEEP_ARRAYS = 1 << 15;
+    constexpr size_t KEEP_ELEMENTS = 1 << 12;  // of one array
+    for (Node& n : nodes) {
+        auto* a = std::get_if<std::unique_ptr<ArrayObject>>(&n.data);
+        if (a != nullptr && *a != nullptr && spareArrays.size() < KEEP_ARRAYS &&
+            (*a)->elements.capacity() <= KEEP_ELEMENTS) {
+            spareArrays.push_back(std::move(*a));
+        }
+    }
+    nodes.clear();
 }
 
 Value Document::AddDecimal(std::string text) {

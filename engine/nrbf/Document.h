@@ -147,9 +147,13 @@ struct Document {
     std::vector<Value> values;          // member values of all class objects
     std::vector<std::string> decimals;  // texts of Decimal primitives
     NodeId root = 0;
+    // Arrays of the objects cleared, kept for TakeArray (up to a bound).
+    std::vector<std::unique_ptr<ArrayObject>> spareArrays;
 
     // Empties the document but keeps its memory, for reading or building many files in a row.
     void Clear();
+    // Empties the node table, keeping the arrays' memory for TakeArray.
+    void ClearNodes();
 
     NodeId AddString(std::string text);
     uint32_t AddClassInfo(ClassInfo info);
@@ -184,6 +188,12 @@ struct Document {
         return {values.data() + object.first, object.count};
     }
     NodeId AddArray(ArrayObject array);
+    // The same for an array made by TakeArray; a null one is set later (the reader adds the
+    // node before its elements, which may add nodes of their own).
+    NodeId AddArray(std::unique_ptr<ArrayObject> array);
+    // An empty array, with the memory of one a cleared document had: reading the same kind of
+    // file again and again then allocates nothing per array for its elements and item type.
+    std::unique_ptr<ArrayObject> TakeArray();
     Value AddDecimal(std::string text);
 
     const ClassInfo& InfoOf(const ClassObject& object) const { return classes[object.classInfo]; }

@@ -547,6 +547,30 @@ class StreamReader {
         }
     }
 
+    // A BinaryArray's item type. Arrays of one file name a few item types again and again (a
+    // map's pairs, colour arrays) with long names: the bytes of the last few are kept, and the
+    // same bytes again stand for the same type, checked the first time. Library ids cannot be
+    // redefined in a file and the allow-list's verdicts do not change within it, so the same
+    // bytes pass the same checks.
+    bool ItemType(TypeInfo& out) {
+        for (const ItemTypeMemo& memo : itemTypes_) {
+            size_t n = memo.bytes.size();
+            if (n != 0 && n <= Left() && std::memcmp(data_ + pos_, memo.bytes.data(), n) == 0) {
+                out = memo.type;
+                pos_ += n;
+                return true;
+            }
+        }
+        size_t start = pos_;
+        if (!BinaryTypeCode(out.binaryType) || !ExtraTypeInfo(out)) {
+            return false;
+        }
+        ItemTypeMemo& memo = itemTypes_[nextItemType_++ % itemTypes_.size()];
+        memo.bytes.assign(reinterpret_cast<const char*>(data_ + start), pos_ - start);
+        memo.type = out;
+        return true;
+    }
+
     bool BinaryTypeCode(BinaryType& out) {
         size_t at = pos_;
         uint8_t code;
@@ -871,7 +895,8 @@ class StreamReader {
     }
 
     bool Array(uint8_t type, size_t at, int depth, NodeId& out) {
-        ArrayObject array;
+        std::unique_ptr<ArrayObject> held = doc_.TakeArray();
+        ArrayObject& array = *held;
         int32_t id;
         if (!Int32(id, "array id")) {
             return false;
@@ -920,7 +945,7 @@ class StreamReader {
                     array.lowerBounds.push_back(bound);
                 }
             }
-            if (!BinaryTypeCode(array.itemType.binaryType) || !ExtraTypeInfo(array.itemType)) {
+            if (!ItemType(array.itemType)) {
                 return false;
             }
         } else {
@@ -950,7 +975,7 @@ class StreamReader {
         if (!SpendElements(count, at)) {
             return false;
         }
-        out = doc_.AddArray({});
+        out = doc_.AddArray(nullptr);  // its node first, then those of its elements
         if (!DefineObject(id, out, at)) {
             return false;
         }
@@ -980,7 +1005,7 @@ class StreamReader {
             }
             i += run;  // the run's elements are already null
         }
-        *doc_.nodes[out].AsArray() = std::move(array);
+        doc_.nodes[out].data = std::move(held);
         return true;
     }
 
@@ -1147,6 +1172,12 @@ class StreamReader {
     bool backwardReferences_ = false;
     uint32_t holderReferences_ = 0;  // references to objects other than strings
     int deepestNesting_ = 0;         // the greatest `depth` of Object
+    struct ItemTypeMemo {
+        std::string bytes;  // empty while unused
+        TypeInfo type;
+    };
+    std::array<ItemTypeMemo, 4> itemTypes_;  // see ItemType
+    size_t nextItemType_ = 0;
 };
 
 // ---- entry points --------------------------------------------------------------------------

@@ -53,7 +53,7 @@ void ReleaseScratch(Document& doc) {
         doc = Document{};
     } else {
         // The class layouts stay: the next read fills them again without allocating.
-        doc.nodes.clear();
+        doc.ClearNodes();
         doc.values.clear();
         doc.decimals.clear();
         doc.root = 0;

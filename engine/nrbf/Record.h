@@ -52,6 +52,7 @@
 // under HashSize 0, elements under Capacity 0, _size beyond _items) is an error, as are null or
 // repeated map keys.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -80,6 +81,8 @@ class MemberBase {
     virtual void ApplyDefault(R& record) const = 0;
     virtual bool Read(ReadContext& cx, const Value& v, R& record) const = 0;
     virtual Value Write(WriteContext& cx, const R& record) const = 0;
+    virtual void Put(RecordStream& s, const R& record) const = 0;
+    virtual int Depth(TypeDepth& walk) const = 0;
     // Finds where a plain member (a number, Boolean, Char, DateTime or TimeSpan) lies in a
     // record, given one; other members stay as they are.
     virtual void Locate(const R& record) = 0;
@@ -90,6 +93,9 @@ class MemberBase {
     // record, the bulk of a save file, without a call per member. PrimitiveType{} otherwise.
     PrimitiveType plainType{};
     uint8_t plainSize = 0;
+    // For a plain member whose every bit pattern is a value (not a Boolean, Char or DateTime):
+    // its width, as the stream holds it. Writing copies its bytes without a call.
+    uint8_t rawWidth = 0;
     uint32_t plainOffset = 0;
     // For an enum member, its type's tag and stream name: read the same way, at plainOffset.
     const void* enumTag = nullptr;
@@ -114,6 +120,8 @@ class Member final : public MemberBase<R> {
     Value Write(WriteContext& cx, const R& record) const override {
         return Codec<M>::Write(cx, record.*field_);
     }
+    void Put(RecordStream& s, const R& record) const override { Codec<M>::Put(s, record.*field_); }
+    int Depth(TypeDepth& walk) const override { return Codec<M>::Depth(walk); }
     void Locate(const R& record) override {
         auto offset = static_cast<uint32_t>(reinterpret_cast<const char*>(&(record.*field_)) -
                                             reinterpret_cast<const char*>(&record));
@@ -121,6 +129,10 @@ class Member final : public MemberBase<R> {
             this->plainType = PrimitiveOf<M>::TYPE;
             this->plainSize = static_cast<uint8_t>(sizeof(M));
             this->plainOffset = offset;
+            if constexpr (!std::is_same_v<M, bool> && !std::is_same_v<M, char16_t> &&
+                          !std::is_same_v<M, DateTime>) {
+                this->rawWidth = static_cast<uint8_t>(sizeof(M));
+            }
         } else if constexpr (Enum<M>) {
             this->enumTag = &Codec<M>::TAG;
             this->enumName = EnumTraits<M>::NAME;
@@ -377,19 +389,24 @@ struct Codec<R> {
         return true;
     }
 
+    static uint32_t LayoutIndex(WriteContext& cx) {
+        const Layout<R>& layout = Layout<R>::Get();
+        return cx.InternSlot(layout.id, [&] {
+            ClassInfo ci{Name({}), cx.lib, {}};
+            for (const auto& m : layout.members.List()) {
+                ci.members.push_back({m->name, m->Declared(cx.lib)});
+            }
+            return ci;
+        });
+    }
+
     static Value Write(WriteContext& cx, const R& in) {
         if (!cx.Enter()) {
             return Value();
         }
         const Layout<R>& layout = Layout<R>::Get();
         const auto& members = layout.members.List();
-        uint32_t info = cx.InternSlot(layout.id, [&] {
-            ClassInfo ci{Name({}), cx.lib, {}};
-            for (const auto& m : members) {
-                ci.members.push_back({m->name, m->Declared(cx.lib)});
-            }
-            return ci;
-        });
+        uint32_t info = LayoutIndex(cx);
         auto count = static_cast<uint32_t>(members.size());
         uint32_t first = cx.doc.ReserveValues(count);
         for (uint32_t i = 0; i < count; ++i) {
@@ -404,6 +421,56 @@ struct Codec<R> {
         }
         cx.Leave();
         return Value::Node(cx.doc.AddClassOver(info, first, count, IsValueType<R>()));
+    }
+
+    static constexpr Shape SHAPE = IsValueType<R>() ? Shape::INLINE : Shape::OBJECT;
+    static int Depth(TypeDepth& walk) {
+        const void* tag = &Layout<R>::Get();
+        if (std::find(walk.open.begin(), walk.open.end(), tag) != walk.open.end()) {
+            return TypeDepth::UNBOUNDED;  // it can hold itself
+        }
+        walk.open.push_back(tag);
+        int deepest = 0;
+        for (const auto& m : Layout<R>::Get().members.List()) {
+            deepest = std::max(deepest, m->Depth(walk));
+        }
+        walk.open.pop_back();
+        return std::min(TypeDepth::UNBOUNDED, deepest + 1);
+    }
+    static bool IsNull(const R&) { return false; }
+    static detail::Target Target(const R& in) { return {&in, &Queued}; }
+    static void Put(RecordStream& s, const R& in) {
+        if constexpr (IsValueType<R>()) {
+            Body(s, in, s.InlineId());
+        } else {
+            s.Refer(&in, &Queued);
+        }
+    }
+    static void Queued(RecordStream& s, const void* object, int32_t id) {
+        Body(s, *static_cast<const R*>(object), id);
+    }
+    static void Body(RecordStream& s, const R& in, int32_t id) {
+        s.ClassHeader(LayoutIndex(s.Layouts()), id);
+        const char* record = reinterpret_cast<const char*>(&in);
+        for (const auto& m : Layout<R>::Get().members.List()) {
+            // Plain numbers as their bytes; the bulk of a save file.
+            switch (m->rawWidth) {
+                case 4:
+                    std::memcpy(s.Room(4), record + m->plainOffset, 4);
+                    s.Advance(4);
+                    continue;
+                case 8:
+                    std::memcpy(s.Room(8), record + m->plainOffset, 8);
+                    s.Advance(8);
+                    continue;
+                case 0:
+                    m->Put(s, in);
+                    continue;
+                default:
+                    s.Raw(record + m->plainOffset, m->rawWidth);
+                    continue;
+            }
+        }
     }
 };
 
@@ -456,6 +523,28 @@ struct WriteScratch {
 WriteScratch& ScratchWriter(const std::string& gameLibrary);  // emptied of objects
 void ReleaseWriter(WriteScratch& scratch);
 
+// Whether T's values nest within the document writer's limits (see TypeDepth), so that
+// WriteRecord may write them straight to bytes.
+template <typename T>
+bool FitsStream() {
+    static const bool fits = [] {
+        TypeDepth walk;
+        return Codec<T>::Depth(walk) <= WriteOptions{}.maxDepth;
+    }();
+    return fits;
+}
+
+// The root object and how its record is written, when a T can be the root of a stream written
+// straight to bytes: an object, or a record held by value.
+template <typename T>
+Target RootOf(const T& record) {
+    if constexpr (Codec<T>::SHAPE == Shape::OBJECT || (Record<T> && IsValueType<T>())) {
+        return Codec<T>::Target(record);
+    } else {
+        return {nullptr, nullptr};
+    }
+}
+
 template <typename T>
 Result<Value, WriteError> BuildInto(Document& doc, ClassTable& classes, const T& record,
                                     const MappingOptions& options) {
@@ -498,9 +587,27 @@ Result<Document, WriteError> ToDocument(const T& record, const MappingOptions& o
     return doc;
 }
 
+// Straight to bytes where it can (RecordStream.h), else, and for the exact error, through the
+// document.
 template <typename T>
 Result<std::vector<uint8_t>, WriteError> WriteRecord(const T& record,
                                                      const MappingOptions& options = {}) {
+    if (detail::Target root = detail::RootOf(record);
+        root.write != nullptr && detail::FitsStream<T>()) {
+        // Files of one kind come out about the same size each time.
+        thread_local size_t lastSize = 0;
+        detail::WriteScratch& scratch = detail::ScratchWriter(options.gameLibrary);
+        detail::WriteContext layouts(scratch.doc, options.gameLibrary, scratch.classes);
+        detail::RecordStream stream(layouts, scratch.doc.classes, scratch.classes.stream,
+                                    lastSize + lastSize / 8 + 64);
+        bool written = stream.Run(root.object, root.write);
+        detail::ReleaseWriter(scratch);
+        if (written) {
+            std::vector<uint8_t> bytes = stream.TakeBytes();
+            lastSize = bytes.size();
+            return bytes;
+        }
+    }
     detail::WriteScratch& scratch = detail::ScratchWriter(options.gameLibrary);
     Result<Value, WriteError> root =
         detail::BuildInto(scratch.doc, scratch.classes, record, options);

@@ -89,6 +89,9 @@ void PhysicsWorld::Step(float dt) {
     listener_->begun.clear();
     world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
     bool anyAwake = WriteBack();
+    // Sorted, so that each touching contact is looked up in it by halving: a crowded start
+    // begins tens of thousands of contacts in one step, and a scan per contact was quadratic.
+    std::sort(listener_->begun.begin(), listener_->begun.end(), std::less<b2Contact*>());
     // Contacts that were touching before this step and still are: "stay". With every body
     // asleep (a settled field) no pair qualifies, and the contact list is not walked at all.
     for (b2Contact* c = anyAwake ? world_->GetContactList() : nullptr; c != nullptr;
@@ -98,8 +101,8 @@ void PhysicsWorld::Step(float dt) {
             (!c->GetFixtureA()->GetBody()->IsAwake() && !c->GetFixtureB()->GetBody()->IsAwake())) {
             continue;
         }
-        if (std::find(listener_->begun.begin(), listener_->begun.end(), c) !=
-            listener_->begun.end()) {
+        if (std::binary_search(listener_->begun.begin(), listener_->begun.end(), c,
+                               std::less<b2Contact*>())) {
             continue;
         }
         Collider2D* a = ColliderOf(c->GetFixtureA());

@@ -12,6 +12,16 @@ namespace {
 // systems made in the same order get the same streams, which keeps headless runs repeatable.
 uint32_t g_systemsMade = 0;
 
+// Past this many kept pieces of work a system plays them at once: memory stays bounded when
+// nothing is drawn for a long time.
+constexpr size_t MAX_DEFERRED = 4096;
+
+// One step of one particle: the same arithmetic wherever a step is played.
+inline void Move(ParticleSystem::Particle& q, float dt, float gravity) {
+    q.velocity.y += gravity;
+    q.position += q.velocity * dt;
+}
+
 Vector3 Rotate(Vector3 v, float degrees) {
     float r = degrees * DEG_TO_RAD;
     float c = std::cos(r), s = std::sin(r);
@@ -61,8 +71,36 @@ void ParticleSystem::EmitOne(const ParticleEmitParams& p) {
 }
 
 void ParticleSystem::Emit(const ParticleEmitParams& params, int count) {
+    if (count <= 0) {
+        return;
+    }
+    if (!params.position || !params.velocity) {
+        // Drawn from the shape with the system's own random numbers, which are drawn only for
+        // a particle under the cap: the count must be known now.
+        CatchUp();
+        for (int i = 0; i < count; ++i) {
+            EmitOne(params);
+        }
+        return;
+    }
+    // Made now from today's settings; it joins, or meets the cap, when the kept work is played.
+    float lifetime =
+        params.startLifetime.value_or(main.startLifetime * main.startLifetimeMultiplier);
+    if (!(lifetime > 0.0f)) {
+        return;  // a particle with no life is never seen
+    }
+    Particle q;
+    q.position = *params.position;
+    q.velocity = *params.velocity;
+    q.startSize = params.startSize.value_or(main.startSize);
+    q.lifetime = lifetime;
+    q.color = params.startColor.value_or(main.startColor);
+    if (main.simulationSpace == SimulationSpace::WORLD && Owner() != nullptr) {
+        q.position = Owner()->TransformPoint(q.position);
+    }
+    const int cap = std::max(0, main.maxParticles);
     for (int i = 0; i < count; ++i) {
-        EmitOne(params);
+        Defer({0, 0.0f, 0.0f, cap, q});
     }
 }
 
@@ -71,15 +109,27 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Clear() {
+    deferred_.clear();
+    deferredSteps_ = 0;
     particles_.clear();
     emitDebt_ = 0.0f;
 }
 
-void ParticleSystem::Simulate(float dt) {
-    if (!(dt > 0.0f)) {
-        return;
+void ParticleSystem::Defer(const Deferred& d) {
+    deferredSteps_ += d.steps;
+    // A step like the one before it only counts up.
+    if (d.steps > 0 && !deferred_.empty() && deferred_.back().steps > 0 &&
+        deferred_.back().dt == d.dt && deferred_.back().gravity == d.gravity) {
+        deferred_.back().steps += d.steps;
+    } else {
+        deferred_.push_back(d);
     }
-    float gravity = -9.81f * main.gravityModifier * dt;
+    if (deferred_.size() >= MAX_DEFERRED || deferredSteps_ >= MAX_DEFERRED) {
+        PlayDeferred();
+    }
+}
+
+void ParticleSystem::StepNow(float dt, float gravity) const {
     // In place; the living close up over the dead.
     size_t out = 0;
     Particle* all = particles_.data();
@@ -89,14 +139,123 @@ void ParticleSystem::Simulate(float dt) {
         if (q.age >= q.lifetime) {
             continue;
         }
-        q.velocity.y += gravity;
-        q.position += q.velocity * dt;
+        Move(q, dt, gravity);
         if (out != i) {
             all[out] = q;
         }
         ++out;
     }
     particles_.resize(out);
+}
+
+void ParticleSystem::PlayDeferred() const {
+    size_t steps = 0;
+    bool sameSteps = true;
+    float dt = 0.0f, gravity = 0.0f;
+    for (const Deferred& d : deferred_) {
+        if (d.steps == 0) {
+            continue;
+        }
+        if (steps == 0) {
+            dt = d.dt;
+            gravity = d.gravity;
+        } else if (d.dt != dt || d.gravity != gravity) {
+            sameSteps = false;
+        }
+        steps += d.steps;
+    }
+    if (sameSteps && steps > 1) {
+        PlaySameSteps(dt, gravity);
+    } else {
+        for (const Deferred& d : deferred_) {
+            for (uint32_t k = 0; k < d.steps; ++k) {
+                StepNow(d.dt, d.gravity);
+            }
+            if (d.steps == 0 && static_cast<int>(particles_.size()) < d.cap) {
+                particles_.push_back(d.particle);
+            }
+        }
+    }
+    deferred_.clear();
+    deferredSteps_ = 0;
+}
+
+void ParticleSystem::PlaySameSteps(float dt, float gravity) const {
+    // Scratch kept between calls (main thread only): no allocation once warm.
+    struct Survivor {
+        Particle q;
+        uint32_t steps;  // steps it still takes
+    };
+    thread_local std::vector<float> ages;        // a particle's age k steps after its birth
+    thread_local std::vector<uint32_t> dyingAt;  // particles whose life ends in step k
+    thread_local std::vector<Survivor> survivors;
+    const size_t total = deferredSteps_;
+    ages.assign(total + 1, 0.0f);
+    for (size_t k = 1; k <= total; ++k) {
+        ages[k] = ages[k - 1] + dt;  // summed as a step sums it
+    }
+    dyingAt.assign(total + 2, 0);
+    survivors.clear();
+    // The particles alive before: their ages go on from where they are.
+    for (const Particle& q : particles_) {
+        float age = q.age;
+        uint32_t k = 0;
+        bool dies = false;
+        while (k < total) {
+            age += dt;
+            ++k;
+            if (age >= q.lifetime) {
+                dies = true;
+                break;
+            }
+        }
+        if (dies) {
+            ++dyingAt[k];
+        } else {
+            survivors.push_back({q, static_cast<uint32_t>(total)});
+            survivors.back().q.age = age;
+        }
+    }
+    size_t alive = particles_.size();
+    size_t done = 0;  // steps played so far
+    for (const Deferred& d : deferred_) {
+        if (d.steps > 0) {
+            for (uint32_t k = 0; k < d.steps; ++k) {
+                ++done;
+                alive -= dyingAt[done];
+            }
+            continue;
+        }
+        if (alive >= static_cast<size_t>(d.cap)) {
+            continue;  // the cap, as it stood when the particle was emitted
+        }
+        ++alive;
+        const size_t left = total - done;
+        // The first step whose age reaches the lifetime ends it.
+        auto end = ages.begin() + static_cast<std::ptrdiff_t>(left) + 1;
+        auto at = std::lower_bound(ages.begin() + 1, end, d.particle.lifetime);
+        if (at != end) {
+            ++dyingAt[done + static_cast<size_t>(at - ages.begin())];
+        } else {
+            survivors.push_back({d.particle, static_cast<uint32_t>(left)});
+            survivors.back().q.age = ages[left];
+        }
+    }
+    particles_.clear();
+    for (Survivor& s : survivors) {
+        for (uint32_t k = 0; k < s.steps; ++k) {
+            Move(s.q, dt, gravity);
+        }
+        particles_.push_back(s.q);
+    }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (!(dt > 0.0f)) {
+        return;
+    }
+    CatchUp();
+    StepNow(dt, -9.81f * main.gravityModifier * dt);
     if (emission.enabled && emission.rateOverTime > 0.0f) {
         emitDebt_ += emission.rateOverTime * dt;
         int n = static_cast<int>(emitDebt_);
@@ -106,10 +265,22 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Update() {
-    Simulate(Time::DeltaTime());
+    const float dt = Time::DeltaTime();
+    if (!(dt > 0.0f)) {
+        return;
+    }
+    if (emission.enabled && emission.rateOverTime > 0.0f) {
+        Simulate(dt);  // its own emission draws random numbers against the count
+        return;
+    }
+    if (particles_.empty() && deferred_.empty()) {
+        return;  // idle: a step changes nothing
+    }
+    Defer({1, dt, -9.81f * main.gravityModifier * dt, 0, {}});
 }
 
 void ParticleSystem::Submit(DrawList& list, const RenderContext& ctx) {
+    CatchUp();
     if (particles_.empty()) {
         return;
     }

@@ -7,6 +7,15 @@
 //
 // Positions are in the system's local space by default (particles follow the object); in
 // world space they stay where they were emitted.
+//
+// Deferred simulation: what a system does in a frame is only seen when it is drawn or read.
+// Frame steps (while the system emits nothing of its own) and emissions given a position and a
+// velocity are therefore kept in order and played when the particles are next drawn, read or
+// otherwise emitted: a headless run that never draws (a bot's play, the balance simulator, a
+// scripted test) simulates nothing for the suckers' steady streams. Playing many kept steps of
+// one length works out each particle's death from one table of ages, so only the particles
+// still alive at the end are moved; the result is the same, bit for bit, as stepping every
+// frame (a run that draws each frame plays one step at a time, as before).
 
 #include <cstdint>
 #include <memory>
@@ -96,17 +105,47 @@ class ParticleSystem : public Renderer {
     void Emit(int count);
     // Removes every live particle.
     void Clear();
-    int ParticleCount() const { return static_cast<int>(particles_.size()); }
-    const std::vector<Particle>& Particles() const { return particles_; }
+    int ParticleCount() const {
+        CatchUp();
+        return static_cast<int>(particles_.size());
+    }
+    const std::vector<Particle>& Particles() const {
+        CatchUp();
+        return particles_;
+    }
 
-    // Advances by `dt` seconds (the frame does this with scaled time).
+    // Advances by `dt` seconds at once.
     void Simulate(float dt);
+    // The frame's step, with scaled time: kept for later when nothing needs it now.
     void Update() override;
     void Submit(DrawList& list, const RenderContext& context) override;
 
   private:
+    // One kept piece of work: steps of one length in a row, or a particle ready to join (unless
+    // the cap is reached).
+    struct Deferred {
+        uint32_t steps;  // 0: an emission
+        float dt;        // a step's length
+        float gravity;   // a step's change of vertical speed
+        int cap;         // an emission's particle limit at the time
+        Particle particle;
+    };
     void EmitOne(const ParticleEmitParams& params);
-    std::vector<Particle> particles_;
+    void StepNow(float dt, float gravity) const;
+    // Plays the kept work; cheap when there is none.
+    void CatchUp() const {
+        if (!deferred_.empty()) {
+            PlayDeferred();
+        }
+    }
+    void PlayDeferred() const;
+    // Many steps of one length: deaths from a table of ages, only the survivors moved.
+    void PlaySameSteps(float dt, float gravity) const;
+    void Defer(const Deferred& d);
+    // Kept for the next draw or read; state the frame's work changes, hence mutable.
+    mutable std::vector<Particle> particles_;
+    mutable std::vector<Deferred> deferred_;
+    mutable size_t deferredSteps_ = 0;
     XorShift128 random_;
     float emitDebt_ = 0.0f;
     static std::shared_ptr<const Sprite> DefaultSprite();

@@ -11,7 +11,14 @@
 //     premultiplied variant of its own; a tint seen once (fades and particles, whose alpha
 //     moves every frame) is applied per pixel as the sprite is drawn, so nothing is cached
 //     for it; a one-pixel picture stretched over a rectangle is drawn as one colour;
-//   - additive sprites (sparks, glows) are a saturating add.
+//   - additive sprites (sparks, glows) are a saturating add;
+//   - rows with translucent pixels (rims, text, passing tints, a dimming layer) are mixed four
+//     pixels at a time, without a branch per pixel, in the same exact arithmetic;
+//   - filled rectangles (the pause view's dimming: two million pixels) are drawn as SDL's
+//     blended fill draws them, not through its per-pixel blender.
+// Looking a picture up (Prepare) is apart from drawing it (Draw, any rows of it): the lookup
+// changes the cache and runs on the drawing thread, the drawing only reads and runs on the
+// band threads (BandPool).
 // The arithmetic is SDL's own: its integer divisions by 255 for modulated sprites, and for
 // untinted ones the mix its blitter uses on this kind of processor, so pictures come out as
 // SDL draws them (SDL builds that mix untinted pixels otherwise differ by a level at most).
@@ -36,9 +43,47 @@ class SoftwareSprites {
     // (the offscreen surface, most window surfaces). Alpha is kept only where there is some.
     static bool CanDrawInto(const SDL_Surface* surface);
 
-    // Draws `source` of `texture` at `at` (device pixels), inside `clip`, tinted by `tint`
-    // (straight RGBA, as SDL's colour and alpha mods), blended or added. False when the
-    // picture cannot be drawn this way (the caller draws it with SDL instead).
+  private:
+    struct Variant;
+
+  public:
+    // A sprite looked up and ready to draw: Prepare finds (or makes) its cached picture on the
+    // drawing thread; Draw only reads it, so the bands of a frame are drawn on several threads.
+    // Valid until EndFrame.
+    struct Blit {
+        enum class Mode : uint8_t {
+            SOLID,      // one colour (a one-pixel picture stretched)
+            PER_PIXEL,  // a passing tint, applied as each pixel is drawn
+            ADD,        // premultiplied pixels added
+            BAKED,      // a tinted variant's premultiplied pixels over the target
+            STRAIGHT,   // untinted pixels over the target, mixed as SDL mixes them
+        };
+        Mode mode = Mode::SOLID;
+        bool additive = false;
+        const Variant* variant = nullptr;
+        SDL_Rect at{};       // where the picture lands
+        SDL_Rect visible{};  // the part of it inside the clip and the target
+        SDL_Color tint{};
+        uint32_t texel = 0;  // SOLID
+    };
+    enum class Prepared { DRAW, NOTHING, CANNOT };
+
+    // Looks up `source` of `texture` drawn at `at` (device pixels) inside `clip`, tinted by
+    // `tint` (straight RGBA, as SDL's colour and alpha mods), blended or added. NOTHING: none
+    // of it shows; CANNOT: the picture cannot be drawn this way (the caller draws it with SDL).
+    Prepared Prepare(const SDL_Surface* target, const SDL_Rect& clip,
+                     const std::shared_ptr<const Texture>& texture, RectInt source, SDL_Rect at,
+                     SDL_Color tint, bool additive, Blit& out);
+    // Draws the rows [fromRow, toRow) of a prepared sprite.
+    static void Draw(SDL_Surface* target, const Blit& blit, int fromRow, int toRow);
+    // Fills the rows [fromRow, toRow) of `visible` (already clipped) with `colour` blended, as
+    // SDL's software renderer fills a rectangle.
+    static void Fill(SDL_Surface* target, const SDL_Rect& visible, SDL_Color colour, int fromRow,
+                     int toRow);
+    // Whether drawing `blit` sets every pixel of `area` to an opaque picture pixel (what was
+    // there before does not matter: a full-screen backdrop makes the clear under it useless).
+    static bool Covers(const Blit& blit, const SDL_Rect& area);
+    // Prepare and Draw in one (false where Prepare answers CANNOT).
     bool Draw(SDL_Surface* target, const SDL_Rect& clip,
               const std::shared_ptr<const Texture>& texture, RectInt source, SDL_Rect at,
               SDL_Color tint, bool additive);
@@ -92,8 +137,6 @@ class SoftwareSprites {
     static void FindCores(Variant& v, const uint32_t* pixels, int pitch);
     static void Bake(Variant& v, const Variant& base, SDL_Color tint);
     void EnsurePremultiplied(Variant& v);
-    static void DrawSolid(SDL_Surface* target, const SDL_Rect& visible, uint32_t texel,
-                          SDL_Color tint, bool additive);
 
     std::unordered_map<Key, Variant, KeyHash> variants_;
     // Translucent tints of large sprites asked for lately, by the frame they were last seen.

@@ -186,6 +186,14 @@ std::shared_ptr<Texture> Texture::FromRgba(int width, int height, std::span<cons
     return std::shared_ptr<Texture>(new Texture(s, std::move(name)));
 }
 
+std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::string name) {
+    SDL_Surface* s = ToArgb(surface);
+    if (s == nullptr) {
+        return nullptr;
+    }
+    return std::shared_ptr<Texture>(new Texture(s, std::move(name)));
+}
+
 std::shared_ptr<Texture> Texture::SoftDot(int size) {
     static std::shared_ptr<Texture> cached;
     if (cached && cached->Width() == size) {

@@ -44,6 +44,8 @@ class Texture {
     // A texture from straight (not premultiplied) RGBA bytes, 4 per pixel, rows top first.
     static std::shared_ptr<Texture> FromRgba(int width, int height, std::span<const uint8_t> rgba,
                                              std::string name);
+    // A texture that takes over `surface` (any format; kept as ARGB8888); null for null.
+    static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name);
     // A soft round dot, white, alpha falling off towards the edge: the default particle.
     static std::shared_ptr<Texture> SoftDot(int size = 64);
     // One white pixel: filled shapes drawn as tinted sprites.

@@ -399,6 +399,20 @@ void Engine::ResumeRoutines(bool endOfFrame) {
                     routines_.end());
 }
 
+void Engine::RestartGameClock() {
+    const double shift = gameTime;
+    for (RoutineEntry& e : routines_) {
+        if (e.handle && e.handle.promise().wait == WaitKind::SECONDS) {
+            e.handle.promise().resumeAt -= shift;
+        }
+    }
+    for (DelayedDestroy& d : delayedDestroys_) {
+        d.at -= shift;
+    }
+    gameTime = 0.0;
+    fixedTime = 0.0;
+}
+
 void Engine::ScheduleDestroy(Object* object, float delay) {
     if (object == nullptr) {
         return;

@@ -102,6 +102,12 @@ class Engine {
         endOfFrameHooks_.push_back(std::move(hook));
     }
 
+    // Game time starts again from 0, as in a fresh engine, whatever ran before: a play that must
+    // repeat from its seed alone starts here (the game's boot, or an earlier play, leaves the
+    // clock and the phase of the fixed steps elsewhere). Waits and delayed destroys in game
+    // time keep what they had left to wait.
+    void RestartGameClock();
+
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 

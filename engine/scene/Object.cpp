@@ -5,13 +5,8 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-    uint32_t nextFree = 0;
-};
-
 struct SlotTable {
+    using Slot = Object::Slot;
     std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty: the null handle
     uint32_t freeHead = 0;
     size_t live = 0;
@@ -32,8 +27,10 @@ Object::Object() {
     } else {
         slot_ = static_cast<uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        slots_ = t.slots.data();
+        slotCount_ = t.slots.size();
     }
-    Slot& s = t.slots[slot_];
+    SlotTable::Slot& s = t.slots[slot_];
     s.object = this;
     generation_ = s.generation;
     ++t.live;
@@ -41,7 +38,7 @@ Object::Object() {
 
 Object::~Object() {
     SlotTable& t = Table();
-    Slot& s = t.slots[slot_];
+    SlotTable::Slot& s = t.slots[slot_];
     s.object = nullptr;
     // Generation 0 is reserved for the null handle, so skip it when wrapping.
     if (++s.generation == 0) {
@@ -50,15 +47,6 @@ Object::~Object() {
     s.nextFree = t.freeHead;
     t.freeHead = slot_;
     --t.live;
-}
-
-Object* Object::Resolve(uint32_t index, uint32_t generation) {
-    SlotTable& t = Table();
-    if (index == 0 || index >= t.slots.size()) {
-        return nullptr;
-    }
-    const Slot& s = t.slots[index];
-    return s.generation == generation ? s.object : nullptr;
 }
 
 size_t Object::LiveObjectCount() {

@@ -23,11 +23,29 @@ class Object {
     // Set once Destroy() was asked for; the object stays usable until the end of the frame.
     bool IsDestroyPending() const { return destroyPending_; }
 
-    // Resolves a slot to its live object, or null when it is gone.
-    static Object* Resolve(uint32_t index, uint32_t generation);
+    // Resolves a slot to its live object, or null when it is gone. Inline: a frame of play
+    // resolves dozens of handles, and a call each cost more than the look-up itself.
+    static Object* Resolve(uint32_t index, uint32_t generation) {
+        if (index == 0 || index >= slotCount_) {
+            return nullptr;
+        }
+        const Slot& s = slots_[index];
+        return s.generation == generation ? s.object : nullptr;
+    }
     static size_t LiveObjectCount();
 
+    // One slot of the table (kept in Object.cpp).
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+        uint32_t nextFree = 0;
+    };
+
   private:
+    // The table's slots as they lie now (kept up to date whenever the table grows).
+    static inline const Slot* slots_ = nullptr;
+    static inline size_t slotCount_ = 0;
+
     friend class Engine;
     friend class GameObject;
     uint32_t slot_ = 0;

@@ -10,6 +10,11 @@ std::map<std::string, std::unique_ptr<ComponentType>, std::less<>>& Registry() {
     return registry;
 }
 
+uint64_t& GenerationCounter() {
+    static uint64_t generation = 0;
+    return generation;
+}
+
 }  // namespace
 
 const char* ArgTypeName(ArgType type) {
@@ -74,7 +79,12 @@ std::vector<std::string> ComponentType::FieldNames() const {
 }
 
 void Components::Store(std::string name, std::unique_ptr<ComponentType> type) {
+    ++GenerationCounter();
     Registry()[std::move(name)] = std::move(type);
+}
+
+uint64_t Components::Generation() {
+    return GenerationCounter();
 }
 
 const ComponentType* Components::Find(std::string_view name) {
@@ -92,6 +102,7 @@ const ComponentType* Components::TypeOf(const Component& component) {
 }
 
 void Components::Clear() {
+    ++GenerationCounter();
     Registry().clear();
 }
 

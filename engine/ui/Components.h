@@ -239,6 +239,9 @@ class Components {
     // The registered type of a component, or null.
     static const ComponentType* TypeOf(const Component& component);
     static void Clear();
+    // Changes whenever a type is registered or the registry is cleared: a layout read under one
+    // registry is checked again under another.
+    static uint64_t Generation();
 
   private:
     static void Store(std::string name, std::unique_ptr<ComponentType> type);

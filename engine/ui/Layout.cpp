@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -861,7 +863,30 @@ Result<std::shared_ptr<const LayoutSpec>> Layouts::LoadFile(const std::string& p
     if (!text) {
         return MakeError(path + ": " + text.GetError().message);
     }
-    return ParseText(*text, path);
+    // Every load of a scene reads its layout; parsing it again is most of the cost of building
+    // a level scene headless, so the last good spec of each file is kept while its bytes and the
+    // component registry stay the same. Specs are immutable, so sharing one is safe.
+    struct Kept {
+        std::string text;
+        uint64_t generation = 0;
+        std::shared_ptr<const LayoutSpec> spec;
+    };
+    static std::mutex keptLock;
+    static std::map<std::string, Kept, std::less<>> kept;
+    {
+        std::lock_guard lock(keptLock);
+        auto it = kept.find(path);
+        if (it != kept.end() && it->second.text == *text &&
+            it->second.generation == Components::Generation()) {
+            return it->second.spec;
+        }
+    }
+    auto spec = ParseText(*text, path);
+    if (spec) {
+        std::lock_guard lock(keptLock);
+        kept[path] = Kept{std::move(*text), Components::Generation(), *spec};
+    }
+    return spec;
 }
 
 std::string LayoutFolder::Path() {

@@ -4,9 +4,15 @@
 #include <cmath>
 
 #include "engine/scene/Time.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIElement.h"
+#include "engine/ui/UILayout.h"
 #include "engine/ui/UIQuery.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/View.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/PlayField.h"
+#include "game/tutorials/GameTutorial.h"
 #include "game/tutorials/TutorialEntry.h"
 
 namespace pigmora {
@@ -22,11 +28,16 @@ constexpr float GRAVITY = 9.81f;
 constexpr float LINE_HALF_HEIGHT = 0.8f;
 // The sucker's cone: half angle in degrees, and how far it is worth pulling.
 constexpr float CONE_DEGREES = 14.0f;
-constexpr float HOLD_REACH = 7.5f;
+constexpr float HOLD_REACH = 6.0f;
 constexpr float STEER_REACH = 7.5f;
 // Worth acting on.
 constexpr int SHOOT_AT = 4;
-constexpr int HOLD_AT = 5;
+// A block in hand can be put down where it helps, so nearly any block close by is worth
+// catching; only one about to complete a group, or a grey or black one, is left to fall. Where
+// the level asks only for plain matches, a block that joins a pair where it falls is left too.
+constexpr int HOLD_AT = -3;
+constexpr int HOLD_PLAIN_AT = -1;
+constexpr int PLACE_AT = 12;
 // A field this tall is in danger: every block fewer counts.
 constexpr int TALL = FieldView::LOSE_ROW - 3;
 constexpr double TAP_SPACING = 0.25;
@@ -59,7 +70,40 @@ std::optional<Mix> MixOf(CubeColor shot, bool shotPowered, CubeColor other, bool
     return Mix{static_cast<CubeColor>(s | o), shotPowered || otherPowered, true};
 }
 
+// Falling freely, well above where it will land: a pull now moves it to another column rather
+// than shoving a block that slides on the stack, which only keeps it from settling.
+bool Falling(const FieldView& v, const BlockSight& b) {
+    const int column = FieldView::ColumnOf(b.position.x);
+    const float top = FieldView::ROW0_Y + static_cast<float>(v.height[column]);
+    return b.velocity.y < -1.0f && b.position.y - top > 1.2f;
+}
+
+// The level asks for what only blocks in hand make: powered blocks, mixed colours, effects.
+bool Ammunition(const FieldView& v) {
+    if (v.NeedsEffects()) {
+        return true;
+    }
+    for (int c = 1; c <= 7; ++c) {
+        const bool mixed = c != 1 && c != 2 && c != 4;
+        if (v.needs.powered[c] > 0 || (mixed && v.needs.matches[c] > 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+// A press pulls every moving block in the cone: one that slides on the stack, not the one
+// meant, would only be kept from settling.
+bool BotPlayer::Disturbs(const FieldView& v, const SuckerSight& s, const BlockSight* meant) const {
+    for (const BlockSight& b : v.blocks) {
+        if (&b != meant && !b.settled && !Falling(v, b) && InCone(s, b, HOLD_REACH)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 BotPlayer::BotPlayer(uint64_t seed, bool fieldUntouched)
     : random(seed ^ 0x9e3779b97f4a7c15ULL), fieldUntouched(fieldUntouched) {}
@@ -102,7 +146,40 @@ int BotPlayer::MixValue(const FieldView& v, CubeColor result, bool powered, bool
     return value;
 }
 
-int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s) const {
+// The column a shot from `s` comes down in when nothing moving crosses its line first: the one
+// before the first column stacked up into the line of fire, or the far wall's; -1 when the first
+// column already stands in front of the muzzle.
+int BotPlayer::ShotColumn(const FieldView& v, const SuckerSight& s) {
+    const int step = s.direction.x > 0 ? 1 : -1;
+    const int first = step > 0 ? 0 : FieldView::COLUMNS - 1;
+    // The lowest row whose blocks reach into the flying block's height.
+    const int lowRow = static_cast<int>(std::ceil(s.position.y - FieldView::ROW0_Y - 0.95f));
+    int last = -1;
+    for (int c = first; c >= 0 && c < FieldView::COLUMNS; c += step) {
+        if (v.height[c] > lowRow) {
+            return last;
+        }
+        last = c;
+    }
+    return last;
+}
+
+// What putting a block down in `column` is worth; a powered block that completes a group there
+// is cleared with its effect at once.
+int BotPlayer::PlaceValue(const FieldView& v, int column, CubeColor color, bool powered) const {
+    if (column < 0) {
+        return -100;
+    }
+    int value = LandingValue(v, column, color);
+    if (powered && v.GroupIfLanded(column, v.height[column], color) >= 3) {
+        value += v.needs.powered[static_cast<int>(color)] > 0 ? 30 : 8;
+        value += v.NeedsEffects() ? 12 : 0;
+    }
+    return value;
+}
+
+int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s, bool& placement) const {
+    placement = false;
     // The first block across the line of fire at the moment the shot reaches it.
     const BlockSight* first = nullptr;
     float nearest = 1e9f;
@@ -112,9 +189,8 @@ int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s) const {
         if (along <= 0.3f) {
             continue;
         }
-        // The shot leaves a frame from now, or two when a finger must first be lifted.
-        const float lead = (pressedLastFrame ? 2.0f : 1.0f) * FRAME;
-        const float t = lead + std::max(0.0f, along - SHOT_START) / SHOT_SPEED;
+        // The shot leaves in this frame's update and flies from the next physics step.
+        const float t = FRAME + std::max(0.0f, along - SHOT_START) / SHOT_SPEED;
         const float y =
             b.settled ? b.position.y : b.position.y + b.velocity.y * t - 0.5f * GRAVITY * t * t;
         if (std::fabs(y - s.position.y) < LINE_HALF_HEIGHT && along < nearest) {
@@ -122,20 +198,29 @@ int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s) const {
             first = &b;
         }
     }
+    const int column = ShotColumn(v, s);
     if (first == nullptr || first->settled) {
-        return 0;
+        placement = true;
+        return PlaceValue(v, column, s.heldColor, s.heldPowered);
     }
     auto mix = MixOf(s.heldColor, s.heldPowered, first->color, first->powered);
     if (!mix) {
         return 0;
     }
-    return MixValue(v, mix->color, mix->powered, mix->merged);
+    // A block that absorbs the other flies on and comes down where the shot would have.
+    int value = MixValue(v, mix->color, mix->powered, mix->merged);
+    if (mix->merged) {
+        value += std::max(0, PlaceValue(v, column, mix->color, mix->powered)) / 2;
+    }
+    return value;
 }
 
 int BotPlayer::HoldValue(const FieldView& v, const SuckerSight& s, const BlockSight& b) const {
-    (void)s;
     const int c = static_cast<int>(b.color);
-    int value = 0;
+    // Held, it can be put down where this sucker shoots; left alone it lands where it heads.
+    int value = std::max(0, PlaceValue(v, ShotColumn(v, s), b.color, b.powered) -
+                                LandingValue(v, LandingColumn(v, b), b.color)) /
+                2;
     if (v.needs.powered[c] > 0) {
         // Ammunition for a powered block: worth more than where it would land.
         value += 16;
@@ -222,53 +307,29 @@ int BotPlayer::LandingColumn(const FieldView& v, const BlockSight& b) const {
     return FieldView::ColumnOf(b.position.x + b.velocity.x * std::min(t, 1.5f) * 0.6f);
 }
 
-// Whether a block worth hitting will cross this holding sucker's line of fire soon: then the
-// fingers stay off the screen so that the shot can leave the moment it lines up.
-bool BotPlayer::ShotSoon(const FieldView& v, const SuckerSight& s) const {
-    constexpr float HORIZON = 0.35f;
-    for (const BlockSight& b : v.blocks) {
-        if (b.settled) {
-            continue;
-        }
-        const float along = (b.position.x - s.position.x) * s.direction.x +
-                            (b.position.y - s.position.y) * s.direction.y;
-        if (along <= 0.3f) {
-            continue;
-        }
-        auto mix = MixOf(s.heldColor, s.heldPowered, b.color, b.powered);
-        if (!mix || MixValue(v, mix->color, mix->powered, mix->merged) < SHOOT_AT) {
-            continue;
-        }
-        // Falling, its height sweeps [y(HORIZON), y(0)]; it lines up if that meets the line.
-        const float now = b.position.y;
-        const float later = now + b.velocity.y * HORIZON - 0.5f * GRAVITY * HORIZON * HORIZON;
-        if (std::min(now, later) < s.position.y + LINE_HALF_HEIGHT &&
-            std::max(now, later) > s.position.y - LINE_HALF_HEIGHT) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void BotPlayer::DecideSuckers(const FieldView& v) {
     for (auto& column : landingCache) {
         column.fill(UNKNOWN);
     }
     intents.assign(v.suckers.size(), Intent{});
-    holdFire = false;
-    // Blocks already taken by another sucker's pull this frame.
+    // Blocks already taken by a sucker's pull this frame: two suckers pulling one block from
+    // both walls only shake it about.
     std::vector<const BlockSight*> claimed;
     for (size_t i = 0; i < v.suckers.size(); ++i) {
         const SuckerSight& s = v.suckers[i];
         if (s.holding) {
-            if (ShotValue(v, s) >= SHOOT_AT) {
+            bool placement = false;
+            const int value = ShotValue(v, s, placement);
+            // A block in hand waits for a place that completes a group, less choosy the
+            // longer the sucker is kept from catching.
+            const double held = now - heldSince[i];
+            const int placeAt = held < 6.0 ? PLACE_AT : held < 12.0 ? SHOOT_AT : 0;
+            if (value >= (placement ? placeAt : SHOOT_AT)) {
                 intents[i] = {true, true};
-            } else if (ShotSoon(v, s)) {
-                holdFire = true;
             }
             continue;
         }
-        int best = HOLD_AT - 1;
+        int best = (Ammunition(v) ? HOLD_AT : HOLD_PLAIN_AT) - 1;
         const BlockSight* target = nullptr;
         for (const BlockSight& b : v.blocks) {
             if (b.settled || !InCone(s, b, HOLD_REACH) ||
@@ -281,7 +342,7 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
                 target = &b;
             }
         }
-        if (target != nullptr) {
+        if (target != nullptr && !Disturbs(v, s, target)) {
             claimed.push_back(target);
             intents[i] = {true, false};
             continue;
@@ -289,7 +350,8 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
         // Steering: a pull moves a falling block towards this sucker's wall; worth it when a
         // column on that side is a better place for it than where it is heading.
         for (const BlockSight& b : v.blocks) {
-            if (b.settled || !InCone(s, b, STEER_REACH)) {
+            if (b.settled || !InCone(s, b, STEER_REACH) || !Falling(v, b) ||
+                std::find(claimed.begin(), claimed.end(), &b) != claimed.end()) {
                 continue;
             }
             const float gap = std::fabs(b.position.x - s.position.x);
@@ -307,7 +369,8 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
                     bestColumn = c;
                 }
             }
-            if (bestColumn != heading) {
+            if (bestColumn != heading && !Disturbs(v, s, &b)) {
+                claimed.push_back(&b);
                 intents[i] = {true, false};
                 break;
             }
@@ -329,6 +392,75 @@ void BotPlayer::Touch(engine::InputFrame& frame, size_t sucker, engine::Vector2 
     frame.touches.push_back(t);
 }
 
+namespace {
+
+// Where a player's tap would press the element at `path`: shown, interactable and not covered
+// by anything in front of it.
+std::optional<engine::Vector2> Pressable(const engine::GameObject* element) {
+    if (element == nullptr || !engine::ui::UIQuery::IsVisible(element)) {
+        return std::nullopt;
+    }
+    const auto* selectable = element->GetComponent<engine::ui::Selectable>();
+    const auto* ui = engine::ui::UIElement::Of(element);
+    if (selectable == nullptr || ui == nullptr || !selectable->Interactable()) {
+        return std::nullopt;
+    }
+    const auto r = ui->GetScreenRect();
+    const engine::Vector2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    for (const engine::GameObject* o = engine::ui::UISystem::HitTest(centre); o != nullptr;
+         o = o->Parent()) {
+        if (o == element) {
+            return centre;
+        }
+    }
+    return std::nullopt;
+}
+
+// The buttons that take a level from its start screen into play, most specific first: the
+// power-up menu's Play covers the start screen's while it is open.
+constexpr std::array<const char*, 2> PLAY_BUTTONS = {"PowerupView/Panel/PlayButton",
+                                                     "StartView/Panel/PlayButton"};
+
+// A view still sliding in or out: a player waits for it to settle, and what it offers (a
+// tutorial's next step, say) appears only once it has.
+bool ViewsMoving() {
+    engine::ui::UILayout* layout = engine::ui::UILayout::Current();
+    if (layout == nullptr) {
+        return false;
+    }
+    for (const engine::ui::View* view : layout->Views()) {
+        const auto state = view->GetState();
+        if (state == engine::ui::View::State::SHOWING || state == engine::ui::View::State::HIDING) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<engine::Vector2> BotPlayer::NextUiTap() {
+    // An in-level tutorial stops time until a press inside its hole, as a player gives it.
+    if (const TutorialEntry* tutorial = TutorialEntry::Showing()) {
+        return engine::Vector2{tutorial->highlightCenter.x, tutorial->highlightCenter.y};
+    }
+    if (ViewsMoving()) {
+        return std::nullopt;
+    }
+    // A menu tutorial locks every other button and waits for its own to be pressed.
+    if (GameTutorial::IsShowing()) {
+        if (auto at = Pressable(GameTutorial::targetButton.Get())) {
+            return at;
+        }
+    }
+    for (const char* path : PLAY_BUTTONS) {
+        if (auto at = Pressable(engine::ui::UIQuery::Find(path))) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
 bool BotPlayer::TapUi(engine::InputFrame& frame, double realtime) {
     // A tap is the button going down in one frame and up in the next, where it went down.
     if (tapUpPending) {
@@ -341,23 +473,17 @@ bool BotPlayer::TapUi(engine::InputFrame& frame, double realtime) {
     if (realtime - lastTap < TAP_SPACING) {
         return false;
     }
-    engine::Vector2 centre{};
-    // An in-level tutorial stops time until a press inside its hole, as a player gives it.
-    const TutorialEntry* tutorial = TutorialEntry::Showing();
-    if (tutorial != nullptr) {
-        centre = {tutorial->highlightCenter.x, tutorial->highlightCenter.y};
+    const std::optional<engine::Vector2> at = NextUiTap();
+    if (!at) {
+        return false;
     }
-    if (tutorial != nullptr ||
-        engine::ui::UIQuery::CheckClickable("StartView/Panel/PlayButton", centre)) {
-        lastTap = realtime;
-        tapAt = {centre.x, centre.y, 0.0f};
-        tapUpPending = true;
-        frame.mouseDown[0] = frame.mouseHeld[0] = true;
-        frame.mousePresent = true;
-        frame.mousePosition = tapAt;
-        return true;
-    }
-    return false;
+    lastTap = realtime;
+    tapAt = {at->x, at->y, 0.0f};
+    tapUpPending = true;
+    frame.mouseDown[0] = frame.mouseHeld[0] = true;
+    frame.mousePresent = true;
+    frame.mousePosition = tapAt;
+    return true;
 }
 
 void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {
@@ -367,7 +493,6 @@ void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {
     }
     if (engine::Time::TimeScale() == 0.0f) {
         TapUi(frame, realtime);
-        pressedLastFrame = false;
         fingers.assign(fingers.size(), -1);
         return;
     }
@@ -377,35 +502,41 @@ void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {
     view.Read(*controller);
     if (wasHolding.size() != view.suckers.size()) {
         wasHolding.assign(view.suckers.size(), false);
+        armed.assign(view.suckers.size(), false);
+        heldSince.assign(view.suckers.size(), realtime);
         fingers.assign(view.suckers.size(), -1);
     }
+    // A caught block can be shot only once every finger has been off the screen for a frame,
+    // and a sucker that has shot waits for the same before it pulls again: such a frame is
+    // given as soon as one is needed.
+    bool releaseNeeded = false;
     for (size_t i = 0; i < view.suckers.size(); ++i) {
-        if (view.suckers[i].holding && !wasHolding[i]) {
+        const SuckerSight& s = view.suckers[i];
+        if (s.holding && !wasHolding[i]) {
             ++captures;
+            armed[i] = false;
+            heldSince[i] = realtime;
         }
-        wasHolding[i] = view.suckers[i].holding;
+        wasHolding[i] = s.holding;
+        releaseNeeded = releaseNeeded || s.emptied || (s.holding && !armed[i]);
     }
-    DecideSuckers(view);
-    const bool wantsShot =
-        std::any_of(intents.begin(), intents.end(), [](const Intent& i) { return i.shoot; });
-    // A held block leaves only after a frame with no finger on the screen.
-    if (wantsShot && pressedLastFrame) {
-        pressedLastFrame = false;
+    if (releaseNeeded) {
         fingers.assign(fingers.size(), -1);
+        for (size_t i = 0; i < armed.size(); ++i) {
+            armed[i] = view.suckers[i].holding;
+        }
         return;
     }
-    bool pressed = false;
+    now = realtime;
+    DecideSuckers(view);
     for (size_t i = 0; i < intents.size(); ++i) {
-        // Pulls wait while a shot is on its way out or about to be, so it is not held back.
-        if (!intents[i].press || ((wantsShot || holdFire) && !intents[i].shoot)) {
+        if (!intents[i].press) {
             fingers[i] = -1;
             continue;
         }
         Touch(frame, i, view.suckers[i].screen);
-        pressed = true;
         shots += intents[i].shoot ? 1 : 0;
     }
-    pressedLastFrame = pressed;
 }
 
 }  // namespace pigmora

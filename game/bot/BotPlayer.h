@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -44,16 +45,21 @@ class BotPlayer : public engine::IInputSource {
     };
 
     void DecideSuckers(const FieldView& view);
-    int ShotValue(const FieldView& view, const SuckerSight& sucker) const;
-    bool ShotSoon(const FieldView& view, const SuckerSight& sucker) const;
+    static int ShotColumn(const FieldView& view, const SuckerSight& sucker);
+    int PlaceValue(const FieldView& view, int column, CubeColor color, bool powered) const;
+    // `placement`: nothing moving is hit, the shot only puts the block down somewhere.
+    int ShotValue(const FieldView& view, const SuckerSight& sucker, bool& placement) const;
     int HoldValue(const FieldView& view, const SuckerSight& sucker, const BlockSight& block) const;
     int MixValue(const FieldView& view, CubeColor result, bool powered, bool merged) const;
+    bool Disturbs(const FieldView& view, const SuckerSight& sucker, const BlockSight* meant) const;
     bool InCone(const SuckerSight& sucker, const BlockSight& block, float reach) const;
     int LandingValue(const FieldView& view, int column, CubeColor color) const;
     int ComputeLandingValue(const FieldView& view, int column, CubeColor color) const;
     int LandingColumn(const FieldView& view, const BlockSight& block) const;
     void Touch(engine::InputFrame& frame, size_t sucker, engine::Vector2 at);
     bool TapUi(engine::InputFrame& frame, double realtime);
+    // Where the next tap on the UI goes: a tutorial's hole or button, else a Play button.
+    static std::optional<engine::Vector2> NextUiTap();
 
     std::mt19937_64 random;
     // Landing values of this frame by column and colour, worked out when first asked for.
@@ -63,8 +69,10 @@ class BotPlayer : public engine::IInputSource {
     std::vector<Intent> intents;
     std::vector<bool> wasHolding;
     std::vector<int> fingers;  // per sucker, -1 when lifted
-    bool pressedLastFrame = false;
-    bool holdFire = false;  // a shot is about to line up: no pulls
+    // Per sucker: its caught block may be shot (every finger was lifted since the catch).
+    std::vector<bool> armed;
+    std::vector<double> heldSince;  // per sucker: when it caught what it holds
+    double now = 0.0;
     double lastTap = -1.0;
     bool tapUpPending = false;
     bool fieldUntouched = false;

@@ -84,6 +84,8 @@ bool FieldView::Read(GameControlScript& controller) {
                 s.holding = true;
                 s.heldColor = held->ColorType();
                 s.heldPowered = held->IsPowered();
+            } else {
+                s.emptied = true;
             }
         }
         suckers.push_back(s);

@@ -29,6 +29,8 @@ struct SuckerSight {
     engine::Vector2 direction;  // into the field
     engine::Vector2 screen;     // where a finger presses it, in logical pixels
     bool holding = false;
+    // It has shot and waits for every finger to lift before it pulls again.
+    bool emptied = false;
     CubeColor heldColor = CubeColor::BLUE;
     bool heldPowered = false;
 };

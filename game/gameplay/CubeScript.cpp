@@ -90,6 +90,7 @@ void CubeScript::SetNeededForWin(bool value) {
 void CubeScript::OnEnable() {
     // Reactivated by the sucker that held it: back in the field.
     isHeld = false;
+    MatchFlagsChanged();
     ResumeFixedUpdate();
 }
 
@@ -129,9 +130,11 @@ void CubeScript::InitializeAndFadeIn(CubeColor color, GameControlScript* control
 
 void CubeScript::InitialBlockInitialize() {
     canStartMatchChain = false;
+    MatchFlagsChanged();
     UpdateColor();
     isInitialBlock = true;
     isBlockedBelow = true;
+    MatchFlagsChanged();
     isStopped = true;
     hasEverLanded = true;
 }
@@ -149,6 +152,7 @@ void CubeScript::SetPowered() {
 void CubeScript::SetHeld() {
     waitingToDie = false;
     isHeld = true;  // until the sucker reactivates it (OnEnable)
+    MatchFlagsChanged();
     Owner()->SetActive(false);
 }
 
@@ -176,6 +180,7 @@ void CubeScript::UpdateRenderer() {
 
 void CubeScript::ThrowCube(engine::Vector2 force) {
     isBlockedBelow = false;
+    MatchFlagsChanged();
     if (engine::Rigidbody2D* rb = Body()) {
         rb->AddForce(force, engine::ForceMode2D::FORCE);
     }
@@ -223,6 +228,7 @@ bool CubeScript::UpdateIsBlockedBelow(bool force) {
         break;  // resting on a block that is itself not supported
     }
     canStartMatchChain = true;
+    MatchFlagsChanged();
     return false;
 }
 
@@ -247,6 +253,7 @@ bool CubeScript::RestingStep(engine::Rigidbody2D* rb) {
         return false;
     }
     moved = false;
+    MatchFlagsChanged();
     hasBeenSnapped = true;
     shot = false;
     return true;
@@ -280,6 +287,7 @@ void CubeScript::Step(engine::Rigidbody2D* rb) {
     engine::Vector3 position = Owner()->Position();
     moved = engine::Vector3::Distance(position, lastPosition) > 0.01f;
     isBlockedBelow = UpdateIsBlockedBelow(moved);
+    MatchFlagsChanged();
     lastPosition = position;
     if (cubeThrown) {
         cubeThrown = false;
@@ -313,6 +321,7 @@ void CubeScript::Step(engine::Rigidbody2D* rb) {
         if (speed < magnitudeConsideredStopped && hasBeenSnapped && isBlockedBelow) {
             PlaySound(CubeAssets::blockStopSound);
             canStartMatchChain = true;
+            MatchFlagsChanged();
             isStopped = true;
             hasEverLanded = true;
         }
@@ -411,6 +420,7 @@ void CubeScript::SetUsed(bool countAsUsed) {
         return;
     }
     used = true;
+    MatchFlagsChanged();
     WakeUpdate();
     if (countAsUsed) {
         StartCoroutine(ReportUsed());

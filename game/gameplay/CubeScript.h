@@ -55,6 +55,8 @@ class alignas(64) CubeScript : public engine::Component {
 
   private:
     b2Body* physicsBody = nullptr;  // the body's own, while it has one
+    static inline uint64_t matchFlagsEpoch = 0;
+    static void MatchFlagsChanged() { ++matchFlagsEpoch; }
 
   public:
     using CubeColor = pigmora::CubeColor;
@@ -73,9 +75,17 @@ class alignas(64) CubeScript : public engine::Component {
     engine::Vector3 lastPosition{};
     int64_t particleFrequency = 2;
 
+    // Counts the changes of the flags the match pass picks the blocks it starts from by
+    // (IsValidForMatch, CheckStartChain), of every block: while it stands still, a pass that
+    // found no block to start from would find none again, and is not made (GameControlScript).
+    static uint64_t MatchFlagsEpoch() { return matchFlagsEpoch; }
+
     // Properties.
     bool CanStartMatchChain() const { return canStartMatchChain; }
-    void SetCanStartMatchChain(bool value) { canStartMatchChain = value; }
+    void SetCanStartMatchChain(bool value) {
+        canStartMatchChain = value;
+        MatchFlagsChanged();
+    }
     const engine::Guid& Guid() const { return guid; }
     void SetGuid(const engine::Guid& value) { guid = value; }
     bool IsBlockedBelow() const { return isBlockedBelow; }

@@ -25,6 +25,7 @@
 #include "game/gameplay/SuckerScript.h"
 #include "game/gameplay/WinLoseChecker.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/StartingLayout.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/Globals.h"
 #include "game/services/AnalyticsLogger.h"
@@ -100,6 +101,7 @@ CubeScript* GameControlScript::CubeOf(engine::GameObject* object) {
 void GameControlScript::AddBlock(engine::GameObject* block) {
     if (block != nullptr) {
         BlockScripts();
+        quietPass.valid = false;
         colorBlocks.push_back(block);
         blockScripts.push_back(CubeOf(block));
     }
@@ -107,6 +109,7 @@ void GameControlScript::AddBlock(engine::GameObject* block) {
 
 void GameControlScript::RemoveBlock(engine::GameObject* block) {
     BlockScripts();
+    quietPass.valid = false;
     auto it = std::find(colorBlocks.begin(), colorBlocks.end(), block);
     if (it != colorBlocks.end()) {
         blockScripts.erase(blockScripts.begin() + (it - colorBlocks.begin()));
@@ -193,8 +196,14 @@ void GameControlScript::SetUp() {
     subscribed = true;
     // The level's own starting field.
     if (auto conditions = level->WinLoseConditions()) {
-        for (const StartingBlock& def : conditions->startingBlocks) {
-            AddBlock(cubeSpawner->Spawn(this, def));
+        const StartingLayout layout = StartingLayout::Of(conditions->startingBlocks);
+        if (layout.leftOut > 0) {
+            engine::Debug::LogWarning(std::to_string(layout.leftOut) +
+                                      " starting blocks are on a cell an earlier one takes: "
+                                      "left out of the field");
+        }
+        for (const StartingBlock* def : layout.inPlay) {
+            AddBlock(cubeSpawner->Spawn(this, *def));
         }
     }
     // Tutorial ids without an entry are skipped.
@@ -337,12 +346,18 @@ bool GameControlScript::CheckAndHanldeTouch(engine::Vector3 screenPosition, floa
 // ---- match pass ----
 
 void GameControlScript::CheckForMatches() {
+    if (quietPass.valid && quietPass.epoch == CubeScript::MatchFlagsEpoch() &&
+        quietPass.blocks == colorBlocks.size() && quietPass.data == colorBlocks.data()) {
+        return;
+    }
     const std::vector<CubeScript*>& scripts = BlockScripts();
+    bool anyStart = false;
     for (size_t i = 0; i < scripts.size(); ++i) {
         CubeScript* cube = scripts[i];
         if (cube == nullptr || !cube->IsValidForMatch() || !cube->CheckStartChain()) {
             continue;
         }
+        anyStart = true;
         engine::GameObject* originator = colorBlocks[i];
         // Only a block at rest trips the height: a block still falling onto a stack counts as
         // supported once it is within the support probe's reach, and would otherwise end the
@@ -383,6 +398,7 @@ void GameControlScript::CheckForMatches() {
         PlaySound(matchSound);
         return;  // one group per frame
     }
+    quietPass = {CubeScript::MatchFlagsEpoch(), colorBlocks.size(), colorBlocks.data(), !anyStart};
 }
 
 void GameControlScript::GetNeighbors(engine::GameObject* obj, CubeColor color,

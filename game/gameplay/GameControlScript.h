@@ -106,6 +106,15 @@ class GameControlScript : public engine::Component {
     engine::Handle<SoundSource> source;
     engine::Handle<ParticleEmitter> gameParticleSystem;
     std::vector<engine::GameObject*> colorBlocks;
+    // The last match pass that found no block to start from: until a block's match flags
+    // change (CubeScript::MatchFlagsEpoch) or the registry does, the next would find none
+    // either, and a field at rest costs the frame nothing for its blocks.
+    struct QuietPass {
+        uint64_t epoch = 0;
+        size_t blocks = 0;
+        const engine::GameObject* const* data = nullptr;
+        bool valid = false;
+    } quietPass;
     std::vector<SuckerScript*> suckers;
     std::unique_ptr<PowerUp> powerUp;
     std::vector<std::unique_ptr<TutorialEntry>> tutorialEntries;

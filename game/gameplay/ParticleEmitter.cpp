@@ -91,18 +91,21 @@ void ParticleEmitter::Stream(int count) {
         return;
     }
     const float reach = std::abs(speed) * life;
+    // The same for every particle of the call.
+    const engine::Vector3 acrossMouth = Rotate({0, 1, 0}, shapeRotation.z);
+    const engine::Color color = Lift(startColor, colorBoost);
     for (int i = 0; i < count; ++i) {
         // Across the mouth, and angled with the place across (as a cone's rays are).
         float u = random_.Range(-1.0f, 1.0f);
         engine::Vector3 dir = Rotate({1, 0, 0}, shapeRotation.z + coneAngle * u);
-        engine::Vector3 across = Rotate({0, 1, 0}, shapeRotation.z) * (coneRadius * u);
+        engine::Vector3 across = acrossMouth * (coneRadius * u);
         engine::ParticleEmitParams p;
         engine::Vector3 mouth = shapePosition + across;
         // Towards the mouth when the speed is negative: born out in the cone.
         p.position = speed < 0.0f ? mouth + dir * reach : mouth;
         p.velocity = dir * speed;
         p.startLifetime = life;
-        p.startColor = Lift(startColor, colorBoost);
+        p.startColor = color;
         p.startSize = startSize * random_.Range(0.6f, 1.0f);
         s->Emit(p, 1);
     }
@@ -112,7 +115,9 @@ void ParticleEmitter::Update() {
     engine::ParticleSystem* s = System();
     s->trails.enabled = trails;
     s->trails.color = trailColor;
-    s->sprite = sprite;
+    if (s->sprite != sprite) {
+        s->sprite = sprite;  // a shared pointer's copy counts atomically: not every frame
+    }
     s->additive = additive;
     s->sortingOrder = sortingOrder;
     s->sizeOverLifetime = sizeOverLifetime;

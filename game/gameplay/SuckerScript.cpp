@@ -45,6 +45,7 @@ void SuckerScript::PlaySound(SoundEffect effect) {
     if (s == nullptr) {
         return;
     }
+    soundMayPlay = true;
     switch (effect) {
         case SoundEffect::SUCK:
             s->PlayOneShot(suckingSound);
@@ -59,8 +60,12 @@ void SuckerScript::PlaySound(SoundEffect effect) {
 }
 
 void SuckerScript::StopSound() {
+    if (!soundMayPlay) {
+        return;
+    }
     if (SoundSource* s = source.Get()) {
         s->Stop();
+        soundMayPlay = false;
     }
 }
 

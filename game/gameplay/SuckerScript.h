@@ -50,6 +50,11 @@ class SuckerScript : public engine::Component {
     SoundClip stuckSound{"stuckSound"};
     engine::Handle<GameControlScript> myControler;
     engine::Handle<SoundSource> source;
+
+  private:
+    // Set when this sucker plays a sound, cleared when it stops them: an idle sucker stops its
+    // sound every frame, and one that played nothing since has nothing to stop.
+    bool soundMayPlay = false;
 };
 
 }  // namespace pigmora

@@ -15,6 +15,7 @@
 #include "game/gameplay/CubeScript.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/StartingLayout.h"
 #include "game/progress/Globals.h"
 #include "game/progress/IEconomy.h"
 #include "game/services/AnalyticsLogger.h"
@@ -227,11 +228,9 @@ WinLoseChecker::WinState WinLoseChecker::CheckStateAgainstRequirements(
         !meets(requirements.numPoweredMatches, clearedPowered)) {
         return WinState::Nothing;
     }
-    // Every block the level marks as required has been cleared.
-    size_t required = 0;
-    for (const StartingBlock& block : requirements.startingBlocks) {
-        required += block.requiredForLevelWin ? 1 : 0;
-    }
+    // Every block the level marks as required has been cleared; a required block left out of
+    // the field (its cell was taken) is never there to clear, and is not waited for.
+    const size_t required = StartingLayout::Of(requirements.startingBlocks).RequiredInPlay();
     if (currentState.startingBlocks.size() < required) {
         return WinState::Nothing;
     }

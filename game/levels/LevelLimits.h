@@ -15,11 +15,12 @@ struct LevelLimits {
     // Rows a starting block or a generated band may reach. The lose line lies about twelve
     // rows above the floor, so nothing playable goes higher.
     static constexpr int32_t ROWS = 20;
-    // Blocks one conditions object may hold: its starting blocks, or, when it has none, nine
-    // per row of its generator bands. As many as the field's cells: past that, blocks share
-    // cells and push each other apart, and the first second of play grows from hundredths to
-    // seconds (2,000 blocks in the twenty rows took over 30 s; see bench/level).
-    static constexpr size_t MAX_BLOCKS = COLUMNS * ROWS;
+    // Blocks one conditions object may list: its starting blocks, or, when it has none, nine
+    // per row of its generator bands. The field holds one per cell (StartingLayout: a block on
+    // a cell an earlier one took is left out), so play never sees more than COLUMNS * ROWS of
+    // them; the bound keeps what is read, checked and laid out small (a level of 2,000 starts
+    // and plays its first second in a few hundredths; see bench/level).
+    static constexpr size_t MAX_BLOCKS = 2000;
     static constexpr size_t MAX_BANDS = ROWS;
     // Colour lists may repeat a colour to weight it.
     static constexpr size_t MAX_COLORS_IN_LIST = 64;

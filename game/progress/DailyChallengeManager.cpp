@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/io/Log.h"
+#include "engine/scene/Engine.h"
 #include "game/core/BlockFacts.h"
 #include "game/core/ListHelpers.h"
 #include "game/core/MyEventSystem.h"
@@ -13,6 +14,7 @@
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/RewardData.h"
+#include "game/services/RemoteConfigManager.h"
 #include "game/services/ServicesManager.h"
 
 namespace pigmora {
@@ -173,9 +175,21 @@ DailyChallengeManager::Mix DailyChallengeManager::DifficultyMix(int32_t storyLev
     }
 }
 
+uint32_t DailyChallengeManager::DaySeed(uint32_t runSeed, const DateTime& day) {
+    // A 64-bit finaliser spreads neighbouring days over the whole seed range.
+    uint64_t x = (static_cast<uint64_t>(runSeed) << 32) ^
+                 static_cast<uint64_t>(day.Ticks() / DateTimes::TICKS_PER_DAY);
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return static_cast<uint32_t>(x ^ (x >> 32));
+}
+
 void DailyChallengeManager::SelectNFromList(size_t count, const ChallengeList& challenges,
                                             const std::vector<CubeColor>& validColors,
-                                            ChallengeList& out) {
+                                            ChallengeList& out, engine::XorShift128* random) {
     ChallengeList eligible;
     for (const auto& c : challenges) {
         const auto* block = dynamic_cast<const BlockChallenge*>(c.get());
@@ -185,7 +199,8 @@ void DailyChallengeManager::SelectNFromList(size_t count, const ChallengeList& c
         }
     }
     for (size_t picked = 0; picked < count; ++picked) {
-        auto pick = ListHelpers::RemoveRandomFromList(eligible);
+        auto pick = random != nullptr ? ListHelpers::RemoveRandomFromList(eligible, *random)
+                                      : ListHelpers::RemoveRandomFromList(eligible);
         if (!pick) {
             return;
         }
@@ -199,47 +214,94 @@ void DailyChallengeManager::SetDailyChallenges() {
     const std::vector<CubeColor> validColors = GetValidColors(storyLevel);
     const int32_t slots = ConfiguredInt("numberOfChallengeSlots", 0, MAX_CHALLENGE_SLOTS);
     const Mix mix = DifficultyMix(storyLevel, slots, GetChallengeDifficultyJumps());
+    engine::XorShift128 random(DaySeed(engine::Engine::Get().Seed(), lastLogin));
     ChallengeList list;
     SelectNFromList(static_cast<size_t>(mix.easy), ChallengeData::GetEasyChallenges(), validColors,
-                    list);
+                    list, &random);
     SelectNFromList(static_cast<size_t>(mix.medium), ChallengeData::GetMediumChallenges(),
-                    validColors, list);
+                    validColors, list, &random);
     SelectNFromList(static_cast<size_t>(mix.hard), ChallengeData::GetHardChallenges(), validColors,
-                    list);
+                    list, &random);
     const int32_t free = ConfiguredInt("numberFreeDailyChallenges", 0, MAX_CHALLENGE_SLOTS);
     for (size_t i = 0; i < list.size(); ++i) {
         list[i]->state = static_cast<int32_t>(i) < free ? DailyChallenge::State::IN_PROGRESS
                                                         : DailyChallenge::State::LOCKED;
     }
+    drawnOnDefaults.reset();
+    if (!ServicesManager::RemoteConfig().HasRemoteValues()) {
+        Drawn drawn{list, {}};
+        for (const auto& c : list) {
+            drawn.states.push_back(c->state);
+        }
+        drawnOnDefaults = std::move(drawn);
+    }
     dailychallenges = std::move(list);
+    ++listDraws;
+}
+
+bool DailyChallengeManager::UnchangedSinceDrawn() const {
+    if (!drawnOnDefaults || !dailychallenges || *dailychallenges != drawnOnDefaults->list) {
+        return false;
+    }
+    for (size_t i = 0; i < dailychallenges->size(); ++i) {
+        const auto& c = (*dailychallenges)[i];
+        if (c->Progress() != 0 || c->state != drawnOnDefaults->states[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void DailyChallengeManager::OnConfigLoaded() {
+    if (!ServicesManager::RemoteConfig().HasRemoteValues()) {
+        return;  // still the built-in values, as drawn
+    }
+    const bool redraw = UnchangedSinceDrawn();
+    drawnOnDefaults.reset();
+    if (redraw) {
+        SetDailyChallenges();
+        Globals::LocalSave();
+    }
+}
+
+DailyChallengeManager::ChallengeList DailyChallengeManager::ReplacementPool(
+    const std::shared_ptr<DailyChallenge>& old) const {
+    ChallengeList pool;
+    if (!dailychallenges || !old ||
+        std::find(dailychallenges->begin(), dailychallenges->end(), old) ==
+            dailychallenges->end()) {
+        return pool;
+    }
+    const std::vector<CubeColor> validColors = GetValidColors(StoryLevel());
+    for (const auto& entry : ChallengeData::Get(old->difficulty)) {
+        const bool taken =
+            entry == nullptr || SameChallenge(*entry, *old) ||
+            std::any_of(dailychallenges->begin(), dailychallenges->end(),
+                        [&](const auto& c) { return c != nullptr && SameChallenge(*entry, *c); });
+        const auto* block = dynamic_cast<const BlockChallenge*>(entry.get());
+        const bool shown = block == nullptr || std::find(validColors.begin(), validColors.end(),
+                                                         block->color) != validColors.end();
+        if (!taken && shown) {
+            pool.push_back(entry);
+        }
+    }
+    return pool;
+}
+
+bool DailyChallengeManager::CanReplace(const std::shared_ptr<DailyChallenge>& old) const {
+    return !ReplacementPool(old).empty();
 }
 
 std::shared_ptr<DailyChallenge> DailyChallengeManager::ReplaceChallenge(
     const std::shared_ptr<DailyChallenge>& old) {
-    if (!dailychallenges || !old) {
-        return nullptr;
-    }
-    ChallengeList& list = *dailychallenges;
-    auto slot = std::find(list.begin(), list.end(), old);
-    if (slot == list.end()) {
-        return nullptr;
-    }
-    ChallengeList pool;
-    for (const auto& entry : ChallengeData::Get(old->difficulty)) {
-        const bool taken = entry == nullptr || SameChallenge(*entry, *old) ||
-                           std::any_of(list.begin(), list.end(), [&](const auto& c) {
-                               return c != nullptr && SameChallenge(*entry, *c);
-                           });
-        if (!taken) {
-            pool.push_back(entry);
-        }
-    }
+    const ChallengeList pool = ReplacementPool(old);
     ChallengeList picked;
     SelectNFromList(1, pool, GetValidColors(StoryLevel()), picked);
     if (picked.empty()) {
         return nullptr;
     }
-    list.erase(slot);
+    ChallengeList& list = *dailychallenges;
+    list.erase(std::find(list.begin(), list.end(), old));
     list.push_back(picked.front());
     return picked.front();
 }
@@ -265,6 +327,8 @@ void DailyChallengeManager::InitListeners() {
     MyEventSystem::OnUsed.Subscribe(MatchAction::Of<&DailyChallengeManager::CheckMatch>(this));
     MyEventSystem::OnIncrementalPoints.Subscribe(
         IncrementalPointsAction::Of<&DailyChallengeManager::CheckScore>(this));
+    MyEventSystem::OnConfigLoaded.Subscribe(
+        ConfigLoaded::Of<&DailyChallengeManager::OnConfigLoaded>(this));
     listening = true;
 }
 
@@ -275,6 +339,8 @@ void DailyChallengeManager::OnDestroy() {
     MyEventSystem::OnUsed.Unsubscribe(MatchAction::Of<&DailyChallengeManager::CheckMatch>(this));
     MyEventSystem::OnIncrementalPoints.Unsubscribe(
         IncrementalPointsAction::Of<&DailyChallengeManager::CheckScore>(this));
+    MyEventSystem::OnConfigLoaded.Unsubscribe(
+        ConfigLoaded::Of<&DailyChallengeManager::OnConfigLoaded>(this));
     listening = false;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Random.h"
 #include "game/core/CubeColor.h"
 #include "game/progress/DailyChallenge.h"
 #include "game/progress/DateTimes.h"
@@ -42,14 +43,21 @@ class DailyChallengeManager {
     // another of today's. The new one is appended and answered; with nothing eligible the slot
     // keeps the old challenge and the answer is null.
     std::shared_ptr<DailyChallenge> ReplaceChallenge(const std::shared_ptr<DailyChallenge>& old);
+    // Whether ReplaceChallenge would find a new one (asked before a video is offered for it).
+    bool CanReplace(const std::shared_ptr<DailyChallenge>& old) const;
     // Something to collect: today's login reward unclaimed, or a complete challenge unclaimed.
     bool HasNewContent();
 
-    // Listens to cleared blocks and awarded points; a second call adds nothing.
+    // Listens to cleared blocks, awarded points and activated configuration; a second call adds
+    // nothing.
     void InitListeners();
     // Stops listening (a merge retires this manager; so does its destruction).
     void OnDestroy();
     bool IsListening() const { return listening; }
+
+    // Counts the lists drawn in this run, so that a view showing one can tell it was replaced
+    // (a new day, or the first activation's draw); swapping one challenge does not count.
+    uint32_t ListDraws() const { return listDraws; }
 
     // A negative stored streak counts as 0.
     int32_t GetLoginStreak() const { return loginStreak < 0 ? 0 : loginStreak; }
@@ -68,6 +76,10 @@ class DailyChallengeManager {
         bool operator==(const Mix&) const = default;
     };
     static Mix DifficultyMix(int32_t storyLevel, int32_t slots, const std::vector<int32_t>& jumps);
+    // The seed of a day's picks: the run's seed mixed with the calendar day, so a seeded run
+    // draws the same list for a date every time and a new list the next day, whatever else
+    // the shared source was used for before.
+    static uint32_t DaySeed(uint32_t runSeed, const DateTime& day);
 
     // Members, in declaration order of the record. No list until the first daily set-up.
     std::optional<ChallengeList> dailychallenges;
@@ -77,14 +89,31 @@ class DailyChallengeManager {
 
   private:
     void SetDailyChallenges();
-    // Up to `count` fresh copies of random eligible entries.
+    // The catalogue entries `old` may be swapped for: its difficulty, colours the story has
+    // shown, equal to none of today's; empty when `old` is not one of today's.
+    ChallengeList ReplacementPool(const std::shared_ptr<DailyChallenge>& old) const;
+    // Up to `count` fresh copies of random eligible entries, drawn from `random` (the shared
+    // source when null).
     static void SelectNFromList(size_t count, const ChallengeList& challenges,
-                                const std::vector<CubeColor>& validColors, ChallengeList& out);
+                                const std::vector<CubeColor>& validColors, ChallengeList& out,
+                                engine::XorShift128* random = nullptr);
     void CheckMatch(engine::GameObject* block);
     void CheckScore(int points);
+    // The day is drawn at the menu's start, before this run's configuration is activated: the
+    // first activation draws it again with the configured slots and jumps, unless the player
+    // has made progress on it or changed it since.
+    void OnConfigLoaded();
+    bool UnchangedSinceDrawn() const;
 
     bool acceptedDailyReward = false;
     bool listening = false;
+    uint32_t listDraws = 0;
+    // The list as drawn on built-in configuration values, kept until the first activation.
+    struct Drawn {
+        ChallengeList list;
+        std::vector<DailyChallenge::State> states;
+    };
+    std::optional<Drawn> drawnOnDefaults;
 };
 
 // Two challenges ask for the same thing (kind, colour, powered flag, target and difficulty).

@@ -228,6 +228,25 @@ engine::Status CheckLevelRecord(const LevelImpl& level, const std::string& where
     return {};
 }
 
+engine::Status CheckDailyChallenge(const DailyChallenge& c, const std::string& at) {
+    const auto state = static_cast<int32_t>(c.state);
+    if (static_cast<int32_t>(c.difficulty) < 0 || c.difficulty > DailyChallenge::Difficulty::HARD) {
+        return engine::MakeError(at + ": difficulty " +
+                                 std::to_string(static_cast<int32_t>(c.difficulty)));
+    }
+    if (c.Target() < 1 || c.Target() > DataLimits::MAX_CHALLENGE_TARGET || state < 0 ||
+        state > static_cast<int32_t>(DailyChallenge::State::LOCKED)) {
+        return engine::MakeError(at + ": target " + std::to_string(c.Target()) + ", state " +
+                                 std::to_string(state));
+    }
+    if (const auto* b = dynamic_cast<const BlockChallenge*>(&c)) {
+        if (auto st = CheckColor(b->color, at); !st) {
+            return st;
+        }
+    }
+    return CheckReward(c.GetReward(), at);
+}
+
 engine::Result<RewardData::Table> DataFileFormat<RewardData::Table>::Read(
     std::span<const uint8_t> bytes) {
     auto table = SaveFormat::ReadRewardData(bytes);
@@ -299,27 +318,10 @@ engine::Result<ChallengeData::Table> DataFileFormat<ChallengeData::Table>::Read(
         }
         for (size_t i = 0; i < challenges.size(); ++i) {
             const std::string at = where + " challenge " + std::to_string(i);
-            const auto& c = challenges[i];
-            if (!c) {
+            if (!challenges[i]) {
                 return engine::MakeError(at + ": missing");
             }
-            const auto state = static_cast<int32_t>(c->state);
-            if (static_cast<int32_t>(c->difficulty) < 0 ||
-                c->difficulty > DailyChallenge::Difficulty::HARD) {
-                return engine::MakeError(at + ": difficulty " +
-                                         std::to_string(static_cast<int32_t>(c->difficulty)));
-            }
-            if (c->Target() < 1 || c->Target() > DataLimits::MAX_CHALLENGE_TARGET || state < 0 ||
-                state > static_cast<int32_t>(DailyChallenge::State::LOCKED)) {
-                return engine::MakeError(at + ": target " + std::to_string(c->Target()) +
-                                         ", state " + std::to_string(state));
-            }
-            if (const auto* b = dynamic_cast<const BlockChallenge*>(c.get())) {
-                if (auto st = CheckColor(b->color, at); !st) {
-                    return st.GetError();
-                }
-            }
-            if (auto st = CheckReward(c->GetReward(), at); !st) {
+            if (auto st = CheckDailyChallenge(*challenges[i], at); !st) {
                 return st.GetError();
             }
         }

@@ -5,9 +5,9 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "engine/io/Result.h"
+#include "engine/nrbf/OrderedMap.h"
 #include "game/progress/StoredRecords.h"
 
 namespace pigmora {
@@ -18,7 +18,8 @@ class WinLoseConditions;
 
 // Keeps objects shared in both directions: one stored record per object and back.
 struct RecordSharing {
-    std::unordered_map<const void*, std::shared_ptr<void>> seen;
+    // An open table: a long level-data file has a dozen objects per level.
+    engine::nrbf::OrderedMap<const void*, std::shared_ptr<void>> seen;
 
     template <typename To, typename From, typename Make>
     std::shared_ptr<To> Once(const From* from, Make&& make) {

@@ -1,6 +1,8 @@
 #include "game/progress/SaveFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 #include "engine/io/Log.h"
@@ -224,7 +226,7 @@ std::shared_ptr<DailyChallenge> FromStored(const stored::ChallengeRef& challenge
         if (const auto* b = std::get_if<stored::BlockChallenge>(challenge.get())) {
             auto made = std::make_shared<BlockChallenge>(b->difficulty, b->color, b->isPowered,
                                                          b->number, FromStored(b->reward, sharing));
-            made->progress = b->progress;
+            made->progress = std::clamp(b->progress, 0, std::max(b->number, 0));
             made->state = b->state;
             made->SetProgressDisplayed(b->progressDisplayed);
             return made;
@@ -232,7 +234,7 @@ std::shared_ptr<DailyChallenge> FromStored(const stored::ChallengeRef& challenge
         const auto& s = std::get<stored::ScoreChallenge>(*challenge);
         auto made =
             std::make_shared<ScoreChallenge>(s.difficulty, s.number, FromStored(s.reward, sharing));
-        made->progress = s.progress;
+        made->progress = std::clamp(s.progress, 0, std::max(s.number, 0));
         made->state = s.state;
         made->SetProgressDisplayed(s.progressDisplayed);
         return made;
@@ -269,11 +271,34 @@ std::shared_ptr<DailyChallengeManager> FromStored(const stored::DailyChallengeMa
                                                   Sharing& sharing) {
     auto out = std::make_shared<DailyChallengeManager>();
     if (manager.dailychallenges) {
-        out->dailychallenges.emplace();
+        // A damaged or crafted list keeps only what can be played: no challenge twice (it
+        // would count every block twice), none that asks for nothing or pays a loss, no more
+        // than the view has slots for.
+        auto& list = out->dailychallenges.emplace();
+        size_t slot = 0;
         for (const auto& c : *manager.dailychallenges) {
-            if (c) {  // an empty slot holds no challenge
-                out->dailychallenges->push_back(FromStored(c, sharing));
+            if (!c) {
+                continue;  // an empty slot holds no challenge
             }
+            const std::string where = "Progress: daily challenge " + std::to_string(slot++);
+            std::shared_ptr<DailyChallenge> made = FromStored(c, sharing);
+            if (std::find(list.begin(), list.end(), made) != list.end()) {
+                engine::Debug::LogError(where + " is listed twice; kept once");
+                continue;
+            }
+            if (auto st = CheckDailyChallenge(*made, where); !st) {
+                engine::Debug::LogError(st.GetError().message + "; left out");
+                continue;
+            }
+            if (list.size() >= static_cast<size_t>(DailyChallengeManager::MAX_CHALLENGE_SLOTS)) {
+                engine::Debug::LogError(where + " is past the last slot; left out");
+                continue;
+            }
+            list.push_back(std::move(made));
+        }
+        // Nothing left of a list that held something: the day is drawn again.
+        if (list.empty() && slot > 0) {
+            out->dailychallenges.reset();
         }
     }
     out->lastLogin = manager.lastLogin;

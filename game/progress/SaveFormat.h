@@ -67,6 +67,11 @@ struct DataFileFormat<ChallengeData::Table> {
     static engine::Result<ChallengeData::Table> Read(std::span<const uint8_t> bytes);
 };
 
+// Whether a challenge can be played and claimed: a known difficulty, state and colour, a target
+// within the file limits and a reward of something. The challenge files and the day's list of a
+// save are held to it alike. `where` leads the error's message.
+engine::Status CheckDailyChallenge(const DailyChallenge& challenge, const std::string& where);
+
 template <typename Record>
 engine::Result<SaveFormat::Bytes> SaveFormat::WriteStored(const Record& record) {
     auto bytes = engine::nrbf::WriteRecord(record);

@@ -1,5 +1,6 @@
 #include "game/ui/ChallengeView.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/io/Log.h"
@@ -25,6 +26,8 @@ namespace pigmora {
 namespace {
 
 constexpr float ITEM_SPACING = 300.0f;
+constexpr const char* NOTHING_LEFT_TEXT =
+    "You've done every challenge there is today. Come back tomorrow for new ones!";
 
 DailyChallengeManager* Manager() {
     GameState* gameState = Globals::GameState();
@@ -53,15 +56,21 @@ void ShowButton(const engine::Handle<engine::ui::Button>& handle, bool shown) {
     }
 }
 
-// Rows from the top of the list, centred across it.
-void PlaceRow(engine::GameObject* item, size_t row) {
-    item->SetLocalScale({1, 1, 1});
-    const engine::Vector3 at{0.0f, -ITEM_SPACING * static_cast<float>(row), 0.0f};
+// Rows from the top of the list, centred across it. More slots than the list has room for at
+// full size (the configuration allows up to six) are drawn smaller, so every one stays above
+// the view's buttons.
+void PlaceRow(engine::GameObject* item, size_t row, size_t rows, float listHeight) {
+    float spacing = ITEM_SPACING;
+    if (rows > 0 && listHeight > 0 && ITEM_SPACING * static_cast<float>(rows) > listHeight) {
+        spacing = listHeight / static_cast<float>(rows);
+    }
+    const float scale = spacing / ITEM_SPACING;
+    item->SetLocalScale({scale, scale, 1});
     if (engine::ui::UIElement* e = engine::ui::UIElement::Of(item)) {
         e->anchorMin = {0.5f, 1.0f};
         e->anchorMax = {0.5f, 1.0f};
         e->pivot = {0.5f, 1.0f};
-        e->anchoredPosition = {at.x, at.y};
+        e->anchoredPosition = {0.0f, -spacing * static_cast<float>(row)};
         e->ApplyLayout();
     }
 }
@@ -176,6 +185,14 @@ void ChallengeItemDisplay::HandleAdButtonClicked() {
     if (!allowInteraction || !challenge || challenge->state == DailyChallenge::State::IN_PROGRESS) {
         return;
     }
+    // A video for a collected slot would pay nothing when there is nothing left to swap in.
+    if (challenge->state == DailyChallenge::State::EARNED) {
+        const DailyChallengeManager* manager = Manager();
+        if (manager == nullptr || !manager->CanReplace(challenge)) {
+            daily_views::ShowMessage("Get a challenge", NOTHING_LEFT_TEXT, false);
+            return;
+        }
+    }
     if (!RewardVideos::IsSlotRewardLoaded()) {
         daily_views::ShowMessage(
             "Get a challenge",
@@ -239,10 +256,7 @@ void ChallengeItemDisplay::DoHandleReward() {
         // collected rather than offering the same challenge again.
         engine::Debug::LogWarning("Daily challenges: no other challenge to replace '" +
                                   challenge->GetDescription() + "' with");
-        daily_views::ShowMessage("Reward!",
-                                 "You've done every challenge there is today. Come back "
-                                 "tomorrow for new ones!",
-                                 false);
+        daily_views::ShowMessage("Reward!", NOTHING_LEFT_TEXT, false);
     }
     Globals::Save();
 }
@@ -254,7 +268,7 @@ void ChallengeView::OnViewShown() {
     SetupChallengeView();
     if (TopBar* bar = TopBar::FindFor(Owner())) {
         bar->Initialize();
-        bar->HideDailyChallenge();
+        bar->HideDailyChallengeFor(Owner());
     }
     const DailyChallengeManager* manager = Manager();
     SetPulse(DailyLoginButton, manager != nullptr && !manager->AcceptedDailyReward());
@@ -272,9 +286,14 @@ void ChallengeView::SetupChallengeView() {
     }
     const DailyChallengeManager::ChallengeList* challenges =
         manager != nullptr ? manager->GetCurrentChallenges() : nullptr;
+    shownDraws = manager != nullptr ? manager->ListDraws() : 0;
     if (challenges == nullptr || DailyChallengeDisplayPrototype == nullptr) {
         return;
     }
+    const size_t rows = static_cast<size_t>(
+        std::count_if(challenges->begin(), challenges->end(), [](const auto& c) { return c; }));
+    const engine::ui::UIElement* area = engine::ui::UIElement::Of(list);
+    const float listHeight = area != nullptr ? area->Size().y : 0.0f;
     size_t row = 0;
     for (const auto& challenge : *challenges) {
         if (!challenge) {
@@ -285,10 +304,17 @@ void ChallengeView::SetupChallengeView() {
             continue;
         }
         item->SetName(ITEM_NAME + std::to_string(row + 1));
-        PlaceRow(item, row++);
+        PlaceRow(item, row++, rows, listHeight);
         if (auto* display = item->GetComponentInChildren<ChallengeItemDisplay>(true)) {
             display->Initialize(challenge, true);
         }
+    }
+}
+
+void ChallengeView::Update() {
+    const DailyChallengeManager* manager = Manager();
+    if (manager != nullptr && manager->ListDraws() != shownDraws) {
+        SetupChallengeView();
     }
 }
 

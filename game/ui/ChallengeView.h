@@ -5,6 +5,7 @@
 // rewards, and the popup that reports progress during play.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "engine/render/UI.h"
@@ -69,6 +70,12 @@ class ChallengeView : public engine::Component {
 
     void OnViewShown();
     void SetupChallengeView();
+    // A list drawn again while the view is shown (the first activation of the configuration)
+    // is shown at once: the items would otherwise act on challenges the day no longer has.
+    void Update() override;
+
+  private:
+    uint32_t shownDraws = 0;
 };
 
 class ProgressPopup : public engine::Component {

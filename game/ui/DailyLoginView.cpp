@@ -134,7 +134,7 @@ void DailyLoginView::OnViewShown() {
     SetUpLoginRewards();
     if (TopBar* bar = TopBar::FindFor(Owner())) {
         bar->Initialize();
-        bar->HideDailyChallenge();
+        bar->HideDailyChallengeFor(Owner());
     }
 }
 

@@ -39,15 +39,35 @@ void TopBar::Initialize() {
     }
 }
 
+void TopBar::HideDailyChallengeFor(const engine::GameObject* view) {
+    HideDailyChallenge();
+    dailyHiddenFor = view != nullptr ? view->GetComponent<engine::ui::View>() : nullptr;
+}
+
 void TopBar::HideDailyChallenge() {
+    dailyHiddenFor.Reset();
     if (engine::ui::Button* daily = DailyChallengeButton.Get()) {
         daily->Owner()->SetActive(false);
+    }
+}
+
+void TopBar::ShowDailyChallenge() {
+    dailyHiddenFor.Reset();
+    if (engine::ui::Button* daily = DailyChallengeButton.Get()) {
+        daily->Owner()->SetActive(true);
     }
 }
 
 void TopBar::Update() {
     if (!Initialized) {
         Initialize();
+    }
+    // Back on a view that has no say about the button (the main menu, the store): it shows.
+    if (!dailyHiddenFor.IsNull()) {
+        const engine::ui::View* view = dailyHiddenFor.Get();
+        if (view == nullptr || !view->IsShown()) {
+            ShowDailyChallenge();
+        }
     }
     // A collected reward or a completed challenge changes the pulse within a frame.
     if (DailyChallengesHaveNewContent() != dailyPulsing) {

@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/View.h"
 
 namespace pigmora {
 
@@ -19,7 +20,10 @@ class TopBar : public engine::Component {
     bool Initialized = false;
 
     void Initialize();
-    // The challenge and login-reward views have no use for the challenge button.
+    // The challenge and login-reward views have no use for the challenge button. The views
+    // share one bar, so a view hides it only while it is shown itself.
+    void HideDailyChallengeFor(const engine::GameObject* view);
+    // Hides it with no view to bring it back (a layout's call).
     void HideDailyChallenge();
 
     void Update() override;
@@ -28,7 +32,11 @@ class TopBar : public engine::Component {
     static TopBar* FindFor(const engine::GameObject* view);
 
   private:
+    void ShowDailyChallenge();
+
     bool dailyPulsing = false;
+    // The view the challenge button is hidden for.
+    engine::Handle<engine::ui::View> dailyHiddenFor;
 };
 
 }  // namespace pigmora

@@ -113,13 +113,20 @@ TEST_F(Outputs, HostileLevelFilesAreRefusedAndALevelWithinTheLimitsPlays) {
     EXPECT_EQ(Run("--seconds 1 --level-file /dev/zero"), 2) << Output();
     EXPECT_NE(Output().find("larger than"), std::string::npos) << Output();
 
-    // The most blocks a level may start with, one in every cell of the twenty rows
-    // (bench/level measures its first second).
-    WriteLevel("full.json", 180, 20);
+    // The most blocks a level may list, crowded into the twenty rows (bench/level measures its
+    // first second): one takes each cell, the rest are left out, and the field starts full.
+    WriteLevel("full.json", 2000, 20);
     ASSERT_EQ(Run("--seconds 1.5 --level-file " + Path("full.json"),
-                  "at 0.5 uievent LevelStart\nat 1.4 field " + Path("field.json") + "\n"),
+                  "at 0.5 field " + Path("start.json") +
+                      "\nat 0.5 uievent LevelStart\nat 1.4 field " + Path("field.json") + "\n"),
               0)
         << Output();
+    EXPECT_NE(Output().find("1820 starting blocks are on a cell an earlier one takes"),
+              std::string::npos)
+        << Output();
+    std::ifstream start(Path("start.json"));
+    ASSERT_TRUE(start.good());
+    EXPECT_EQ(nlohmann::json::parse(start)["blocks"].size(), 180u);
     std::ifstream in(Path("field.json"));
     ASSERT_TRUE(in.good());
     auto field = nlohmann::json::parse(in);

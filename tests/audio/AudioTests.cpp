@@ -165,6 +165,19 @@ TEST_F(AudioTest, OneShotsOverlapAndStopSilencesThemAll) {
     source->Stop();
     EXPECT_EQ(AudioModule::Get().VoiceCount(), 0u);
     EXPECT_EQ(calls.back().what, "stop");
+    // Stopped again with nothing started: nothing to stop. Started again: stopped again.
+    const size_t before = calls.size();
+    source->Stop();
+    EXPECT_EQ(calls.size(), before);
+    source->PlayOneShot(pop);
+    source->Stop();
+    EXPECT_EQ(AudioModule::Get().VoiceCount(), 0u);
+    EXPECT_EQ(calls.back().what, "stop");
+    source->clip = pop;
+    source->loop = true;
+    source->Play();
+    source->Stop();
+    EXPECT_EQ(AudioModule::Get().VoiceCount(), 0u);
 
     LogCapture log;
     source->PlayOneShot(nullptr);

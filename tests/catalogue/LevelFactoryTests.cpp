@@ -16,6 +16,7 @@
 #include "game/catalogue/LevelGroup.h"
 #include "game/levels/BlockGenerator.h"
 #include "game/levels/LevelImpl.h"
+#include "game/levels/StartingLayout.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
@@ -410,6 +411,8 @@ TEST_F(LevelFactoryTest, EveryLevelIsReadyForPlay) {
         for (const auto& b : req.startingBlocks) {
             EXPECT_TRUE(b.x >= 0 && b.x < 9 && b.y >= 0);
         }
+        // Every block of the catalogue has a cell to itself: none is left out of the field.
+        EXPECT_EQ(StartingLayout::Of(req.startingBlocks).leftOut, 0u);
     }
     EXPECT_EQ(log.CountLevel(engine::LogLevel::ERROR), 0u);
     EXPECT_EQ(log.CountLevel(engine::LogLevel::WARNING), 0u);

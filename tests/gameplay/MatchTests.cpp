@@ -155,6 +155,23 @@ TEST_F(PlayFieldTest, GroupsAndTheirScores) {
     }
 }
 
+// A field at rest is not searched frame after frame, yet a block that may start a search again
+// is seen in the next frame, however long the field has rested.
+TEST_F(PlayFieldTest, ARestingFieldIsSearchedAgainOnceABlockMayStartAGroup) {
+    for (int restingFrames : {0, 1, 30}) {
+        SCOPED_TRACE(restingFrames);
+        Load(LevelJsonWith(BlocksJson({{0, 0, "BLUE"}, {1, 0, "BLUE"}, {2, 0, "BLUE"}}), ""));
+        Frames(restingFrames);  // starting blocks start no group of their own
+        EXPECT_EQ(controller->playerScore, 0);
+        ASSERT_NE(BlockAt(1, 0), nullptr);
+        BlockAt(1, 0)->SetCanStartMatchChain(true);
+        Frames(1);
+        EXPECT_EQ(controller->playerScore, 9);
+        engine_.reset();
+        MyEventSystem::ClearAll();
+    }
+}
+
 TEST_F(PlayFieldTest, OneGroupPerFrameEachWithItsSoundTextAndEvents) {
     Load(LevelJsonWith(BlocksJson({{0, 0, "BLUE"},
                                    {1, 0, "BLUE"},

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Input.h"
@@ -138,6 +140,50 @@ TEST_F(PlayFieldTest, APressPullsMovingBlocksInTheConeAndTakesOneWithinReach) {
         }
         engine_.reset();
         MyEventSystem::ClearAll();
+    }
+}
+
+// The suck sound plays while a sucker is pressed and stops in the first frame it is not, each
+// time it is pressed again.
+TEST_F(PlayFieldTest, TheSuckSoundStopsOnceTheSuckerIsLetGo) {
+    Load(LevelJsonWith("[]"));
+    Start();
+    SuckerScript* sucker = controller->Suckers()[0];
+    // A second of silence as the suck sound, so that a playing sound is a voice of the mixer.
+    std::vector<uint8_t> wav;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            wav.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    };
+    const uint32_t rate = 22050, data = rate * 2;
+    for (char c : std::string("RIFF"))
+        wav.push_back(static_cast<uint8_t>(c));
+    put(36 + data, 4);
+    for (char c : std::string("WAVEfmt "))
+        wav.push_back(static_cast<uint8_t>(c));
+    put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
+    for (char c : std::string("data"))
+        wav.push_back(static_cast<uint8_t>(c));
+    put(data, 4);
+    wav.resize(wav.size() + data, 0);
+    auto clip = engine::AudioClip::LoadFromMemory("Suck", wav);
+    ASSERT_TRUE(clip) << clip.GetError().message;
+    sucker->suckingSound.clip = clip.Value();
+    const engine::AudioModule& mixer = engine::AudioModule::Get();
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        const size_t others = mixer.VoiceCount();  // the music's
+        sucker->Activate(1.0f / 60, controller->Blocks());
+        Frames(1);
+        EXPECT_EQ(sucker->Owner()->GetComponent<SoundSource>()->lastPlayed, "suckingSound");
+        EXPECT_EQ(mixer.VoiceCount(), others + 1);
+        Frames(1);  // not pressed in this frame
+        EXPECT_EQ(mixer.VoiceCount(), others);
+        Frames(10);
+        EXPECT_EQ(mixer.VoiceCount(), others);
+        // The next press is more than the suck sound's spacing later.
+        Frames(400);
     }
 }
 

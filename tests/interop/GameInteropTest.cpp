@@ -14,6 +14,8 @@
 #include <iterator>
 #include <type_traits>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/io/Guid.h"
 #include "engine/scene/Engine.h"
 #include "game/catalogue/LevelDataFormat.h"
@@ -271,6 +273,59 @@ TEST(InteropStory, TheBuiltInStoryLoadsIntoTheCSharpClasses) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "10 82\n");
     ResetGameStatics();
+}
+
+// A designer's level file, as `pigmora-data levels build` writes it, read by BinaryFormatter:
+// the built-in story exported, cut to two groups with a group renamed and levels dropped.
+TEST(InteropStory, ALevelDataFileTheToolBuiltLoadsIntoTheCSharpClasses) {
+    if (!fs::exists(PEER / "Pigmora.exe")) {
+        GTEST_FAIL() << "no BinaryFormatter peer at " << PEER << ": mono is missing";
+    }
+    const fs::path work = PEER / "work" / "levels-build";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::string out;
+    ASSERT_EQ(RunCommand(std::string(PIGMORA_DATA) + " levels export '" +
+                             (work / "story.json").string() + "'",
+                         out),
+              0)
+        << out;
+    std::ifstream in(work / "story.json");
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(doc.is_object() && doc["groups"].size() >= 2);
+    doc["groups"].erase(doc["groups"].begin() + 2, doc["groups"].end());
+    doc["groups"][1]["groupName"] = "Sp\u00e4te Farben \u2014 try-out";
+    auto& levels = doc["groups"][1]["levels"];
+    levels.erase(levels.begin() + 3, levels.end());
+    levels[2]["validSpawnColors"] = {"GREEN", "WHITE"};
+    std::ofstream(work / "designer.json") << doc.dump(2);
+    ASSERT_EQ(RunCommand(std::string(PIGMORA_DATA) + " levels build '" +
+                             (work / "designer.json").string() + "' '" +
+                             (work / "designer.ld").string() + "'",
+                         out),
+              0)
+        << out;
+
+    std::string expected;
+    for (const auto& group : doc["groups"]) {
+        expected += group["groupId"].get<std::string>() + "|" +
+                    group["groupName"].get<std::string>() + "|" +
+                    std::to_string(group["levels"].size());
+        for (const auto& level : group["levels"]) {
+            expected += "|" + std::to_string(level["LevelId"].get<int>()) + ":";
+            for (size_t c = 0; c < level["validSpawnColors"].size(); ++c) {
+                expected += (c > 0 ? "," : "") + level["validSpawnColors"][c].get<std::string>();
+            }
+        }
+        expected += "\n";
+    }
+    int status = 0;
+    const std::string got = Peer("groups '" + (work / "designer.ld").string() + "'", status);
+    EXPECT_EQ(status, 0) << got;
+    EXPECT_EQ(got, expected);
+    EXPECT_NE(got.find("levelGroup1|Sp\xc3\xa4te Farben \xe2\x80\x94 try-out|3|"),
+              std::string::npos)
+        << got;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 //   check CASE FILE       read FILE with BinaryFormatter and compare it field by field with CASE
 //   same FILE1 FILE2      read both files and compare them field by field
 //   story FILE            (game records) read a level-data FILE, print its group and level counts
+//   groups FILE           (game records) read a level-data FILE, print a line per group: its id,
+//                         name, level count and the levels' ids and spawn colours
 //   bench FILE LEVELS N   (serializer records) time N reads and N writes of a progress record
 //                         with LEVELS results
 using System;
@@ -55,6 +57,23 @@ public static class Peer {
                     int levels = 0;
                     foreach (var g in groups) levels += g.levels.Count;
                     Console.WriteLine(groups.Count + " " + levels);
+                    return 0;
+                }
+                case "groups": {
+                    var groups = (List<LevelGroup>)ReadFile(args[1]);
+                    var text = new System.Text.StringBuilder();
+                    foreach (var g in groups) {
+                        text.Append(g.GroupId).Append('|').Append(g.GroupName).Append('|').Append(g.levels.Count);
+                        foreach (var l in g.levels) {
+                            text.Append('|').Append(l.LevelId).Append(':');
+                            text.Append(string.Join(",", Array.ConvertAll(l.validSpawnColors, c => c.ToString())));
+                        }
+                        text.Append('\n');
+                    }
+                    // UTF-8 whatever the locale, so the names compare byte for byte.
+                    var stdout = Console.OpenStandardOutput();
+                    var bytes = new System.Text.UTF8Encoding(false).GetBytes(text.ToString());
+                    stdout.Write(bytes, 0, bytes.Length);
                     return 0;
                 }
 #else

@@ -12,6 +12,7 @@
 #include "game/levels/LevelImpl.h"
 #include "game/levels/LevelInfo.h"
 #include "game/levels/SpawnInfo.h"
+#include "game/levels/StartingLayout.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/levels/WinLoseGenerator.h"
 
@@ -231,3 +232,58 @@ TEST(LevelImpl, ValidateRejectsWhatCannotBePlayed) {
 }
 
 }  // namespace
+
+TEST(StartingLayout, OneBlockTakesEachCellAndLaterOnesAreLeftOut) {
+    auto block = [](int32_t x, int32_t y, bool required = false) {
+        StartingBlock b;
+        b.x = x;
+        b.y = y;
+        b.requiredForLevelWin = required;
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::vector<StartingBlock> blocks;
+        std::vector<size_t> inPlay;  // indices into `blocks`
+        size_t leftOut;
+        size_t required;
+    } cases[] = {
+        {"none", {}, {}, 0, 0},
+        {"each on a cell of its own",
+         {block(0, 0), block(1, 0), block(0, 1, true)},
+         {0, 1, 2},
+         0,
+         1},
+        {"a later block on a taken cell",
+         {block(3, 4), block(3, 4, true), block(4, 3)},
+         {0, 2},
+         1,
+         0},
+        {"the first keeps its cell and its flag", {block(3, 4, true), block(3, 4)}, {0}, 1, 1},
+        {"x and y are not mixed up", {block(1, 2), block(2, 1)}, {0, 1}, 0, 0},
+        {"cells outside the grid count apart",
+         {block(-1, 0), block(0, -1), block(-1, 0)},
+         {0, 1},
+         1,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StartingLayout layout = StartingLayout::Of(c.blocks);
+        ASSERT_EQ(layout.inPlay.size(), c.inPlay.size());
+        for (size_t i = 0; i < c.inPlay.size(); ++i) {
+            EXPECT_EQ(layout.inPlay[i], &c.blocks[c.inPlay[i]]);
+        }
+        EXPECT_EQ(layout.leftOut, c.leftOut);
+        EXPECT_EQ(layout.RequiredInPlay(), c.required);
+    }
+    // A crowd of 2,000 in the twenty rows fills every cell once.
+    std::vector<StartingBlock> crowd;
+    for (int i = 0; i < 2000; ++i) {
+        crowd.push_back(block(i % 9, (i / 9) % 20, i >= 180));
+    }
+    const StartingLayout layout = StartingLayout::Of(crowd);
+    EXPECT_EQ(layout.inPlay.size(), 180u);
+    EXPECT_EQ(layout.leftOut, 1820u);
+    EXPECT_EQ(layout.RequiredInPlay(), 0u);
+}

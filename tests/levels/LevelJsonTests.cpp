@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -179,6 +180,15 @@ std::string Band(int startHeight, int height) {
            std::to_string(height) + R"(, "blockColors": ["RED", "BLUE"]})";
 }
 
+// A list of bands of twenty rows from the floor, the last one shorter, `rows` rows in all.
+std::string BandsOfRows(int rows) {
+    std::string list;
+    for (; rows > 0; rows -= 20) {
+        list += (list.empty() ? "" : ",") + Band(0, std::min(rows, 20));
+    }
+    return "[" + list + "]";
+}
+
 TEST(LevelJson, TheLimitsHoldJustInsideAndRefuseJustOutsideWithThePath) {
     const size_t maxBlocks = LevelLimits::MAX_BLOCKS;
     struct Case {
@@ -190,7 +200,7 @@ TEST(LevelJson, TheLimitsHoldJustInsideAndRefuseJustOutsideWithThePath) {
         {"blocks at the limit", LimitLevel(R"("startingBlocks": )" + BlockList(maxBlocks)),
          nullptr},
         {"one block more", LimitLevel(R"("startingBlocks": )" + BlockList(maxBlocks + 1)),
-         "winLoseConditions.startingBlocks: more than 180 blocks in one conditions object"},
+         "winLoseConditions.startingBlocks: more than 2000 blocks in one conditions object"},
         {"each conditions object counts on its own",
          LimitLevel(R"("startingBlocks": )" + BlockList(maxBlocks),
                     R"(, "twoStarConditions": {"startingBlocks": )" + BlockList(maxBlocks) + "}"),
@@ -198,7 +208,7 @@ TEST(LevelJson, TheLimitsHoldJustInsideAndRefuseJustOutsideWithThePath) {
         {"a star's conditions past the limit",
          LimitLevel(
              "", R"(, "twoStarConditions": {"startingBlocks": )" + BlockList(maxBlocks + 1) + "}"),
-         "twoStarConditions.startingBlocks: more than 180 blocks"},
+         "twoStarConditions.startingBlocks: more than 2000 blocks"},
         {"the top row", LimitLevel(R"("startingBlocks": )" + BlockList(1, 19)), nullptr},
         {"a row above it", LimitLevel(R"("startingBlocks": )" + BlockList(1, 20)),
          "winLoseConditions.startingBlocks[0].y: is out of range 0..19"},
@@ -213,12 +223,15 @@ TEST(LevelJson, TheLimitsHoldJustInsideAndRefuseJustOutsideWithThePath) {
         {"a band starting above the top",
          LimitLevel(R"("blockGenerator": {"blockGroups": [)" + Band(20, 1) + "]}"),
          "blockGroups[0].startHeight: is out of range 0..19"},
+        // Overlapping bands: 222 rows of nine are the most whole rows within the limit.
+        {"bands that unfold up to the block limit",
+         LimitLevel(R"("blockGenerator": {"blockGroups": )" + BandsOfRows(222) + "}"), nullptr},
         {"bands that unfold past the block limit",
-         LimitLevel(R"("blockGenerator": {"blockGroups": )" + Repeat(Band(0, 20), 2) + "}"),
-         "blockGroups[1]: more than 180 blocks in one conditions object"},
+         LimitLevel(R"("blockGenerator": {"blockGroups": )" + BandsOfRows(223) + "}"),
+         "blockGroups[11]: more than 2000 blocks in one conditions object"},
         {"bands beside starting blocks, which are used instead",
          LimitLevel(R"("startingBlocks": )" + BlockList(maxBlocks) +
-                    R"(, "blockGenerator": {"blockGroups": )" + Repeat(Band(0, 20), 2) + "}"),
+                    R"(, "blockGenerator": {"blockGroups": )" + BandsOfRows(223) + "}"),
          nullptr},
         {"too many bands",
          LimitLevel(R"("blockGenerator": {"blockGroups": )" + Repeat(Band(0, 0), 21) + "}"),

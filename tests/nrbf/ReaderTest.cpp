@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "engine/nrbf/Record.h"
+#include "engine/nrbf/Writer.h"
 #include "tests/nrbf/StreamBuilder.h"
 #include "tests/nrbf/TestCases.h"
 
@@ -429,6 +431,31 @@ TEST(Reader, ReadsTheRarerRecordKinds) {
     EXPECT_EQ(grid.lengths, (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(grid.lowerBounds, (std::vector<int32_t>{1, -1}));
     EXPECT_EQ(grid.elements[5].Get<int16_t>(), 5);
+}
+
+// A document read into again reuses the memory of what it held (its arrays among them): what
+// it holds then must be what a new document reading the same bytes holds.
+TEST(Reader, ADocumentReadIntoAgainHoldsWhatANewOneWould) {
+    nrbf::ReadOptions options{
+        nrbf::AllowListFor<pigtest::Groups, pigtest::Collections, pigtest::Progress>(), {}};
+    auto bytesOf = [](const auto& record) {
+        auto bytes = nrbf::WriteRecord(record);
+        EXPECT_TRUE(bytes.Ok());
+        return bytes.Ok() ? *bytes : std::vector<uint8_t>{};
+    };
+    const std::vector<uint8_t> files[] = {
+        bytesOf(pigtest::MakeLevels()), bytesOf(pigtest::MakeCollections()),
+        bytesOf(pigtest::MakeProgress()), bytesOf(pigtest::MakeLevels())};
+    nrbf::Document reused;
+    for (const auto& file : files) {
+        ASSERT_TRUE(nrbf::ReadInto(file, options, reused).Ok());
+        auto fresh = nrbf::Read(file, options);
+        ASSERT_TRUE(fresh.Ok());
+        auto again = nrbf::Write(reused);
+        ASSERT_TRUE(again.Ok()) << again.GetError().reason;
+        EXPECT_EQ(*again, *nrbf::Write(*fresh));
+        EXPECT_EQ(*again, file);
+    }
 }
 
 TEST(Reader, LibraryMayStandBetweenAnArrayHeaderAndItsFirstElement) {

@@ -274,6 +274,102 @@ TEST(Record, HashSizesFollowTheDotNetGrowth) {
     }
 }
 
+// WriteRecord writes records straight to bytes; the document writer, given the document the
+// same records make, must agree byte for byte, and on every failure.
+template <typename T>
+void SameAsThroughTheDocument(const char* what, const T& record) {
+    SCOPED_TRACE(what);
+    auto direct = nrbf::WriteRecord(record);
+    auto doc = nrbf::ToDocument(record);
+    ASSERT_TRUE(doc.Ok()) << doc.GetError().reason;
+    auto viaDocument = nrbf::Write(*doc);
+    ASSERT_EQ(direct.Ok(), viaDocument.Ok());
+    if (direct.Ok()) {
+        EXPECT_EQ(*direct, *viaDocument);
+    } else {
+        EXPECT_EQ(direct.GetError().reason, viaDocument.GetError().reason);
+    }
+}
+
+// A record that can hold itself.
+struct Chain {
+    int32_t n = 0;
+    std::shared_ptr<Chain> next;
+};
+
+}  // namespace
+
+template <>
+struct nrbf::RecordTraits<Chain> {
+    static constexpr std::string_view NAME = "Chain";
+    static void Describe(nrbf::Members<Chain>& m) {
+        m.Add("n", &Chain::n).Add("next", &Chain::next);
+    }
+};
+
+namespace {
+
+TEST(Record, WritingStraightToBytesGivesTheDocumentWritersBytes) {
+    SameAsThroughTheDocument("progress", MakeProgress());
+    SameAsThroughTheDocument("new progress", MakeNewProgress());
+    SameAsThroughTheDocument("levels", MakeLevels());
+    SameAsThroughTheDocument("largest primitives", MakeMaxPrimitives());
+    SameAsThroughTheDocument("smallest primitives", MakeMinPrimitives());
+    SameAsThroughTheDocument("collections", MakeCollections());
+    SameAsThroughTheDocument("reward table", MakeRewardTable());
+    SameAsThroughTheDocument("a struct as the root", Stats{Mode::SURVIVOR, 3, 2, 1.5f, 4});
+    SameAsThroughTheDocument("an empty list", Groups{});
+
+    // One shared map named twice in a row takes one id, named again later another.
+    Groups shared = MakeLevels();
+    shared[1].levels[0].values = shared[0].levels[0].values;
+    shared[1].levels[0].defaults = shared[0].levels[0].values;
+    SameAsThroughTheDocument("maps shared across levels", shared);
+
+    // Long runs of nulls take the longer null records.
+    Collections nulls;
+    nulls.names.assign(300, std::nullopt);
+    nulls.names.push_back("last");
+    nulls.names.insert(nulls.names.end(), 2, std::nullopt);
+    SameAsThroughTheDocument("runs of nulls", nulls);
+
+    Chain three{1, std::make_shared<Chain>(Chain{2, std::make_shared<Chain>(Chain{3, nullptr})})};
+    SameAsThroughTheDocument("a record that can hold itself", three);
+}
+
+TEST(Record, WritingStraightToBytesFailsAsTheDocumentWriterDoes) {
+    Primitives badText = MakeMinPrimitives();
+    badText.text = "\xC3\x28";
+    SameAsThroughTheDocument("a string that is not UTF-8", badText);
+    Primitives badTime = MakeMinPrimitives();
+    badTime.utc = nrbf::DateTime::FromTicks(nrbf::DateTime::MAX_TICKS + 1, nrbf::DateTimeKind::UTC);
+    SameAsThroughTheDocument("a DateTime past the last one", badTime);
+    Primitives surrogate = MakeMinPrimitives();
+    surrogate.c = u'\xD800';
+    SameAsThroughTheDocument("a lone surrogate", surrogate);
+    Primitives badDecimal = MakeMinPrimitives();
+    badDecimal.dec.text = "1e5";
+    SameAsThroughTheDocument("a Decimal that is no number", badDecimal);
+    Progress badKey = MakeProgress();
+    badKey.modeStats.emplace("\xFF", Stats{});
+    SameAsThroughTheDocument("a map key that is not UTF-8", badKey);
+
+    // Too deep to be written, and a cycle, which would nest without end.
+    Chain deep;
+    for (int i = 0; i < 300; ++i) {
+        deep = Chain{i, std::make_shared<Chain>(std::move(deep))};
+    }
+    auto tooDeep = nrbf::WriteRecord(deep);
+    ASSERT_FALSE(tooDeep.Ok());
+    EXPECT_THAT(tooDeep.GetError().reason, HasSubstr("nested too deeply"));
+    auto ring = std::make_shared<Chain>(Chain{1, std::make_shared<Chain>(Chain{2, nullptr})});
+    ring->next->next = ring;
+    auto cycle = nrbf::WriteRecord(*ring);
+    ring->next->next.reset();  // no leak of the ring
+    ASSERT_FALSE(cycle.Ok());
+    EXPECT_THAT(cycle.GetError().reason, HasSubstr("nested too deeply"));
+}
+
 TEST(Record, GuidText) {
     EXPECT_EQ(MakeLevels()[0].levels[0].blocks[0].guid.ToString(),
               "00112233-4455-6677-8899-aabbccddeeff");

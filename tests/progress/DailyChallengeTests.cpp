@@ -16,6 +16,7 @@
 #include "engine/io/Clock.h"
 #include "engine/io/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Random.h"
 #include "game/core/BlockFacts.h"
 #include "game/core/MyEventSystem.h"
 #include "game/progress/ChallengeData.h"
@@ -210,6 +211,64 @@ TEST_F(DailyTest, TheDaysListFollowsTheConfiguredSlotsAndFreeChallenges) {
     }
 }
 
+// The menu draws the day before this run's configuration is activated; the activation draws
+// it again with the configured slots, unless the player has already done something with it.
+TEST_F(DailyTest, TheFirstActivationDrawsAnUntouchedDayWithTheConfiguredSlots) {
+    const struct {
+        const char* what;
+        std::function<void(DailyChallengeManager&)> before;
+        size_t slots;
+        std::vector<State> states;
+    } cases[] = {
+        {"untouched",
+         [](auto&) {},
+         5,
+         {State::IN_PROGRESS, State::IN_PROGRESS, State::IN_PROGRESS, State::LOCKED,
+          State::LOCKED}},
+        {"with progress",
+         [](auto& m) {
+             // Whatever the first one asks for at story level 0.
+             const auto& first = m.dailychallenges->at(0);
+             first->DoScoreProgress(10);
+             for (CubeColor color : {CubeColor::BLUE, CubeColor::RED, CubeColor::YELLOW}) {
+                 first->DoMatchProgress(color, true);
+             }
+         },
+         3,
+         {State::IN_PROGRESS, State::LOCKED, State::LOCKED}},
+        {"with a slot unlocked",
+         [](auto& m) { m.dailychallenges->at(2)->state = State::IN_PROGRESS; },
+         3,
+         {State::IN_PROGRESS, State::LOCKED, State::IN_PROGRESS}},
+    };
+    for (const auto& c : cases) {
+        StopEngine();
+        Reset();
+        StartEngine();
+        std::filesystem::remove(dataFolder_.File("gameState.gd"));  // a new player
+        Globals::Load();
+        Manager().Initialize();  // built-in values: 3 slots, 1 free
+        ASSERT_EQ(List().size(), 3u) << c.what;
+        for (const auto& challenge : List()) {
+            // Blocks and points reach every challenge, whatever it asks for.
+            challenge->DoMatchProgress(CubeColor::GREY, false);
+        }
+        c.before(Manager());
+        const int32_t saves = Globals::LocalSaveCount();
+        Configure(R"({"numberOfChallengeSlots": 5, "numberFreeDailyChallenges": 3})");
+        std::vector<State> states;
+        for (const auto& challenge : List()) {
+            states.push_back(challenge->state);
+        }
+        EXPECT_EQ(List().size(), c.slots) << c.what;
+        EXPECT_EQ(states, c.states) << c.what;
+        EXPECT_EQ(Globals::LocalSaveCount() - saves, c.slots == 5 ? 1 : 0) << c.what;
+        // Later activations leave the day alone.
+        MyEventSystem::TriggerConfigLoaded();
+        EXPECT_EQ(List().size(), c.slots) << c.what;
+    }
+}
+
 TEST_F(DailyTest, ADayAsksOnlyForColoursTheStoryHasShown) {
     struct Case {
         int32_t storyLevel;
@@ -230,6 +289,39 @@ TEST_F(DailyTest, ADayAsksOnlyForColoursTheStoryHasShown) {
         EXPECT_EQ(seen.count(c.never), 0u) << "story level " << c.storyLevel;
         EXPECT_FALSE(seen.empty());
     }
+}
+
+// Each start is a new process with the run's seed: a seeded player who comes back every day
+// still finds new picks, and a seed and date always give the same ones.
+TEST_F(DailyTest, ADaysPicksFollowTheDateAndRepeatForASeed) {
+    auto draw = [&](uint32_t seed, int day, int sharedDrawsBefore) {
+        StopEngine();
+        Reset();
+        StartEngine(seed);
+        Globals::Load();
+        SetToday(2027, 1, day);
+        // Whatever else used the shared source first plays no part.
+        for (int i = 0; i < sharedDrawsBefore; ++i) {
+            engine::Random::NextUInt();
+        }
+        Manager().Initialize();
+        std::vector<std::string> picks;
+        for (const auto& challenge : List()) {
+            picks.push_back(challenge->GetDescription());
+        }
+        return picks;
+    };
+    const std::vector<std::string> first = draw(7, 1, 0);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(draw(7, 1, 0), first);
+    EXPECT_EQ(draw(7, 1, 57), first);
+    std::vector<std::string> yesterday = first;
+    for (int day = 2; day <= 7; ++day) {
+        const std::vector<std::string> today = draw(7, day, 0);
+        EXPECT_NE(today, yesterday) << "2027-01-0" << day;
+        yesterday = today;
+    }
+    EXPECT_NE(draw(8, 1, 0), first);
 }
 
 TEST_F(DailyTest, TheStreakCountsConsecutiveDays) {
@@ -269,6 +361,87 @@ TEST_F(DailyTest, TheStreakCountsConsecutiveDays) {
         EXPECT_EQ(Globals::LocalSaveCount() - saves, c.newDay ? 1 : 0) << c.what;
         EXPECT_EQ(m.dailychallenges->size(), c.newDay ? 3u : 0u) << c.what;
     }
+}
+
+// A save is untrusted: its day's list keeps what can be played and claimed, and says what it
+// left out.
+TEST_F(DailyTest, ASavedDaysListKeepsOnlyWhatCanBePlayed) {
+    auto gold = [](int32_t n) { return std::make_shared<GoldReward>(n); };
+    auto blocks = [&](CubeColor color, int32_t number, std::shared_ptr<DailyReward> reward) {
+        return std::make_shared<BlockChallenge>(Difficulty::EASY, color, false, number, reward);
+    };
+    auto blue = blocks(CubeColor::BLUE, 100, gold(25));
+    auto behind = std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, gold(25));
+    behind->progress = -50;
+    auto ahead = std::make_shared<ScoreChallenge>(Difficulty::MEDIUM, 500, gold(100));
+    ahead->progress = 900;
+    auto badState = blocks(CubeColor::RED, 100, gold(25));
+    badState->state = static_cast<State>(9);
+    auto badDifficulty =
+        std::make_shared<ScoreChallenge>(static_cast<Difficulty>(-4), 500, gold(5));
+    const struct {
+        std::shared_ptr<DailyChallenge> challenge;
+        const char* logged;  // nullptr: kept
+    } entries[] = {
+        {blue, nullptr},
+        {blue, "daily challenge 1 is listed twice"},
+        {blocks(static_cast<CubeColor>(12), 100, gold(25)), "daily challenge 2: unknown colour 12"},
+        {blocks(CubeColor::RED, 0, gold(25)), "daily challenge 3: target 0"},
+        {blocks(CubeColor::RED, 100, gold(-100)), "daily challenge 4: gold -100"},
+        {blocks(CubeColor::RED, 100, nullptr), "daily challenge 5: the reward is missing"},
+        {blocks(CubeColor::RED, 100,
+                std::make_shared<PowerupReward>(PowerUps::ID::BONUS_TIME_30, -3)),
+         "daily challenge 6: power-up"},
+        {badState, "daily challenge 7: target 100, state 9"},
+        {badDifficulty, "daily challenge 8: difficulty -4"},
+        {behind, nullptr},
+        {ahead, nullptr},
+    };
+    DailyChallengeManager::ChallengeList list;
+    for (const auto& e : entries) {
+        list.push_back(e.challenge);
+    }
+    Manager().dailychallenges = list;
+    auto bytes = SaveFormat::Write(*Globals::GameState());
+    ASSERT_TRUE(bytes.Ok());
+    engine::LogCapture log;
+    auto read = SaveFormat::ReadGameState(*bytes);
+    ASSERT_TRUE(read.Ok());
+    for (const auto& e : entries) {
+        if (e.logged != nullptr) {
+            EXPECT_TRUE(log.Contains(e.logged, engine::LogLevel::ERROR)) << e.logged;
+        }
+    }
+    const auto& kept = *(*read)->dailyChallengeManager->dailychallenges;
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0]->GetDescription(), "Match 100 blue blocks.");
+    EXPECT_EQ(kept[1]->GetProgressText(), "0 / 500");
+    EXPECT_EQ(kept[2]->GetProgressText(), "500 / 500");
+
+    // No more than the view has slots for.
+    list.assign(DailyChallengeManager::MAX_CHALLENGE_SLOTS + 2, nullptr);
+    for (auto& c : list) {
+        c = blocks(CubeColor::YELLOW, 100, gold(25));
+    }
+    Manager().dailychallenges = list;
+    bytes = SaveFormat::Write(*Globals::GameState());
+    read = SaveFormat::ReadGameState(*bytes);
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ((*read)->dailyChallengeManager->dailychallenges->size(),
+              static_cast<size_t>(DailyChallengeManager::MAX_CHALLENGE_SLOTS));
+    EXPECT_TRUE(log.Contains("daily challenge 6 is past the last slot", engine::LogLevel::ERROR));
+
+    // A list with nothing to keep is no list: today is drawn again.
+    Manager().dailychallenges = DailyChallengeManager::ChallengeList{
+        blocks(static_cast<CubeColor>(12), 100, gold(25)), blocks(CubeColor::RED, 0, gold(25))};
+    Manager().lastLogin = DateTimes::Today();
+    Globals::LocalSave();
+    Globals::Reset();
+    Globals::Load();
+    EXPECT_FALSE(Manager().dailychallenges.has_value());
+    Manager().Initialize();
+    ASSERT_TRUE(Manager().dailychallenges.has_value());
+    EXPECT_EQ(List().size(), 3u);
 }
 
 TEST_F(DailyTest, TheDaysChallengesAreFreshCopiesOfTheCatalogue) {
@@ -479,9 +652,14 @@ TEST_F(DailyTest, ABadJumpListFallsBackToTheDefaultAndSaysSoOnce) {
     }
 }
 
-// Hostile catalogue and reward files: each is refused as a whole, with a reason.
-TEST(DailyDataFiles, HostileTablesAreRefused) {
+// Hostile catalogue and reward files: each is refused as a whole with a reason, by the reader
+// and as a download, after which the built-in tables are the ones in use and a day still gets
+// its list. A file that is accepted replaces its table.
+TEST_F(DailyTest, HostileTablesAreRefused) {
     auto gold = [](int32_t n) { return std::make_shared<GoldReward>(n); };
+    auto powerup = [](int32_t id, int32_t n) {
+        return std::make_shared<PowerupReward>(static_cast<PowerUps::ID>(id), n);
+    };
     auto rewards = [&] {
         RewardData::Table t;
         t[RewardData::RewardGroup::LOW] = {gold(25)};
@@ -497,31 +675,68 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
         }
         return t;
     };
+    auto easy = [](std::shared_ptr<DailyChallenge> c) {
+        return [c](ChallengeData::Table& t) { t[Difficulty::EASY] = {c}; };
+    };
+    // Serves a file as the download its key names, in a new process with the built-in tables
+    // and a new player; each file has a name of its own, so none is on the device already.
+    int served = 0;
+    auto download = [&](const char* key, const std::string& extension,
+                        const std::vector<uint8_t>& bytes, bool accepted, const char* what) {
+        const std::string name = "hostile" + std::to_string(++served) + extension;
+        StopEngine();
+        Reset();
+        StartEngine();
+        std::filesystem::remove(dataFolder_.File("gameState.gd"));
+        Globals::Load();
+        test::WriteBytes(Bucket() / name, bytes);
+        engine::LogCapture log;
+        Configure(nlohmann::json{{key, name}}.dump());
+        RewardData::LoadLists();
+        ChallengeData::LoadLists();
+        const GameState& g = *Globals::GameState();
+        if (accepted) {
+            EXPECT_TRUE(RunUntil([&] { return g.rewardData == name || g.challengeData == name; }))
+                << what;
+            return;
+        }
+        Frames(10);
+        EXPECT_TRUE(
+            log.Contains("Downloaded data file '" + name + "' rejected", engine::LogLevel::ERROR))
+            << what;
+        EXPECT_EQ(g.rewardData, "rewardData.rd") << what;
+        EXPECT_EQ(g.challengeData, "challengeData.cd") << what;
+        const auto& daily = RewardData::GetDailyStreakRewards();
+        ASSERT_EQ(daily.size(), 10u) << what;
+        EXPECT_EQ(daily[0]->GetEventDescription(), "Gold25") << what;
+        EXPECT_EQ(RewardData::GetHighRewards().size(), 7u) << what;
+        EXPECT_EQ(ChallengeData::GetEasyChallenges().size(), 7u) << what;
+        EXPECT_EQ(ChallengeData::GetMediumChallenges().size(), 14u) << what;
+        EXPECT_EQ(ChallengeData::GetHardChallenges().size(), 11u) << what;
+        Manager().Initialize();
+        ASSERT_TRUE(Manager().dailychallenges.has_value()) << what;
+        EXPECT_EQ(List().size(), 3u) << what;
+    };
     struct RewardCase {
         const char* what;
         std::function<void(RewardData::Table&)> spoil;
         bool accepted;
     };
+    using Group = RewardData::RewardGroup;
     const RewardCase rewardCases[] = {
         {"the tables as they are", [](auto&) {}, true},
-        {"an empty login schedule", [](auto& t) { t[RewardData::RewardGroup::DAILY].clear(); },
-         true},
-        {"an empty pool", [](auto& t) { t[RewardData::RewardGroup::MEDIUM].clear(); }, false},
-        {"a missing pool", [](auto& t) { t.erase(RewardData::RewardGroup::HIGH); }, false},
-        {"no gold", [&](auto& t) { t[RewardData::RewardGroup::LOW] = {gold(0)}; }, false},
-        {"negative gold", [&](auto& t) { t[RewardData::RewardGroup::DAILY] = {gold(-5)}; }, false},
-        {"no power-ups",
-         [](auto& t) {
-             t[RewardData::RewardGroup::LOW] = {
-                 std::make_shared<PowerupReward>(PowerUps::ID::POWERED_25, 0)};
-         },
-         false},
-        {"an unknown power-up",
-         [](auto& t) {
-             t[RewardData::RewardGroup::LOW] = {
-                 std::make_shared<PowerupReward>(static_cast<PowerUps::ID>(77), 1)};
-         },
-         false},
+        {"an empty login schedule", [](auto& t) { t[Group::DAILY].clear(); }, true},
+        {"an empty low pool", [](auto& t) { t[Group::LOW].clear(); }, false},
+        {"an empty medium pool", [](auto& t) { t[Group::MEDIUM].clear(); }, false},
+        {"an empty high pool", [](auto& t) { t[Group::HIGH].clear(); }, false},
+        {"a missing pool", [](auto& t) { t.erase(Group::HIGH); }, false},
+        {"a missing login schedule", [](auto& t) { t.erase(Group::DAILY); }, false},
+        {"a missing reward", [](auto& t) { t[Group::MEDIUM] = {nullptr}; }, false},
+        {"no gold", [&](auto& t) { t[Group::LOW] = {gold(0)}; }, false},
+        {"negative gold", [&](auto& t) { t[Group::DAILY] = {gold(-5)}; }, false},
+        {"no power-ups", [&](auto& t) { t[Group::LOW] = {powerup(3, 0)}; }, false},
+        {"negative power-ups", [&](auto& t) { t[Group::HIGH] = {powerup(3, -2)}; }, false},
+        {"an unknown power-up", [&](auto& t) { t[Group::LOW] = {powerup(77, 1)}; }, false},
     };
     for (const RewardCase& c : rewardCases) {
         RewardData::Table table = rewards();
@@ -530,6 +745,7 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
         ASSERT_TRUE(bytes.Ok()) << c.what;
         auto read = DataFileFormat<RewardData::Table>::Read(*bytes);
         EXPECT_EQ(read.Ok(), c.accepted) << c.what;
+        download("rewardDataName", ".rd", *bytes, c.accepted, c.what);
     }
     struct ChallengeCase {
         const char* what;
@@ -538,11 +754,7 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
     };
     const ChallengeCase challengeCases[] = {
         {"the catalogue as it is", [](auto&) {}, true},
-        {"no target",
-         [&](auto& t) {
-             t[Difficulty::EASY] = {std::make_shared<ScoreChallenge>(Difficulty::EASY, 0, gold(5))};
-         },
-         false},
+        {"no target", easy(std::make_shared<ScoreChallenge>(Difficulty::EASY, 0, gold(5))), false},
         {"a negative target",
          [&](auto& t) {
              t[Difficulty::HARD] = {std::make_shared<BlockChallenge>(
@@ -551,24 +763,17 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
          false},
         {"a missing difficulty", [](auto& t) { t.erase(Difficulty::MEDIUM); }, false},
         {"an empty difficulty", [](auto& t) { t[Difficulty::EASY].clear(); }, false},
-        {"no reward",
-         [](auto& t) {
-             t[Difficulty::EASY] = {
-                 std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, nullptr)};
-         },
+        {"a missing challenge", [](auto& t) { t[Difficulty::EASY] = {nullptr}; }, false},
+        {"no reward", easy(std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, nullptr)),
          false},
         {"a colour out of range",
-         [&](auto& t) {
-             t[Difficulty::EASY] = {std::make_shared<BlockChallenge>(
-                 Difficulty::EASY, static_cast<CubeColor>(12), false, 10, gold(5))};
-         },
+         easy(std::make_shared<BlockChallenge>(Difficulty::EASY, static_cast<CubeColor>(12), false,
+                                               10, gold(5))),
          false},
         {"a reward of no gold",
-         [&](auto& t) {
-             t[Difficulty::EASY] = {
-                 std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, gold(0))};
-         },
-         false},
+         easy(std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, gold(0))), false},
+        {"a reward of an unknown power-up",
+         easy(std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, powerup(77, 1))), false},
     };
     for (const ChallengeCase& c : challengeCases) {
         ChallengeData::Table table = challenges();
@@ -580,6 +785,7 @@ TEST(DailyDataFiles, HostileTablesAreRefused) {
         if (!read.Ok()) {
             EXPECT_FALSE(read.GetError().message.empty()) << c.what;
         }
+        download("challengeDataName", ".cd", *bytes, c.accepted, c.what);
     }
 }
 

@@ -197,7 +197,7 @@ TEST_F(DataFileTest, ABadDownloadIsRejectedAndThePlayGoesOnWithWhatWasInUse) {
              c->startingBlocks.assign(20'000, StartingBlock());
              level(g).winLoseConditions = c;
          }),
-         "more than 180 blocks in one conditions object"},
+         "more than 2000 blocks in one conditions object"},
         {"an unsigned-looking score", story([&](auto& g) {
              auto c = std::make_shared<WinLoseConditions>(*level(g).winLoseConditions);
              c->score = -1;
@@ -415,24 +415,28 @@ TEST_F(DataFileTest, DataFileLimitsHoldJustInsideAndRefuseJustOutside) {
     } cases[] = {
         {"blocks at the limit", [&](auto&, auto& c) { c.startingBlocks = blocks(MAX); }, nullptr},
         {"one more", [&](auto&, auto& c) { c.startingBlocks = blocks(MAX + 1); },
-         "group 0 level 1.winLoseConditions.startingBlocks: more than 180 blocks"},
+         "group 0 level 1.winLoseConditions.startingBlocks: more than 2000 blocks"},
         {"the top row", [&](auto&, auto& c) { c.startingBlocks = blocks(1, 19); }, nullptr},
         {"above it", [&](auto&, auto& c) { c.startingBlocks = blocks(1, 20); },
          "winLoseConditions.startingBlocks[0]: position (0, 20) outside the grid"},
+        // Overlapping bands of twenty rows, then a short one: 222 rows of nine are the most
+        // whole rows within the limit.
         {"bands up to the block limit",
          [&](auto&, auto& c) {
              auto g = std::make_shared<BlockGenerator>();
-             g->blockGroups.assign(1, band(0, 20));
+             g->blockGroups.assign(11, band(0, 20));
+             g->blockGroups.push_back(band(0, 2));
              c.SetBlockGenerator(g);
          },
          nullptr},
-        {"one band more",
+        {"one row more",
          [&](auto&, auto& c) {
              auto g = std::make_shared<BlockGenerator>();
-             g->blockGroups.assign(2, band(0, 20));
+             g->blockGroups.assign(11, band(0, 20));
+             g->blockGroups.push_back(band(0, 3));
              c.SetBlockGenerator(g);
          },
-         "blockGenerator.blockGroups[1]: more than 180 blocks in one conditions object"},
+         "blockGenerator.blockGroups[11]: more than 2000 blocks in one conditions object"},
         {"a score at the limit", [](auto&, auto& c) { c.score = LevelLimits::MAX_SCORE; }, nullptr},
         {"a negative score", [](auto&, auto& c) { c.score = -1; },
          "winLoseConditions.score: -1 is out of range 0..2147483647"},

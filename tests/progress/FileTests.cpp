@@ -224,6 +224,29 @@ TEST_F(FileTest, EveryRecordReadsBackAsItWasWritten) {
               LevelFactory::GetLevel(18)->WinLoseConditions()->startingBlocks[3].guid);
 }
 
+// Saves are written straight to bytes; the document of the same records, written by the
+// document writer, must give the very same bytes.
+TEST_F(FileTest, SavesAreTheBytesOfTheirDocuments) {
+    for (int n : {2, 18, 81}) {
+        LevelFactory::GetLevel(n)->InitializeForGame();
+        LevelFactory::GetLevel(n)->TwoStarConditions();
+    }
+    auto throughDocument = [](const auto& stored) {
+        auto doc = engine::nrbf::ToDocument(stored);
+        EXPECT_TRUE(doc.Ok());
+        auto bytes = engine::nrbf::Write(*doc);
+        EXPECT_TRUE(bytes.Ok());
+        return bytes.Ok() ? *bytes : Bytes{};
+    };
+    Globals::Load();
+    for (const auto& g : {test::FullGameState(), Globals::State().gameState}) {
+        EXPECT_EQ(Must(SaveFormat::Write(*g)), throughDocument(SaveFormat::ToStored(*g)));
+    }
+    const auto& story = LevelFactory::GetLevelList();
+    EXPECT_EQ(Must(LevelDataFormat::Write(story)),
+              throughDocument(LevelDataFormat::ToStored(story)));
+}
+
 TEST_F(FileTest, RecordsAreWrittenUnderTheirNamesAndMembersInOrder) {
     const std::string lib = "Pigmora, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
     EXPECT_EQ(RootLayout(Must(SaveFormat::Write(*test::FullGameState()))),

@@ -139,3 +139,86 @@ TEST_F(ParticleTest, SystemsDoNotDisturbTheSharedRandomSource) {
     system->Emit(50);
     EXPECT_EQ(Random::NextUInt(), expected);
 }
+
+// A system that is read only now and then plays its kept frames to exactly the state of one
+// read after every frame: the same particles, bit for bit, through deaths mid-way, the cap,
+// gravity, paused frames, frames of other lengths, and more kept work than is ever held.
+TEST_F(ParticleTest, ReadNowAndThenEqualsReadEveryFrame) {
+    auto* often = system;
+    auto* seldom = &GameObject::Create("Seldom")->AddComponent<ParticleSystem>();
+    for (ParticleSystem* s : {often, seldom}) {
+        s->main.maxParticles = 80;
+        s->main.gravityModifier = 0.5f;
+    }
+    engine.RunFrame(0.0);  // Start
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto& a = often->Particles();
+        const auto& b = seldom->Particles();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].position, b[i].position) << i;
+            EXPECT_EQ(a[i].velocity, b[i].velocity) << i;
+            EXPECT_EQ(a[i].age, b[i].age) << i;
+            EXPECT_EQ(a[i].lifetime, b[i].lifetime) << i;
+            EXPECT_EQ(a[i].startSize, b[i].startSize) << i;
+        }
+    };
+    XorShift128 draw(7);
+    int checks = 0;
+    for (int frame = 0; frame < 3000; ++frame) {
+        // Bursts past the cap now and then, single particles of short and long lives otherwise.
+        const int count = frame % 97 == 0 ? 30 : draw.Range(0, 5);
+        for (int i = 0; i < count; ++i) {
+            ParticleEmitParams p;
+            p.position = Vector3{draw.Range(-1.0f, 1.0f), draw.Range(-1.0f, 1.0f), 0};
+            p.velocity = Vector3{draw.Range(-3.0f, 3.0f), draw.Range(-3.0f, 3.0f), 0};
+            p.startLifetime = draw.Range(0.05f, 1.5f);
+            p.startSize = draw.Range(0.1f, 0.4f);
+            often->Emit(p, 1);
+            seldom->Emit(p, 1);
+        }
+        if (frame == 1200) {
+            Time::SetTimeScale(0.0f);
+        } else if (frame == 1300) {
+            Time::SetTimeScale(1.0f);
+        }
+        if (frame == 2000) {
+            for (ParticleSystem* s : {often, seldom}) {
+                s->main.gravityModifier = -1.0f;
+            }
+        }
+        engine.RunFrame(frame >= 2500 && frame < 2600 ? 1.0 / 30 : 1.0 / 60);
+        (void)often->ParticleCount();
+        // From frame 1000 on, more work is kept than a system holds before it plays it.
+        if (frame == 499 || frame == 999 || frame == 2550 || frame == 2999) {
+            same(("frame " + std::to_string(frame)).c_str());
+            ++checks;
+        }
+    }
+    EXPECT_EQ(checks, 4);
+    EXPECT_GT(often->ParticleCount(), 0);
+}
+
+TEST_F(ParticleTest, AKeptEmissionMeetsTheCapAsItStoodAndClearDropsKeptWork) {
+    system->main.maxParticles = 3;
+    engine.RunFrame(0.0);  // Start
+    ParticleEmitParams p;
+    p.position = Vector3{0, 0, 0};
+    p.velocity = Vector3{1, 0, 0};
+    p.startLifetime = 0.05f;  // gone after three frames of 1/60
+    system->Emit(p, 3);
+    for (int i = 0; i < 4; ++i) {
+        engine.RunFrame(1.0 / 60);
+    }
+    p.startLifetime = 10.0f;
+    system->Emit(p, 5);  // the first three are gone by now: three of these fit
+    engine.RunFrame(1.0 / 60);
+    ASSERT_EQ(system->ParticleCount(), 3);
+    EXPECT_FLOAT_EQ(system->Particles()[0].lifetime, 10.0f);
+    system->Emit(p, 2);
+    engine.RunFrame(1.0 / 60);
+    system->Clear();
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(system->ParticleCount(), 0);
+}

@@ -7,7 +7,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,4 +201,227 @@ TEST(SoftwareSprites, DrawsOnlyIntoSurfacesItKnows) {
         SDL_FreeSurface(s);
     }
     EXPECT_FALSE(SoftwareSprites::CanDrawInto(nullptr));
+}
+
+namespace {
+
+// A backdrop of varied colours and alphas for what is drawn over it to blend with.
+void Backdrop(DrawList& list) {
+    list.SetBackground(Color{0.1f, 0.2f, 0.3f, 1});
+    list.AddSprite(0, 0, Block(64), {0, 0, 64, 64}, {0, 0, 1080, 1920}, Color::White());
+}
+
+}  // namespace
+
+// Rectangles, text and lines are drawn straight into the surface too: each must come out as
+// SDL's own calls draw it.
+TEST_F(SoftwareSpritesTest, RectanglesAreExactlyAsSdlFillsThem) {
+    struct Rect {
+        std::string name;
+        ScreenRect rect;
+        Color color;
+        float outline = 0;  // thickness; 0 for a filled rectangle
+        bool clipped = false;
+    };
+    const std::vector<Rect> cases = {
+        {"dimming over everything", {0, 0, 1080, 1920}, Color{0, 0, 0.1f, 0.55f}},
+        {"fractional corner and size", {100.4f, 200.7f, 333.6f, 81.5f}, Color{1, 0.5f, 0.2f, 0.3f}},
+        {"thinner than a pixel", {500.2f, 900.9f, 0.4f, 0.3f}, Color{1, 1, 1, 0.8f}},
+        {"opaque", {50, 50, 70, 70}, Color{0.2f, 0.8f, 0.4f, 1}},
+        {"white, translucent", {700, 1500, 200, 120}, Color{1, 1, 1, 0.5f}},
+        {"partly off screen", {-40.5f, 1880.2f, 130, 100}, Color{0.9f, 0.1f, 0.6f, 0.7f}},
+        {"clipped by a mask", {250, 250, 200, 200}, Color{0.3f, 0.3f, 0.9f, 0.6f}, 0, true},
+        {"outline", {600.3f, 300.6f, 240.2f, 150.1f}, Color{1, 0.9f, 0.1f, 0.75f}, 3.5f},
+        {"outline, thicker than half", {800, 700, 10, 6}, Color{0.5f, 1, 1, 0.4f}, 9},
+    };
+    for (const Rect& r : cases) {
+        DrawList list;
+        Backdrop(list);
+        ScreenRect clip{300, 300, 120, 90};
+        list.SetClip(r.clipped ? &clip : nullptr);
+        if (r.outline > 0) {
+            list.AddOutlineRect(1, 0, r.rect, r.color, r.outline);
+        } else {
+            list.AddFillRect(1, 0, r.rect, r.color);
+        }
+        list.SetClip(nullptr);
+        list.Sort();
+        fast->Draw(list);
+        plain->Draw(list);
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_EQ(worst, 0) << r.name << ": " << pixels << " pixels differ";
+    }
+}
+
+TEST_F(SoftwareSpritesTest, TextLooksAsSdlDrawsIt) {
+    struct Text {
+        std::string name;
+        Color color;
+        bool clipped = false;
+    };
+    const std::vector<Text> cases = {
+        {"white", Color::White()},
+        {"coloured", Color{0.95f, 0.8f, 0.1f, 1}},
+        {"fading", Color{1, 1, 1, 0.4f}},
+        {"coloured and fading", Color{0.3f, 0.2f, 0.6f, 0.7f}},
+        {"cut by a mask", Color::White(), true},
+    };
+    TextStyle style;
+    style.size = 64;
+    for (const Text& t : cases) {
+        DrawList list;
+        Backdrop(list);
+        ScreenRect clip{100, 1000, 500, 60};
+        list.SetClip(t.clipped ? &clip : nullptr);
+        list.AddText(1, 0, "Points to go 998230, and a second line", {40, 900, 1000, 300}, style,
+                     t.color);
+        list.SetClip(nullptr);
+        list.Sort();
+        fast->Draw(list);
+        plain->Draw(list);
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_LE(worst, 1) << t.name << ": " << pixels << " pixels differ";
+        EXPECT_LT(pixels, 500) << t.name;
+    }
+}
+
+TEST_F(SoftwareSpritesTest, LinesAreExactlyAsSdlDrawsThemAcrossBands) {
+    // Long, steep, thick and thin lines with fading colours cross many bands of rows; each band
+    // draws its part with a renderer of its own.
+    DrawList list;
+    Backdrop(list);
+    for (int i = 0; i < 24; ++i) {
+        float f = static_cast<float>(i);
+        list.AddLine(1, i, {30 + 40 * f, 20 + 7 * f}, {1050 - 13 * f, 1900 - 61 * f},
+                     0.5f + static_cast<float>(i % 6) * 2.3f, Color{1, 1, 1, 0.9f},
+                     Color{0.2f + f / 30, 0.5f, 1, 0.05f * f});
+    }
+    ScreenRect clip{200, 600, 400, 333};
+    list.SetClip(&clip);
+    list.AddLine(2, 0, {0, 0}, {1080, 1920}, 20, Color{1, 0, 0, 0.6f}, Color{0, 1, 0, 0.6f});
+    list.SetClip(nullptr);
+    list.Sort();
+    fast->Draw(list);
+    plain->Draw(list);
+    auto [worst, pixels] = Compare(*fast, *plain);
+    EXPECT_EQ(worst, 0) << pixels << " pixels differ";
+}
+
+TEST_F(SoftwareSpritesTest, WhatSdlStillDrawsKeepsItsPlaceInTheList) {
+    // A rotated sprite is SDL's: the bands stop for it and go on afterwards, so what lies under
+    // and over it stays under and over it.
+    auto tex = Block();
+    DrawList list;
+    Backdrop(list);
+    list.AddSprite(1, 0, tex, {0, 0, 32, 32}, {100, 100, 300, 300}, Color{1, 0.3f, 0.3f, 1});
+    list.AddSprite(1, 1, tex, {0, 0, 32, 32}, {200, 200, 300, 300}, Color::White(), 30, {350, 350});
+    list.AddFillRect(1, 2, {250, 250, 100, 100}, Color{0, 0, 1, 0.5f});
+    list.AddSprite(1, 3, tex, {0, 0, 32, 32}, {150, 380, 200, 200}, Color::White(), 0, {}, true);
+    list.AddLine(1, 4, {100, 100}, {600, 600}, 6, Color::White(), Color::White());
+    list.Sort();
+    fast->Draw(list);
+    plain->Draw(list);
+    auto [worst, pixels] = Compare(*fast, *plain);
+    EXPECT_LE(worst, 1) << pixels << " pixels differ";
+    EXPECT_EQ(fast->PixelAt(300, 300), plain->PixelAt(300, 300));  // the fill over the turned one
+}
+
+TEST_F(SoftwareSpritesTest, ThePictureIsTheSameOnOneThreadAndOnSeveral) {
+    auto tex = Block();
+    DrawList list;
+    Backdrop(list);
+    for (int i = 0; i < 200; ++i) {
+        float f = static_cast<float>(i);
+        DrawCommand* c =
+            list.AddSprite(1, i, tex, {0, 0, 32, 32},
+                           {std::fmod(f * 97, 1000.0f), std::fmod(f * 61, 1850.0f), 70, 70},
+                           Color{1, 1 - f / 400, 0.8f, i % 3 == 0 ? 0.6f : 1});
+        c->additive = i % 4 == 0;
+        list.AddLine(1, i, {std::fmod(f * 37, 1080.0f), std::fmod(f * 89, 1920.0f)},
+                     {std::fmod(f * 53, 1080.0f), std::fmod(f * 71, 1920.0f)}, 3, Color::White(),
+                     Color{1, 1, 1, 0});
+    }
+    TextStyle style;
+    list.AddText(2, 0, "Paused", {0, 900, 1080, 200}, style, Color{0.4f, 0.2f, 0.7f, 1});
+    list.AddFillRect(2, 1, {0, 0, 1080, 1920}, Color{0, 0, 0, 0.4f});
+    list.Sort();
+    fast->SetDrawThreads(1);
+    fast->Draw(list);
+    plain->SetPlainDrawing(false);
+    plain->SetDrawThreads(4);
+    plain->Draw(list);
+    SDL_Surface* a = fast->Surface();
+    SDL_Surface* b = plain->Surface();
+    ASSERT_EQ(a->pitch, b->pitch);
+    EXPECT_EQ(std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * a->h), 0);
+}
+
+TEST_F(SoftwareSpritesTest, TintedSpritesAreExactlyAsSdlModulatesThem) {
+    // Passing tints (drawn pixel by pixel), baked ones and additive ones over a varied
+    // backdrop, at odd widths and cut at odd columns, so that every pixel of a row is mixed
+    // both four at a time and one by one.
+    auto tex = Block();
+    struct Tinted {
+        std::string name;
+        Color color;
+        bool additive;
+    };
+    const std::vector<Tinted> cases = {
+        {"fading, coloured", Color{0.9f, 0.4f, 0.7f, 0.45f}, false},
+        {"fading, white", Color{1, 1, 1, 0.3f}, false},
+        {"opaque tint", Color{0.3f, 0.8f, 0.5f, 1}, false},
+        {"spark", Color{1, 0.8f, 0.2f, 0.7f}, true},
+        {"white glow", Color{1, 1, 1, 1}, true},
+    };
+    for (const Tinted& c : cases) {
+        DrawList list;
+        Backdrop(list);
+        for (int i = 0; i < 9; ++i) {
+            float f = static_cast<float>(i);
+            DrawCommand* cmd =
+                list.AddSprite(1, i, tex, {0, 0, 32, 32},
+                               {-3.0f + 101 * f, 500 + 37 * f, 5 + 13 * f, 31}, c.color);
+            cmd->additive = c.additive;
+        }
+        list.Sort();
+        fast->Draw(list);
+        plain->Draw(list);
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_EQ(worst, 0) << c.name << ": " << pixels << " pixels differ";
+    }
+}
+
+TEST_F(SoftwareSpritesTest, OnlyAnOpaqueBackdropSavesTheClear) {
+    // Over the last frame's pixels: where a backdrop is not opaque everywhere the clear must
+    // still show through it.
+    std::vector<uint8_t> opaque;
+    for (int i = 0; i < 8 * 8; ++i) {
+        opaque.insert(opaque.end(), {200, static_cast<uint8_t>(i * 3), 90, 255});
+    }
+    std::vector<uint8_t> holed = opaque;
+    holed[(3 * 8 + 5) * 4 + 3] = 100;  // one translucent pixel
+    struct Backdrop {
+        std::string name;
+        std::shared_ptr<const Texture> texture;
+        ScreenRect rect;
+    };
+    const std::vector<Backdrop> cases = {
+        {"opaque, the whole screen", Texture::FromRgba(8, 8, opaque, "opaque"), {0, 0, 1080, 1920}},
+        {"one translucent pixel", Texture::FromRgba(8, 8, holed, "holed"), {0, 0, 1080, 1920}},
+        {"opaque, short of the top", Texture::FromRgba(8, 8, opaque, "short"), {0, 0, 1080, 1900}},
+    };
+    for (const Backdrop& b : cases) {
+        for (RenderTarget* t : {fast.get(), plain.get()}) {
+            DrawList last;
+            last.SetBackground(Color::White());
+            t->Draw(last);
+            DrawList list;
+            list.SetBackground(Color{0.1f, 0.6f, 0.2f, 1});
+            list.AddSprite(0, 0, b.texture, {0, 0, 8, 8}, b.rect, Color::White());
+            list.Sort();
+            t->Draw(list);
+        }
+        auto [worst, pixels] = Compare(*fast, *plain);
+        EXPECT_LE(worst, 1) << b.name << ": " << pixels << " pixels differ";
+    }
 }

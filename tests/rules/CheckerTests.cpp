@@ -104,6 +104,8 @@ const std::vector<CheckCase>& CheckCases() {
          false,
          WinState::Nothing},
         {"AllThreeRequiredBlocks", "", {.requiredCleared = 3}, false, WinState::Win},
+        // The third is listed on the second's cell: left out of the field, never to be cleared.
+        {"TwoRequiredAndOneOnATakenCell", "", {.requiredCleared = 2}, false, WinState::Win},
         {"TimeUsedLimitIgnoredForTheWin",
          R"("timeUsedLimit": 60)",
          {.countup = 61},
@@ -132,6 +134,8 @@ TEST_P(RequirementChecks, AgainstTheRunningState) {
     std::vector<Cell> cells;
     if (std::string(c.name).find("RequiredBlocks") != std::string::npos) {
         cells = {{0, 0, "BLUE", true}, {2, 0, "RED", true}, {4, 0, "YELLOW", true}};
+    } else if (std::string(c.name).find("TakenCell") != std::string::npos) {
+        cells = {{0, 0, "BLUE", true}, {2, 0, "RED", true}, {2, 0, "YELLOW", true}};
     } else if (c.landedBlock) {
         cells = {{0, 0, "BLUE"}};
     }
@@ -143,6 +147,8 @@ TEST_P(RequirementChecks, AgainstTheRunningState) {
     WinLoseConditions record = *(*requirements)->WinLoseConditions();
     for (const Cell& cell : cells) {
         StartingBlock block;
+        block.x = cell.x;
+        block.y = cell.y;
         block.requiredForLevelWin = cell.required;
         record.startingBlocks.push_back(block);
     }

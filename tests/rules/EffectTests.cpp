@@ -261,10 +261,12 @@ void UntilFirstStep(CubeScript* probe) {
 
 // One physics step after the effect: a force F acts for one 0.02 s step on a body of mass 1.
 TEST_F(RulesTest, VolcanoKicksEveryBlockUpTheNearerTheHarder) {
-    // A block on the powered block's own spot (distance 0) gets a bounded push.
-    LoadRules(RulesLevel({{2, 0, "RED"}, {2, 0, "GREEN"}, {4, 0, "BLUE"}, {6, 0, "YELLOW"}},
+    // A block on the powered block's own spot (distance 0) gets a bounded push. A level lays
+    // out one block per cell, so the block is moved there once the field is built.
+    LoadRules(RulesLevel({{2, 0, "RED"}, {2, 1, "GREEN"}, {4, 0, "BLUE"}, {6, 0, "YELLOW"}},
                          R"("score": 1000000, "timeLimitSeconds": 120, )"));
     auto& blocks = controller->Blocks();
+    blocks[1]->SetPosition(blocks[0]->Position());
     CubeScript* powered = GameControlScript::CubeOf(blocks[0]);
     CubeScript* same = GameControlScript::CubeOf(blocks[1]);
     CubeScript* two = GameControlScript::CubeOf(blocks[2]);

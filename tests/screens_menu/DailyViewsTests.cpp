@@ -154,6 +154,88 @@ TEST_F(DailyViews, TheChallengeViewShowsEachChallengeAndCollectsOnce) {
     EXPECT_FALSE(Manager().HasNewContent());
 }
 
+// The views share one top bar: the daily views hide its calendar only while they are shown.
+TEST_F(DailyViews, TheCalendarComesBackWhenTheDailyViewsAreLeft) {
+    SetToday({LockedScoreChallenge()}, 0, false);  // today's login reward waits
+    OpenMenu();
+    const char* calendar = "Canvas/TopBar/DailyChallengeButton";
+    const struct {
+        const char* event;
+        bool shown;
+    } steps[] = {
+        {"GoToDailyChallenge", false}, {"GoToMainMenu", true},      {"GoToLoginRewards", false},
+        {"GoToDailyChallenge", false}, {"GoToLoginRewards", false}, {"GoToStore", true},
+        {"GoToMainMenu", true},
+    };
+    for (const auto& step : steps) {
+        engine::UIEvents::Send(step.event);
+        Settle();
+        EXPECT_EQ(Active(calendar), step.shown) << step.event;
+        if (step.shown) {
+            EXPECT_TRUE(Pulsing(calendar)) << step.event;
+        }
+    }
+}
+
+// Up to six slots can be configured: every row fits in the list, apart from the others and
+// clear of the view's buttons, and its buttons still take a tap.
+TEST_F(DailyViews, EveryConfiguredSlotFitsTheList) {
+    for (size_t slots : {1u, 3u, 4u, 6u}) {
+        DailyChallengeManager::ChallengeList list;
+        for (size_t i = 0; i < slots; ++i) {
+            list.push_back(LockedScoreChallenge());
+        }
+        ShowChallenges(list);
+        const auto rectOf = [](const std::string& path) {
+            engine::GameObject* o = Find(path);
+            const auto* e = o != nullptr ? engine::ui::UIElement::Of(o) : nullptr;
+            return e != nullptr ? e->GetScreenRect() : engine::ScreenRect{};
+        };
+        const engine::ScreenRect area = rectOf("DailyChallenge/ChallengeDisplayList");
+        const engine::ScreenRect login = rectOf("DailyChallenge/DailyLoginButton");
+        for (size_t n = 1; n <= slots; ++n) {
+            const std::string item =
+                "DailyChallenge/ChallengeDisplayList/Challenge" + std::to_string(n);
+            const engine::ScreenRect r = rectOf(item);
+            ASSERT_FALSE(r.Empty()) << item;
+            // Within the list, to a rounding of the scaled sizes.
+            EXPECT_GE(r.x, area.x - 0.5f) << item << " of " << slots;
+            EXPECT_GE(r.y, area.y - 0.5f) << item << " of " << slots;
+            EXPECT_LE(r.x + r.w, area.x + area.w + 0.5f) << item << " of " << slots;
+            EXPECT_LE(r.y + r.h, area.y + area.h + 0.5f) << item << " of " << slots;
+            EXPECT_TRUE(r.Intersect(login).Empty()) << item << " of " << slots;
+            if (n > 1) {
+                const engine::ScreenRect above =
+                    rectOf("DailyChallenge/ChallengeDisplayList/Challenge" + std::to_string(n - 1));
+                EXPECT_TRUE(r.Intersect(above).Empty()) << item << " of " << slots;
+            }
+        }
+        TapOn(Item(static_cast<int>(slots), "TriggerAdButton"));
+        EXPECT_EQ(TextAt("GenericPopup/Header"), "Get a challenge") << slots;
+        engine::ui::PopupManager::Top()->Close();
+        Settle();
+    }
+}
+
+// The menu draws the day before the fetched configuration is activated: a challenge view shown
+// meanwhile shows the day drawn again with the configured slots, not challenges it no longer has.
+TEST_F(DailyViews, AnOpenChallengeViewShowsTheDayDrawnOnActivation) {
+    OpenMenu();  // a new player on the built-in values: three slots
+    engine::UIEvents::Send("GoToDailyChallenge");
+    Settle();
+    ASSERT_NE(Find(Item(3, "ChallengeTitle")), nullptr);
+    EXPECT_EQ(Find(Item(4, "ChallengeTitle")), nullptr);
+    StartServicesWithConfig(R"({"numberOfChallengeSlots": 5, "numberFreeDailyChallenges": 2})");
+    Frames(3);
+    ASSERT_EQ(Manager().dailychallenges->size(), 5u);
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(TextAt(Item(n, "ChallengeTitle")),
+                  (*Manager().dailychallenges)[n - 1]->GetDescription())
+            << n;
+        EXPECT_EQ(Active(Item(n, "TriggerAdButton")), n > 2) << n;
+    }
+}
+
 TEST_F(DailyViews, WithNoVideoTheSlotButtonSaysSo) {
     auto locked = LockedScoreChallenge();
     ShowChallenges({locked});
@@ -196,6 +278,27 @@ TEST_F(DailyViews, AWatchedVideoOpensALockedSlotOrRenewsACollectedOne) {
     Settle();
     EXPECT_EQ(TextAt("GenericPopup/Header"), "Reward!");
     EXPECT_EQ(TextAt("GenericPopup/Body"), "You've unlocked a new challenge for today!");
+}
+
+// A collected slot with nothing left to swap in offers no video: it would pay nothing.
+TEST_F(DailyViews, ACollectedSlotWithNothingNewOffersNoVideo) {
+    StartServicesWithConfig("{}");
+    auto earned =
+        std::make_shared<ScoreChallenge>(Difficulty::EASY, 500, std::make_shared<GoldReward>(25));
+    earned->progress = 500;
+    earned->state = State::EARNED;
+    ChallengeData::LoadLists();
+    ChallengeData::CHALLENGE_DATA[Difficulty::EASY] = {earned->FreshCopy()};
+    ShowChallenges({earned});
+    ASSERT_TRUE(RunUntil([] { return AdManager::IsSlotRewardLoaded(); }));
+    TapOn(Item(1, "TriggerAdButton"));
+    Settle();
+    EXPECT_EQ(TextAt("GenericPopup/Header"), "Get a challenge");
+    EXPECT_EQ(TextAt("GenericPopup/Body"),
+              "You've done every challenge there is today. Come back tomorrow for new ones!");
+    EXPECT_FALSE(Active("GenericPopup/BackButton"));  // one button: nothing to confirm
+    EXPECT_TRUE(AdManager::IsSlotRewardLoaded());     // the video is still there for later
+    EXPECT_EQ(earned->state, State::EARNED);
 }
 
 // With the network's slot video loaded, the slot button offers it, and only a video watched to

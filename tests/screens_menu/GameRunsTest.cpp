@@ -1,7 +1,7 @@
 // The game's executable run headless as a player or a tester runs it: the effects slider and
 // the desktop choices kept across a restart, a start with a bundle missing, the music pack over
 // mobile data with the player's consent refused and then given, and the same seed giving the same
-// log with music.
+// log with music; and one data folder over three dates, which counts the login streak.
 
 #include <gtest/gtest.h>
 
@@ -110,6 +110,88 @@ TEST_F(GameRuns, TheEffectsSliderIsSavedAndShownAfterARestart) {
     const json* slider = Element(tree, "Options/EffectsSlider");
     ASSERT_NE(slider, nullptr);
     EXPECT_NEAR(slider->value("value", -1.0), 0.1, 1e-6);
+}
+
+// One data folder over three dates with one seed: each first start of a day draws a new list
+// and counts the streak, the login view offers the streak's day once, and a skipped day starts
+// the schedule again.
+TEST_F(GameRuns, ThreeDatesInOneFolderCountTheStreakAndDrawNewDays) {
+    const auto script = [this](const std::string& day, const std::string& claim) {
+        return "at 3.0 uievent GoToDailyChallenge\n"
+               "at 4.0 ui " +
+               Out(day + "-challenges.json") +
+               "\n"
+               "at 4.5 uievent GoToLoginRewards\n"
+               "at 5.5 ui " +
+               Out(day + "-login.json") + "\n" + "at 6.0 click LoginRewards/RewardPanel/" + claim +
+               "/RewardButton\n"
+               "at 6.5 click LoginRewards/RewardPanel/" +
+               claim +
+               "/RewardButton\n"
+               "at 7.5 ui " +
+               Out(day + "-claimed.json") +
+               "\n"
+               "at 8.0 quit\n";
+    };
+    const auto text = [](const json& tree, const std::string& path) {
+        const json* e = Element(tree, path);
+        return e != nullptr ? e->value("text", "") : std::string("(none)");
+    };
+    const auto pulsing = [](const json& tree, const std::string& path) {
+        const json* e = Element(tree, path);
+        return e != nullptr && e->value("pulsing", false);
+    };
+    const auto titles = [&](const json& tree) {
+        std::vector<std::string> out;
+        for (int n = 1; n <= 3; ++n) {
+            out.push_back(text(tree, "DailyChallenge/ChallengeDisplayList/Challenge" +
+                                         std::to_string(n) + "/ChallengeTitle"));
+        }
+        return out;
+    };
+    const std::string gold = "Canvas/TopBar/Gold/GoldAmount";
+    const struct {
+        const char* date;
+        const char* today;  // the day the login view offers
+        int paid;           // the gold its reward pays
+    } days[] = {
+        {"2027-01-01", "Day1", 25},
+        {"2027-01-02", "Day2", 0},  // a power-up
+        {"2027-01-04", "Day1", 25},
+    };
+    std::vector<std::string> yesterday;
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.date);
+        ASSERT_EQ(Run(d.date, script(d.date, d.today), {"--seed", "47", "--today", d.date}), 0)
+            << Log(d.date);
+        const json challenges = Tree(Out(std::string(d.date) + "-challenges.json"));
+        const std::vector<std::string> list = titles(challenges);
+        EXPECT_EQ(std::count(list.begin(), list.end(), "(none)"), 0);
+        EXPECT_NE(list, yesterday);
+        yesterday = list;
+        // The first slot is open, the others wait for a video.
+        const json* first =
+            Element(challenges, "DailyChallenge/ChallengeDisplayList/Challenge1/TriggerAdButton");
+        EXPECT_TRUE(first == nullptr || !first->value("visible", false));
+        EXPECT_EQ(
+            text(challenges, "DailyChallenge/ChallengeDisplayList/Challenge2/TriggerAdButton"),
+            "Unlock");
+
+        const json login = Tree(Out(std::string(d.date) + "-login.json"));
+        const std::string today = std::string("LoginRewards/RewardPanel/") + d.today;
+        EXPECT_TRUE(pulsing(login, today + "/RewardButton"));
+        for (int n = 1; n <= 10; ++n) {
+            const std::string day = "Day" + std::to_string(n);
+            if (day != d.today) {
+                EXPECT_FALSE(pulsing(login, "LoginRewards/RewardPanel/" + day + "/RewardButton"))
+                    << day;
+            }
+        }
+        const json claimed = Tree(Out(std::string(d.date) + "-claimed.json"));
+        EXPECT_FALSE(pulsing(claimed, today + "/RewardButton"));
+        // Two presses, one reward.
+        EXPECT_EQ(std::stoi(text(claimed, gold)) - std::stoi(text(login, gold)), d.paid);
+    }
 }
 
 TEST_F(GameRuns, TheDesktopChoicesAreKeptAcrossARestart) {

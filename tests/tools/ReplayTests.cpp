@@ -20,6 +20,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string FromBase64(const std::string& text) {
+    static const std::string ALPHABET =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const size_t v = ALPHABET.find(c);
+        if (v == std::string::npos) {
+            break;  // the padding
+        }
+        bits = (bits << 6) | static_cast<uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
 class Replay : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -70,6 +91,36 @@ TEST_F(Replay, APlayedBackRunGivesTheSameEventLog) {
     EXPECT_NE(first.find("\"suckingSound\""), std::string::npos);  // the presses reached a sucker
     EXPECT_EQ(first, Read(root / "b.jsonl"));
     EXPECT_TRUE(fs::exists(root / "field.json"));  // the recorded dump ran again
+}
+
+// The header keeps the saves the run started from, not the ones its start wrote: a new player's
+// replay that found a progress file would skip the first start's draws and play another game.
+TEST_F(Replay, ARecordingKeepsTheSavesTheRunStartedFrom) {
+    auto header = [&](const char* replay) {
+        std::ifstream in(root / replay);
+        std::string line;
+        std::getline(in, line);
+        return nlohmann::json::parse(line, nullptr, false);
+    };
+    ASSERT_EQ(Game("--seed 2 --level 3 --seconds 1 --data-dir " + P("fresh") + " --record " +
+                   P("fresh.replay")),
+              0)
+        << Read(root / "out.txt");
+    ASSERT_TRUE(fs::exists(root / "fresh" / "gameState.gd"));  // the start wrote its progress
+    EXPECT_EQ(header("fresh.replay")["files"], nlohmann::json::object());
+
+    // A player with that progress: the header holds the file as it was before this run.
+    fs::create_directories(root / "player");
+    fs::copy_file(root / "fresh" / "gameState.gd", root / "player" / "gameState.gd");
+    const std::string before = Read(root / "player" / "gameState.gd");
+    ASSERT_EQ(Game("--seed 2 --level 3 --seconds 1 --data-dir " + P("player") + " --record " +
+                   P("player.replay")),
+              0)
+        << Read(root / "out.txt");
+    const auto files = header("player.replay")["files"];
+    ASSERT_TRUE(files.contains("gameState.gd")) << files.dump();
+    EXPECT_EQ(files.size(), 1u) << files.dump();
+    EXPECT_EQ(FromBase64(files["gameState.gd"].get<std::string>()), before);
 }
 
 TEST_F(Replay, ADamagedReplayIsRefusedWithItsLine) {

@@ -175,9 +175,10 @@ TEST_F(WindowTest, OpensResizesWithLetterboxingAndMapsClicks) {
     }));
 }
 
-// Without a graphics card the window's sprites are drawn straight into its surface: the picture
-// is SDL's own, at the window's scale and inside the letterbox.
-TEST_F(WindowTest, TheSoftwareWindowDrawsSpritesAsSdlDoes) {
+// Without a graphics card the window's frame is drawn straight into its surface, in bands (a
+// resized window gets new ones): the picture is SDL's own, at the window's scale and inside the
+// letterbox.
+TEST_F(WindowTest, TheSoftwareWindowDrawsItsFrameAsSdlDoes) {
     WindowConfig config;
     config.software = true;
     auto opened = Window::Open(config);
@@ -196,6 +197,9 @@ TEST_F(WindowTest, TheSoftwareWindowDrawsSpritesAsSdlDoes) {
     list.AddSprite(0, 1, tex, {0, 0, 16, 16}, {300, 300, 400, 300}, Color{0.5f, 1, 1, 0.6f});
     list.AddSprite(0, 2, tex, {0, 0, 16, 16}, {500, 500, 200, 200}, Color{1, 1, 1, 1})->additive =
         true;
+    list.AddLine(0, 3, {50, 1800}, {1000, 40}, 9, Color{1, 1, 0, 0.8f}, Color{0, 1, 1, 0.3f});
+    list.AddFillRect(0, 4, {600, 900, 480, 900}, Color{0, 0, 0, 0.3f});
+    list.AddText(0, 5, "Paused", {0, 1200, 1080, 200}, TextStyle{}, Color{0.8f, 0.6f, 1, 1});
     for (int size : {540, 800}) {  // at half size, then letterboxed
         if (size != 540) {
             SDL_SetWindowSize(w.Handle(), size, size);

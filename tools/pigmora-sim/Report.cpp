@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -118,7 +117,9 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
 std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem::path& out) {
     std::ostringstream rates;
     std::ostringstream times;
-    std::set<std::string> groups;  // gnuplot puts one box per group at x = 1, 2, ...
+    // gnuplot puts one box per group at x = 1, 2, ... in the order the groups first appear.
+    std::map<std::string, int> groups;
+    std::map<std::string, int> playsOfGroup;
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelFigures& f = levels[i];
         // Story levels are labelled by their number alone; the modes keep their names.
@@ -126,8 +127,13 @@ std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem:
         rates << i << " \"" << label << "\" " << f.Share(f.wins) << " " << f.Share(f.stars[1])
               << " " << f.Share(f.stars[2]) << " " << f.Share(f.stars[3]) << "\n";
         for (double t : f.timeUsed) {
-            times << "\"" << f.group << "\" " << Round(t) << "\n";
-            groups.insert(f.group);
+            const int x =
+                groups.emplace(f.group, static_cast<int>(groups.size()) + 1).first->second;
+            // Every play is a dot beside its group's box, spread a little sideways (the same way
+            // every run) so that plays of equal time stay apart and inside their group's column.
+            const int k = playsOfGroup[f.group]++;
+            const double spread = (k % 9 - 4) * 0.05;
+            times << "\"" << f.group << "\" " << Round(t) << " " << x + spread << "\n";
         }
     }
     if (!WriteText(out / "plot-rates.dat", rates.str()) ||
@@ -151,12 +157,13 @@ std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem:
            << "set output 'time-used.png'\n"
            << "set title 'Time used per play, by group'\n"
            << "set ylabel 'seconds'\nset autoscale y\nset xlabel ''\n"
-           << "set style data boxplot\nset style boxplot outliers pointtype 7\n"
+           << "set style data boxplot\nset style boxplot nooutliers\n"
            << "set style fill solid 0.4 border -1\nset boxwidth 0.6\nunset key\n"
            << "set xtics rotate by 20 right font ',9' nomirror\n"
            // A range of its own: autoscaled, a single group's box leaves gnuplot no x range.
            << "set xrange [0.5:" << groups.size() + 0.5 << "]\n"
-           << "plot 'plot-times.dat' using (1):2:(0.6):1 lc rgb '#3f7fbf'\n";
+           << "plot 'plot-times.dat' using (1):2:(0.6):1 lc rgb '#3f7fbf', "
+           << "'' using 3:2 with points pointtype 7 pointsize 0.5 lc rgb '#80203040'\n";
     if (!WriteText(out / "plots.gp", script.str())) {
         return "cannot write the plot script";
     }
@@ -240,8 +247,19 @@ std::string WriteReport(const std::vector<PlayRecord>& records, const ReportOpti
                     {"levelsThreeStarsOnceShare", Round(threeOnce / n)},
                     {"groups", groupList},
                     {"perLevel", levelList}};
+    // One row per play, so a designer can pick a play to watch (its replay has the same name).
+    std::ostringstream plays;
+    plays << "level,play,seed,won,stars,score,time_used,cause,error\n";
+    for (const PlayRecord& r : records) {
+        std::string error = r.result.error;
+        std::replace(error.begin(), error.end(), ',', ';');
+        plays << r.levelKey << "," << r.play << "," << r.seed << "," << (r.result.won ? 1 : 0)
+              << "," << r.result.stars << "," << r.result.score << "," << Round(r.result.timeUsed)
+              << "," << r.result.cause << "," << error << "\n";
+    }
     if (!WriteText(options.out / "summary.json", summary.dump(2) + "\n") ||
-        !WriteText(options.out / "levels.csv", csv.str())) {
+        !WriteText(options.out / "levels.csv", csv.str()) ||
+        !WriteText(options.out / "plays.csv", plays.str())) {
         return "cannot write the report files in " + options.out.string();
     }
     std::string plotError = Plot(levels, options.out);

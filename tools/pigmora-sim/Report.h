@@ -16,6 +16,7 @@ struct PlayRecord {
     std::string group;     // the story group's name, or the mode's type
     int32_t storyLevel = -1;
     int play = 0;
+    uint64_t seed = 0;  // the play's own seed, as its replay has it
     PlayResult result;
 };
 

@@ -10,9 +10,11 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Input.h"
+#include "engine/scene/Random.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/UIEvents.h"
+#include "engine/ui/UISystem.h"
 #include "game/bot/BotPlayer.h"
 #include "game/catalogue/GameStart.h"
 #include "game/catalogue/LevelDataFormat.h"
@@ -23,6 +25,8 @@
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/PlayField.h"
 #include "game/gameplay/WinLoseChecker.h"
+#include "game/progress/DailyChallengeManager.h"
+#include "game/progress/GameState.h"
 #include "game/progress/Globals.h"
 #include "game/progress/SaveFormat.h"
 #include "game/services/PlayGamesConfiguration.h"
@@ -122,6 +126,12 @@ PlayResult Play(const PlayRequest& request) {
     auto engine = std::make_unique<engine::Engine>(
         engine::EngineConfig{.waitForWorkers = true, .seed = static_cast<uint32_t>(request.seed)});
     ApplyRemoteConfig(*engine);
+    // The game's start draws the day's challenges before any level; left to the level's first
+    // points, the draw would take numbers from the level's random stream.
+    if (const GameState* gameState = Globals::GameState();
+        gameState != nullptr && gameState->dailyChallengeManager) {
+        gameState->dailyChallengeManager->Initialize();
+    }
     engine::Status started =
         request.storyLevel >= 0 ? GameStart::StartStoryLevel(request.storyLevel)
                                 : GameStart::StartSpecialMode(request.modeType, request.modeLayout);
@@ -150,6 +160,13 @@ PlayResult Play(const PlayRequest& request) {
 
     engine::SceneManager::RegisterScene(Constants::LEVEL_SCENE_ID, "Level",
                                         &PlayField::BuildLevelScene);
+    // The level starts as `pigmora --level N --bot` starts it after the game's boot: the UI
+    // system, which outlives scenes there, runs before the level's components; the random
+    // source and the game clock start afresh from the play's seed; the bot presses Play. A
+    // replay of the play (--save-replays) then repeats it exactly, headless or in the window.
+    engine::ui::UISystem::Ensure();
+    engine::Random::InitState(static_cast<uint32_t>(request.seed));
+    engine->RestartGameClock();
     engine->LoadSceneNow(Constants::LEVEL_SCENE_ID);
     auto bot = std::make_shared<BotPlayer>(static_cast<uint32_t>(request.seed), request.idle);
     engine::Input::AddSource(bot);
@@ -157,8 +174,6 @@ PlayResult Play(const PlayRequest& request) {
         // After the bot, so it sees the frame as the game gets it.
         engine::Input::AddSource(std::make_shared<InputWatcher>(request.inputObserver));
     }
-    engine->RunFrame(FRAME);
-    engine::UIEvents::Send("LevelStart");
 
     const int maxFrames = static_cast<int>(request.maxSeconds / FRAME);
     for (int frame = 0; frame < maxFrames && !stats; ++frame) {

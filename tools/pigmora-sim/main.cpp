@@ -6,17 +6,22 @@
 // the run's seed, the level and the play's number, so a seed gives the same report whatever
 // the number of workers.
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,13 +111,42 @@ bool ParseLevels(const std::string& text, std::vector<int>& out) {
     return !out.empty();
 }
 
+// The memory a play needed: the worker's peak resident size since the last play ended (the
+// kernel's high-water mark, reset after each play), and its resident size now. Without a
+// resettable mark (no /proc), the process's peak so far.
+struct Memory {
+    long peakKb = 0;
+    long residentKb = 0;
+};
+
+Memory ReadMemory() {
+    Memory m;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        long* into = line.starts_with("VmHWM:")   ? &m.peakKb
+                     : line.starts_with("VmRSS:") ? &m.residentKb
+                                                  : nullptr;
+        if (into != nullptr) {
+            *into = std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    if (m.peakKb == 0) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        m.peakKb = usage.ru_maxrss;
+    }
+    return m;
+}
+
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 Json ToJson(const PlayResult& r) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     return {{"ended", r.ended}, {"won", r.won},           {"stars", r.stars},
             {"score", r.score}, {"timeUsed", r.timeUsed}, {"timeRemaining", r.timeRemaining},
             {"cause", r.cause}, {"shots", r.shots},       {"captures", r.captures},
-            {"error", r.error}, {"group", r.group},       {"rssKb", usage.ru_maxrss}};
+            {"error", r.error}, {"group", r.group}};
 }
 
 PlayResult FromJson(const Json& j) {
@@ -131,10 +165,14 @@ PlayResult FromJson(const Json& j) {
     return r;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
         if (n <= 0) {
             return false;
         }
@@ -143,33 +181,126 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-[[noreturn]] void Worker(int index, int jobs, const std::vector<Job>& list, const SimSetup& base,
-                         int fd) {
+bool ReadAll(int fd, void* data, size_t size) {
+    char* bytes = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A worker plays the job numbers the parent sends it, one at a time, and answers each with a
+// line of JSON; the parent hands out the next play as soon as one is answered, so a worker
+// that drew long plays does not hold up the end of the run. End of its job pipe: it is done.
+[[noreturn]] void Worker(int index, const std::vector<Job>& list, const SimSetup& base, int jobFd,
+                         int resultFd) {
     SimSetup setup = base;
     setup.dataFolder = base.dataFolder / ("worker-" + std::to_string(index));
     std::string error = PrepareProcess(setup);
-    for (size_t i = static_cast<size_t>(index); i < list.size(); i += static_cast<size_t>(jobs)) {
+    uint32_t job = 0;
+    while (ReadAll(jobFd, &job, sizeof job)) {
+        if (job >= list.size()) {
+            _exit(1);
+        }
+        ResetPeakMemory();
         PlayResult result;
         if (!error.empty()) {
             result.error = error;
         } else {
-            result = Play(list[i].request);
+            result = Play(list[job].request);
         }
+        const Memory memory = ReadMemory();
+        // The heap keeps pages a heavy play freed; given back, the next play's peak starts
+        // from what is still in use, so growth from play to play shows as growth.
+        malloc_trim(0);
         Json line = ToJson(result);
-        line["job"] = i;
-        if (!WriteAll(fd, line.dump() + "\n")) {
+        line["job"] = job;
+        line["peakKb"] = memory.peakKb;
+        line["rssKb"] = memory.residentKb;
+        const std::string text = line.dump() + "\n";
+        if (!WriteAll(resultFd, text.data(), text.size())) {
             _exit(1);
         }
     }
-    ::close(fd);
     _exit(0);
+}
+
+// What the parent knows of one worker process.
+struct WorkerState {
+    pid_t pid = -1;
+    int jobFd = -1;     // job numbers to it
+    int resultFd = -1;  // result lines from it
+    std::string pending;
+    long inFlight = -1;  // the job it is playing, -1 for none
+    int plays = 0;
+    bool failed = false;
+    std::string exit;  // how it ended, when it did not end well
+    // The peak memory of each play, for the first and the last hundred.
+    std::vector<long> firstPeaks;
+    std::vector<long> lastPeaks;
+    long lastRss = 0;
+    long highestPeak = 0;
+    std::string highestPlay;  // the play that needed the most
+};
+
+constexpr size_t MEMORY_WINDOW = 100;
+
+double Round2(double v) {
+    return std::round(v * 100.0) / 100.0;
+}
+
+bool WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    return static_cast<bool>(file.flush());
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char* ALPHABET =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) {
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
+        }
+        if (i + 2 < bytes.size()) {
+            v |= static_cast<uint8_t>(bytes[i + 2]);
+        }
+        out += ALPHABET[(v >> 18) & 63];
+        out += ALPHABET[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? ALPHABET[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? ALPHABET[v & 63] : '=';
+    }
+    return out;
 }
 
 // A replay of a bot play: the game's own replay format with no recorded frames, so the game
 // runs the level from the play's seed with the bot and stops a little after the play's end.
-bool WriteReplays(const std::vector<Job>& list, const std::filesystem::path& folder) {
+// The run's remote configuration and level-data file go with it (the level data as the
+// downloaded file the game finds in its data folder), or the game would play other levels.
+bool WriteReplays(const std::vector<Job>& list, const SimSetup& setup,
+                  const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    Json files = Json::object();
+    if (!setup.levelData.empty()) {
+        std::ifstream in(setup.levelData, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) {
+            return false;
+        }
+        files["levelData.ld"] = Base64(bytes.str());
+    }
     for (const Job& job : list) {
         std::vector<std::string> args;
         if (job.request.storyLevel >= 0) {
@@ -177,12 +308,15 @@ bool WriteReplays(const std::vector<Job>& list, const std::filesystem::path& fol
         } else {
             args = {"--mode", job.request.modeType, job.request.modeLayout};
         }
+        if (!setup.remoteConfig.empty()) {
+            args.insert(args.end(), {"--remote-config", setup.remoteConfig.string()});
+        }
         const int seconds = static_cast<int>(job.record.result.timeUsed) + 8;
         args.insert(args.end(), {"--bot", "--seconds", std::to_string(seconds)});
         Json header = {{"replay", 1},
                        {"seed", static_cast<uint32_t>(job.request.seed)},
                        {"args", args},
-                       {"files", Json::object()},
+                       {"files", files},
                        {"live", true}};
         std::string name = job.record.levelKey + "-" + std::to_string(job.record.play) + ".replay";
         std::replace(name.begin(), name.end(), ' ', '-');
@@ -295,6 +429,7 @@ int main(int argc, char** argv) {
             job.request.storyLevel = level;
             job.request.seed =
                 Mix(Mix(seed, static_cast<uint64_t>(level)), static_cast<uint64_t>(k));
+            job.record.seed = static_cast<uint32_t>(job.request.seed);
             job.request.maxSeconds = maxSeconds;
             job.request.idle = idle;
             list.push_back(job);
@@ -312,6 +447,7 @@ int main(int argc, char** argv) {
                     job.request.modeLayout = layout;
                     job.request.seed = Mix(Mix(seed, std::hash<std::string>{}(job.record.levelKey)),
                                            static_cast<uint64_t>(k));
+                    job.record.seed = static_cast<uint32_t>(job.request.seed);
                     job.request.maxSeconds = maxSeconds;
                     job.request.idle = idle;
                     list.push_back(job);
@@ -320,49 +456,99 @@ int main(int argc, char** argv) {
         }
     }
     jobs = std::min<int>(jobs, static_cast<int>(list.size()));
+    // A worker's job pipe closes when a worker dies; the parent learns it from the result pipe.
+    std::signal(SIGPIPE, SIG_IGN);
 
-    std::vector<int> fds;
-    std::vector<pid_t> pids;
-    for (int w = 0; w < jobs; ++w) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
+    std::vector<WorkerState> workers;
+    std::vector<WorkerState> finished;
+    auto spawn = [&]() -> bool {
+        int jobPipe[2];
+        int resultPipe[2];
+        if (::pipe(jobPipe) != 0 || ::pipe(resultPipe) != 0) {
             std::perror("pigmora-sim: pipe");
-            return 1;
+            return false;
         }
         std::fflush(nullptr);
+        const int index = static_cast<int>(workers.size() + finished.size());
         pid_t pid = ::fork();
         if (pid < 0) {
             std::perror("pigmora-sim: fork");
-            return 1;
+            return false;
         }
         if (pid == 0) {
-            ::close(pipeFds[0]);
-            for (int fd : fds) {
-                ::close(fd);
+            ::close(jobPipe[1]);
+            ::close(resultPipe[0]);
+            for (const WorkerState& w : workers) {
+                ::close(w.jobFd);
+                ::close(w.resultFd);
             }
-            Worker(w, jobs, list, setup, pipeFds[1]);
+            Worker(index, list, setup, jobPipe[0], resultPipe[1]);
         }
-        ::close(pipeFds[1]);
-        fds.push_back(pipeFds[0]);
-        pids.push_back(pid);
+        ::close(jobPipe[0]);
+        ::close(resultPipe[1]);
+        WorkerState w;
+        w.pid = pid;
+        w.jobFd = jobPipe[1];
+        w.resultFd = resultPipe[0];
+        workers.push_back(std::move(w));
+        return true;
+    };
+    for (int w = 0; w < jobs; ++w) {
+        if (!spawn()) {
+            return 1;
+        }
     }
 
     const bool tty = ::isatty(STDERR_FILENO) != 0;
-    std::vector<std::string> pending(fds.size());
     std::vector<bool> have(list.size(), false);
-    size_t done = 0;
-    // Each worker's peak memory once it has played its first hundred plays, and at its end:
-    // the two agree when nothing grows from play to play.
-    std::vector<long> rssEarly(fds.size(), 0);
-    std::vector<long> rssLate(fds.size(), 0);
-    std::vector<size_t> playsOf(fds.size(), 0);
-    std::vector<pollfd> polls;
-    for (int fd : fds) {
-        polls.push_back({fd, POLLIN, 0});
+    // Plays go out round by round (every level's first play, then every level's second, ...):
+    // each worker then sees the whole mix early and late, so its memory of the first hundred
+    // plays and of the last compare like with like, and long levels do not bunch at the end.
+    std::vector<size_t> order(list.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
     }
-    size_t open = fds.size();
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return list[a].record.play < list[b].record.play; });
+    size_t next = 0;
+    size_t done = 0;
+    int crashed = 0;
+    // The next play to a worker, or the end of its work.
+    auto feed = [&](WorkerState& w) {
+        if (w.jobFd < 0) {
+            return;
+        }
+        if (next >= list.size()) {
+            ::close(w.jobFd);
+            w.jobFd = -1;
+            return;
+        }
+        const auto job = static_cast<uint32_t>(order[next]);
+        if (WriteAll(w.jobFd, &job, sizeof job)) {
+            w.inFlight = static_cast<long>(job);
+            ++next;
+        }
+    };
+    auto record = [&](size_t job, PlayResult result) {
+        if (job >= list.size() || have[job]) {
+            return;
+        }
+        list[job].record.result = std::move(result);
+        if (list[job].record.group.empty()) {
+            list[job].record.group = list[job].record.result.group;
+        }
+        have[job] = true;
+        Progress(++done, list.size(), tty);
+    };
+    for (WorkerState& w : workers) {
+        feed(w);
+    }
     Progress(0, list.size(), tty);
-    while (open > 0) {
+    while (!workers.empty()) {
+        std::vector<pollfd> polls;
+        for (const WorkerState& w : workers) {
+            polls.push_back({w.resultFd, POLLIN, 0});
+        }
         if (::poll(polls.data(), polls.size(), -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -370,48 +556,82 @@ int main(int argc, char** argv) {
             std::perror("pigmora-sim: poll");
             return 1;
         }
-        for (size_t w = 0; w < polls.size(); ++w) {
-            if (polls[w].fd < 0 || (polls[w].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+        bool spawnOne = false;
+        for (size_t i = 0; i < polls.size(); ++i) {
+            if ((polls[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
                 continue;
             }
+            WorkerState& w = workers[i];
             char buffer[65536];
-            ssize_t n = ::read(polls[w].fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                ::close(polls[w].fd);
-                polls[w].fd = -1;
-                --open;
+            ssize_t n = ::read(w.resultFd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
                 continue;
             }
-            pending[w].append(buffer, static_cast<size_t>(n));
-            for (size_t nl; (nl = pending[w].find('\n')) != std::string::npos;) {
-                Json line = Json::parse(pending[w].substr(0, nl), nullptr, false);
-                pending[w].erase(0, nl + 1);
-                if (line.is_discarded() || !line.contains("job")) {
+            if (n <= 0) {
+                // The worker has ended: well once its job pipe was closed, else it died.
+                ::close(w.resultFd);
+                w.resultFd = -1;
+                if (w.jobFd >= 0) {
+                    ::close(w.jobFd);
+                    w.jobFd = -1;
+                }
+                int status = 0;
+                ::waitpid(w.pid, &status, 0);
+                w.failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+                if (w.failed) {
+                    ++crashed;
+                    w.exit = WIFSIGNALED(status)
+                                 ? std::string("signal ") + std::to_string(WTERMSIG(status))
+                                 : "exit code " + std::to_string(WEXITSTATUS(status));
+                    if (w.inFlight >= 0) {
+                        PlayResult lost;
+                        lost.error = "the worker stopped during this play (" + w.exit + ")";
+                        record(static_cast<size_t>(w.inFlight), lost);
+                    }
+                    // The plays still to come go to a new worker in its place.
+                    spawnOne = next < list.size();
+                }
+                continue;
+            }
+            w.pending.append(buffer, static_cast<size_t>(n));
+            for (size_t nl; (nl = w.pending.find('\n')) != std::string::npos;) {
+                Json line = Json::parse(w.pending.substr(0, nl), nullptr, false);
+                w.pending.erase(0, nl + 1);
+                if (line.is_discarded() || !line.contains("job") || !line["job"].is_number()) {
                     continue;
                 }
-                const size_t job = line["job"].get<size_t>();
-                if (job < list.size() && !have[job]) {
-                    list[job].record.result = FromJson(line);
-                    if (list[job].record.group.empty()) {
-                        list[job].record.group = list[job].record.result.group;
-                    }
-                    have[job] = true;
-                    const long rss = line.value("rssKb", 0L);
-                    if (++playsOf[w] <= 100) {
-                        rssEarly[w] = rss;
-                    }
-                    rssLate[w] = rss;
-                    Progress(++done, list.size(), tty);
+                record(line["job"].get<size_t>(), FromJson(line));
+                w.inFlight = -1;
+                ++w.plays;
+                const long peak = line.value("peakKb", 0L);
+                if (w.firstPeaks.size() < MEMORY_WINDOW) {
+                    w.firstPeaks.push_back(peak);
                 }
+                w.lastPeaks.push_back(peak);
+                if (w.lastPeaks.size() > MEMORY_WINDOW) {
+                    w.lastPeaks.erase(w.lastPeaks.begin());
+                }
+                w.lastRss = line.value("rssKb", 0L);
+                if (peak > w.highestPeak && line["job"].get<size_t>() < list.size()) {
+                    const PlayRecord& r = list[line["job"].get<size_t>()].record;
+                    w.highestPeak = peak;
+                    w.highestPlay = r.levelKey + " play " + std::to_string(r.play);
+                }
+                feed(w);
             }
         }
-    }
-    int crashed = 0;
-    for (pid_t pid : pids) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            ++crashed;
+        for (size_t i = workers.size(); i-- > 0;) {
+            if (workers[i].resultFd < 0) {
+                finished.push_back(std::move(workers[i]));
+                workers.erase(workers.begin() + static_cast<long>(i));
+            }
+        }
+        // At most as many new workers as the run was given, so a play that always crashes
+        // cannot fork without end: each crash loses only the play it was in.
+        if (spawnOne && crashed <= static_cast<int>(list.size())) {
+            if (spawn()) {
+                feed(workers.back());
+            }
         }
     }
     std::vector<PlayRecord> records;
@@ -422,7 +642,7 @@ int main(int argc, char** argv) {
         records.push_back(list[i].record);
     }
     std::filesystem::remove_all(setup.dataFolder, ec);
-    if (saveReplays && !WriteReplays(list, out / "replays")) {
+    if (saveReplays && !WriteReplays(list, setup, out / "replays")) {
         std::cerr << "pigmora-sim: cannot write the replays in " << (out / "replays").string()
                   << "\n";
         return 1;
@@ -432,15 +652,43 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         std::cerr << "pigmora-sim: " << error << "\n";
     }
-    long early = 0;
-    long late = 0;
-    for (size_t w = 0; w < fds.size(); ++w) {
-        early = std::max(early, rssEarly[w]);
-        late = std::max(late, rssLate[w]);
+    // Each worker's memory: the peak of its first and of its last hundred plays; the two
+    // agree when nothing grows from play to play.
+    Json memory = Json::array();
+    long worstGrowth = 0;
+    for (const WorkerState& w : finished) {
+        const long first =
+            w.firstPeaks.empty() ? 0 : *std::max_element(w.firstPeaks.begin(), w.firstPeaks.end());
+        const long last =
+            w.lastPeaks.empty() ? 0 : *std::max_element(w.lastPeaks.begin(), w.lastPeaks.end());
+        auto median = [](std::vector<long> v) {
+            if (v.empty()) {
+                return 0L;
+            }
+            std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        Json entry = {{"pid", w.pid},
+                      {"plays", w.plays},
+                      {"firstHundredPeakKb", first},
+                      {"lastHundredPeakKb", last},
+                      {"firstHundredMedianPeakKb", median(w.firstPeaks)},
+                      {"lastHundredMedianPeakKb", median(w.lastPeaks)},
+                      {"growth", first > 0 ? Round2(static_cast<double>(last - first) / first) : 0},
+                      {"residentKbAtEnd", w.lastRss},
+                      {"highestPeakKb", w.highestPeak},
+                      {"highestPeakPlay", w.highestPlay},
+                      {"ended", w.failed ? w.exit : "ok"}};
+        memory.push_back(entry);
+        worstGrowth = std::max(worstGrowth, first > 0 ? (last - first) * 1000 / first : 0);
+    }
+    if (!WriteText(out / "workers.json", Json{{"workers", memory}}.dump(2) + "\n")) {
+        std::cerr << "pigmora-sim: cannot write " << (out / "workers.json").string() << "\n";
     }
     std::cerr << "pigmora-sim: " << list.size() << " plays, " << done << " reported, " << crashed
-              << " workers failed; peak worker memory " << early / 1024.0
-              << " MB after its first 100 plays, " << late / 1024.0 << " MB at its end; report in "
-              << out.string() << "\n";
+              << " workers failed; " << finished.size() << " workers, peak memory of the last "
+              << "hundred plays against the first hundred at most " << (worstGrowth >= 0 ? "+" : "")
+              << worstGrowth / 10.0 << " % (per worker: " << (out / "workers.json").string()
+              << "); report in " << out.string() << "\n";
     return crashed > 0 || done != list.size() ? 1 : (error.empty() ? 0 : 1);
 }
