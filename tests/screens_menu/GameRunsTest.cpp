@@ -314,8 +314,20 @@ TEST_F(GameRuns, TheSameSeedGivesTheSameLogWithMusic) {
     fs::create_directories(root_ / "data");
     ASSERT_EQ(Run("two", script, {"--seed", "7"}), 0) << Log("two");
     const std::string one = ReadAll(Out("one.jsonl")), two = ReadAll(Out("two.jsonl"));
-    EXPECT_FALSE(MusicRows(Events(Out("one.jsonl"))).empty());
     EXPECT_EQ(one, two);
+    // The menu's track plays on through the level's start screen; "LevelStart" switches to
+    // the in-game list within a frame.
+    const auto events = Events(Out("one.jsonl"));
+    const auto rows = MusicRows(events);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value("list", ""), "menu");
+    EXPECT_EQ(rows[1].value("list", ""), "inGame");
+    auto start = std::find_if(events.begin(), events.end(), [](const json& e) {
+        return e.value("kind", "") == "ui" && e.value("name", "") == "LevelStart";
+    });
+    ASSERT_NE(start, events.end());
+    EXPECT_LE(rows[1].value("frame", 0) - start->value("frame", 0), 1);
+    EXPECT_GE(rows[1].value("frame", 0), start->value("frame", 0));
 }
 
 }  // namespace

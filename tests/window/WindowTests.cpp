@@ -244,7 +244,9 @@ TEST_F(WindowTest, TheGameOpensAtTheSizeItWasLeftAt) {
     if (!OnPath("xdotool")) {
         GTEST_SKIP() << "xdotool is not installed";
     }
-    const std::string dataDir = ::testing::TempDir() + "window-size-data";
+    // Names of this process's own: another tree's tests may run at the same time.
+    const std::string own = ::testing::TempDir() + "window-size-" + std::to_string(getpid());
+    const std::string dataDir = own + "-data";
     std::filesystem::remove_all(dataDir);
     // Runs the game for a few seconds; `whileOpen` runs once its window is there.
     auto runGame = [&](const std::string& whileOpen) {
@@ -254,13 +256,13 @@ TEST_F(WindowTest, TheGameOpensAtTheSizeItWasLeftAt) {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        EXPECT_EQ(Run("xdotool search --sync --name Pigmora " + whileOpen + " > " +
-                      ::testing::TempDir() + "window-size.txt"),
+        EXPECT_EQ(Run("timeout 20 xdotool search --sync --name Pigmora " + whileOpen + " > " + own +
+                      ".txt"),
                   0);
         int status = 0;
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        std::FILE* f = std::fopen((::testing::TempDir() + "window-size.txt").c_str(), "r");
+        std::FILE* f = std::fopen((own + ".txt").c_str(), "r");
         std::string out;
         char buf[256];
         while (f != nullptr && std::fgets(buf, sizeof buf, f) != nullptr) {
@@ -274,6 +276,8 @@ TEST_F(WindowTest, TheGameOpensAtTheSizeItWasLeftAt) {
     runGame("windowsize 600 1000");
     const std::string geometry = runGame("getwindowgeometry");
     EXPECT_NE(geometry.find("Geometry: 600x1000"), std::string::npos) << geometry;
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::remove(own + ".txt");
 }
 
 TEST_F(WindowTest, TheGameOpensItsWindowAndSavesWhatItShows) {
