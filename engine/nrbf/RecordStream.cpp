@@ -110,9 +110,7 @@ RecordStream::RecordStream(WriteContext& layouts, const std::vector<ClassInfo>& 
     shared_.clear();
     classState_.assign(classes.size(), 0);
     scratch_.firstOfType.assign(scratch_.groups.size(), {});
-    out_.resize(std::max<size_t>(sizeHint, 256));
-    cursor_ = out_.data();
-    end_ = out_.data() + out_.size();
+    Reserve(std::max<size_t>(sizeHint, 256));
 }
 
 RecordStream::~RecordStream() {
@@ -148,16 +146,7 @@ bool RecordStream::Run(const void* root, WriteFn write) {
 }
 
 std::vector<uint8_t> RecordStream::TakeBytes() {
-    out_.resize(static_cast<size_t>(cursor_ - out_.data()));
-    cursor_ = end_ = nullptr;
-    return std::move(out_);
-}
-
-void RecordStream::Grow(size_t n) {
-    size_t used = static_cast<size_t>(cursor_ - out_.data());
-    out_.resize(std::max(out_.size() * 2, used + n));
-    cursor_ = out_.data() + used;
-    end_ = out_.data() + out_.size();
+    return TakeOutput();
 }
 
 void RecordStream::Text(std::string_view s) {

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/nrbf/ByteOutput.h"
 #include "engine/nrbf/Document.h"
 #include "engine/nrbf/OrderedMap.h"
 
@@ -73,7 +74,7 @@ struct StreamScratch {
     std::vector<FirstRecord> firstOfType;  // per name group
 };
 
-class RecordStream {
+class RecordStream : public ByteOutput {
   public:
     // `layouts` builds the class layouts the codecs name by index into `classes`, which may
     // grow while writing. `sizeHint`: about how many bytes to expect.
@@ -94,26 +95,6 @@ class RecordStream {
 
     // ---- bytes
 
-    // Room for `n` more bytes at the cursor; Advance(n) takes them.
-    [[gnu::always_inline]] uint8_t* Room(size_t n) {
-        if (static_cast<size_t>(end_ - cursor_) < n) [[unlikely]] {
-            Grow(n);
-        }
-        return cursor_;
-    }
-    void Advance(size_t n) { cursor_ += n; }
-    void Byte(uint8_t b) {
-        *Room(1) = b;
-        cursor_ += 1;
-    }
-    void Int32(int32_t v) {
-        std::memcpy(Room(4), &v, 4);
-        cursor_ += 4;
-    }
-    void Raw(const void* p, size_t n) {
-        std::memcpy(Room(n), p, n);
-        cursor_ += n;
-    }
     // A LengthPrefixedString; fails on text that is not UTF-8.
     void Text(std::string_view s);
 
@@ -183,7 +164,6 @@ class RecordStream {
     using Shared = StreamScratch::Shared;
 
     const StreamLayout& Known(uint32_t info);
-    [[gnu::noinline]] void Grow(size_t n);
     int32_t FirstUseOf(uint32_t info, int32_t id);
     void FullClassHeader(uint32_t info, int32_t id);
     void EnsureLibrary(std::string_view library);
@@ -198,9 +178,6 @@ class RecordStream {
 
     WriteContext& layouts_;
     const std::vector<ClassInfo>& classes_;
-    std::vector<uint8_t> out_;
-    uint8_t* cursor_ = nullptr;
-    uint8_t* end_ = nullptr;
     bool ok_ = true;
     int32_t nextId_ = 1;
     // The shared object looked up last (null after anything else that takes an id). .NET's

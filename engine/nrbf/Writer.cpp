@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/nrbf/ByteOutput.h"
 #include "engine/nrbf/OrderedMap.h"
 #include "engine/nrbf/Records.h"
 
@@ -33,7 +34,7 @@ struct MemberPlan {
 // their own (Boolean, Char, Decimal, DateTime) and for codes that are no type.
 constexpr uint8_t PLAIN_WIDTH[17] = {0, 0, 1, 0, 0, 0, 8, 2, 4, 8, 1, 4, 8, 0, 2, 4, 8};
 
-class StreamWriter {
+class StreamWriter : private detail::ByteOutput {
   public:
     StreamWriter(const Document& doc, const WriteOptions& options)
         : doc_(doc),
@@ -44,12 +45,10 @@ class StreamWriter {
           memberCount_(doc.classes.size(), 0),
           valueCount_(doc.values.size()) {
         // About what a file of small records takes, so that it seldom grows.
-        out_.resize(64 + doc.nodes.size() * 16 + doc.values.size() * 4);
+        Reserve(64 + doc.nodes.size() * 16 + doc.values.size() * 4);
         // Names are hashed once each, not again as the tables grow.
         firstOfType_.reserve(std::min<size_t>(doc.classes.size(), 1 << 12));
         libraries_.reserve(4);
-        cursor_ = out_.data();
-        end_ = out_.data() + out_.size();
     }
 
     // ---- running a write ---------------------------------------------------------------------
@@ -73,8 +72,7 @@ class StreamWriter {
         if (!ok_) {
             return error_;
         }
-        out_.resize(Written());
-        return std::move(out_);
+        return TakeOutput();
     }
 
   private:
@@ -89,35 +87,6 @@ class StreamWriter {
 
     // ---- bytes and primitives ----------------------------------------------------------------
 
-    // The output is written through a cursor into a buffer grown ahead of the bytes; `out_`
-    // is cut to what was written at the end.
-    uint8_t* Room(size_t n) {
-        if (static_cast<size_t>(end_ - cursor_) < n) [[unlikely]] {
-            Grow(n);
-        }
-        return cursor_;
-    }
-    [[gnu::noinline]] void Grow(size_t n) {
-        size_t used = Written();
-        out_.resize(std::max(out_.size() * 2, used + n));
-        cursor_ = out_.data() + used;
-        end_ = out_.data() + out_.size();
-    }
-    size_t Written() const { return static_cast<size_t>(cursor_ - out_.data()); }
-    void Byte(uint8_t b) {
-        *Room(1) = b;
-        cursor_ += 1;
-    }
-    void Int32(int32_t v) {
-        std::memcpy(Room(4), &v, 4);
-        cursor_ += 4;
-    }
-    void Raw(const void* p, size_t n) {
-        if (n != 0) {
-            std::memcpy(Room(n), p, n);
-            cursor_ += n;
-        }
-    }
     void String(std::string_view s) {
         if (!IsValidUtf8(s)) {
             Fail("a string or name is not valid UTF-8");
@@ -608,9 +577,6 @@ class StreamWriter {
 
     const Document& doc_;
     const WriteOptions& options_;
-    std::vector<uint8_t> out_;
-    uint8_t* cursor_;  // the next byte of out_ to write
-    uint8_t* end_;
     std::vector<int32_t> ids_;  // per node; 0 until the node is met
     std::vector<NodeId> queue_;
     static constexpr NodeId NO_NODE = ~NodeId{0};
