@@ -1,6 +1,7 @@
 // Asset bundles: the bundles the build makes, and every way a bundle can be bad.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -20,13 +21,18 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// ctest runs this binary's tests side by side: each process keeps its files apart.
+std::string Scratch(const std::string& name) {
+    return ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+}
+
 std::string Built(const char* bundle) {
     return BundleFolder::Path() + "/" + bundle;
 }
 
 // Writes a zip of (name, bytes) entries and returns its bytes.
 std::vector<uint8_t> Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string path = ::testing::TempDir() + "bundle-test.zip";
+    std::string path = Scratch("bundle-test.zip");
     std::filesystem::remove(path);
     int err = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -37,7 +43,9 @@ std::vector<uint8_t> Zip(const std::vector<std::pair<std::string, std::string>>&
         zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
     }
     EXPECT_EQ(zip_close(z), 0);
-    return ReadAll(path);
+    std::vector<uint8_t> bytes = ReadAll(path);
+    std::filesystem::remove(path);
+    return bytes;
 }
 
 std::string Manifest(const std::string& assets) {
@@ -166,7 +174,7 @@ TEST(BadBundles, ATruncatedBundleIsAnErrorValue) {
 // but a regular file is not opened at all, and a file that is cut after it was opened gives
 // error values when its assets are loaded, never a crash.
 TEST(BadBundles, ABundleFileIsCheckedWhenOpenedAndReadSafelyAfterwards) {
-    const std::string dir = ::testing::TempDir() + "bundle-files";
+    const std::string dir = Scratch("bundle-files");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::vector<uint8_t> bytes = ReadAll(Built("cube"));
@@ -196,12 +204,13 @@ TEST(BadBundles, ABundleFileIsCheckedWhenOpenedAndReadSafelyAfterwards) {
     }
     EXPECT_GT(failed, 0u);
     EXPECT_TRUE((*b)->LoadSprite("Blue_block"));  // loaded before, kept
+    std::filesystem::remove_all(dir);
 }
 
 // A small archive whose directory promises more than a bundle may unpack to is refused when it
 // is opened, before anything is unpacked.
 TEST(BadBundles, AnArchiveThatPromisesTooMuchIsRefused) {
-    std::string path = ::testing::TempDir() + "bundle-bomb.zip";
+    std::string path = Scratch("bundle-bomb.zip");
     std::filesystem::remove(path);
     int err = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -230,6 +239,7 @@ TEST(BadBundles, AnArchiveThatPromisesTooMuchIsRefused) {
     };
     ASSERT_EQ(patch(0x04034b50, 22, 26, 30), 1);
     ASSERT_EQ(patch(0x02014b50, 24, 28, 46), 1);
+    std::filesystem::remove(path);
     auto b = AssetBundle::LoadFromMemory(bytes, "bomb");
     ASSERT_FALSE(b);
     EXPECT_NE(b.GetError().message.find("unpack to more than 512 MiB"), std::string::npos)
