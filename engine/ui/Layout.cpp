@@ -864,12 +864,13 @@ Result<std::shared_ptr<const LayoutSpec>> Layouts::LoadFile(const std::string& p
         return MakeError(path + ": " + text.GetError().message);
     }
     // Every load of a scene reads its layout; parsing it again is most of the cost of building
-    // a level scene headless, so the last good spec of each file is kept while its bytes and the
-    // component registry stay the same. Specs are immutable, so sharing one is safe.
+    // a level scene headless, so the last good layout parsed from each file is kept while its bytes
+    // and the component registry stay the same. Parsed layouts are immutable, so sharing one is
+    // safe.
     struct Kept {
         std::string text;
         uint64_t generation = 0;
-        std::shared_ptr<const LayoutSpec> spec;
+        std::shared_ptr<const LayoutSpec> layout;
     };
     static std::mutex keptLock;
     static std::map<std::string, Kept, std::less<>> kept;
@@ -878,15 +879,15 @@ Result<std::shared_ptr<const LayoutSpec>> Layouts::LoadFile(const std::string& p
         auto it = kept.find(path);
         if (it != kept.end() && it->second.text == *text &&
             it->second.generation == Components::Generation()) {
-            return it->second.spec;
+            return it->second.layout;
         }
     }
-    auto spec = ParseText(*text, path);
-    if (spec) {
+    auto parsed = ParseText(*text, path);
+    if (parsed) {
         std::lock_guard lock(keptLock);
-        kept[path] = Kept{std::move(*text), Components::Generation(), *spec};
+        kept[path] = Kept{std::move(*text), Components::Generation(), *parsed};
     }
-    return spec;
+    return parsed;
 }
 
 std::string LayoutFolder::Path() {
