@@ -37,9 +37,8 @@ struct RecordSharing {
     }
     // The same for an object held by shared pointers. One that this pointer alone holds is in
     // no other slot, and is made without a look-up. What it buys: the table keeps only the
-    // objects that are shared (a few per file, not a dozen per level), and a long level-data
-    // file's table no longer outgrows the caches, which made each level dearer the more a
-    // file held.
+    // objects that are shared (a few per file, not a dozen objects per level), so a long
+    // level-data file no longer fills and rehashes a table of every object it holds.
     template <typename To, typename From, typename Make>
     std::shared_ptr<To> Once(const std::shared_ptr<From>& from, Make&& make) {
         if (from != nullptr && from.use_count() == 1) {
