@@ -56,6 +56,7 @@ class BotPlayer : public engine::IInputSource {
     int MixValue(const FieldView& view, CubeColor result, bool powered, bool merged) const;
     bool Disturbs(const FieldView& view, const SuckerSight& sucker, const BlockSight* meant) const;
     bool InCone(const SuckerSight& sucker, const BlockSight& block, float reach) const;
+    static bool ComingIn(const SuckerSight& sucker, const BlockSight& block);
     int LandingValue(const FieldView& view, int column, CubeColor color) const;
     int ComputeLandingValue(const FieldView& view, int column, CubeColor color) const;
     int LandingColumn(const FieldView& view, const BlockSight& block) const;
@@ -74,6 +75,8 @@ class BotPlayer : public engine::IInputSource {
     int GroupOnTop(const FieldView& view, int column, CubeColor color) const;
     FieldView view;
     std::vector<Intent> intents;
+    // Blocks already taken by a sucker's pull this frame; kept to reuse its storage.
+    std::vector<const BlockSight*> claimed;
     std::vector<bool> wasHolding;
     std::vector<int> fingers;  // per sucker, -1 when lifted
     // Per sucker: its caught block may be shot (every finger was lifted since the catch).
@@ -85,6 +88,7 @@ class BotPlayer : public engine::IInputSource {
     bool fieldUntouched = false;
     engine::Vector3 tapAt{};
     int nextFinger = 100;
+    int framesSinceLook = 0;
     int captures = 0;
     int shots = 0;
 };
