@@ -3,14 +3,16 @@
 // and presses suckers with touches at their screen points, through the same input path as a
 // finger, so whatever it does a player could do.
 //
-// How it decides, each frame:
+// It looks at the blocks every other frame and at the suckers every frame; a sucker that has
+// just caught or shot gets a full look at once. How it decides, at each look:
 // - A sucker holding a block shoots it when the first block in its line of fire (predicted for
 //   the shot's flight time) is moving and merging the two is worth it: a colour the level asks
 //   for, a powered block, a WHITE block, or one block fewer on a tall field. Shooting needs one
 //   frame with no finger down first, which the bot leaves when it is about to shoot.
-// - An idle sucker pulls while a moving block in its cone is worth holding: an ingredient of a
-//   colour or powered block the level asks for, or any block on a tall field; never a block
-//   about to land beside its own colour.
+// - An idle sucker pulls while a moving block in its cone, or one about to come within its
+//   reach, is worth holding: an ingredient of a colour or powered block the level asks for (a
+//   powered part of a powered mixed colour most of all), or any block on a tall field; never a
+//   block about to land beside its own colour.
 // - A tutorial that stops the game is dismissed by a tap inside its hole; the start screen's
 //   play button is tapped when it shows.
 // Its own random source, seeded apart from the game's, breaks ties, so a seed gives one play.
