@@ -587,6 +587,13 @@ void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {
     if (fieldUntouched) {
         return;
     }
+    // A new level starts with a full look and its suckers' state afresh, whatever the last
+    // level left.
+    if (lookedAt.Get() != controller) {
+        lookedAt = controller;
+        wasHolding.clear();
+        framesSinceLook = LOOK_EVERY;
+    }
     if (++framesSinceLook < LOOK_EVERY && wasHolding.size() == controller->Suckers().size()) {
         view.ReadSuckers(*controller);
         bool changed = false;

@@ -28,6 +28,8 @@
 
 namespace pigmora {
 
+class GameControlScript;
+
 class BotPlayer : public engine::IInputSource {
   public:
     // `fieldUntouched`: only what a level needs to run at all (the start screen's Play, a
@@ -91,6 +93,7 @@ class BotPlayer : public engine::IInputSource {
     engine::Vector3 tapAt{};
     int nextFinger = 100;
     int framesSinceLook = 0;
+    engine::Handle<GameControlScript> lookedAt;  // the level's controller of the last look
     int captures = 0;
     int shots = 0;
 };
