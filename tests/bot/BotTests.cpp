@@ -7,10 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Clock.h"
+#include "engine/io/Files.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "game/gameplay/GameControlScript.h"
@@ -89,6 +92,42 @@ TEST_F(BotTest, TheBotWinsWhereAnUntouchedFieldLosesThroughTouchesOnSuckers) {
     EXPECT_EQ(again.timeUsed, played.timeUsed);
     EXPECT_EQ(again.score, played.score);
     EXPECT_EQ(again.shots, played.shots);
+}
+
+// A play's saves go to a folder emptied before the next play: they skip the flushes to disk,
+// and hold exactly the bytes the game's own durable saves would.
+TEST_F(BotTest, APlaysSavesSkipTheFlushesAndHoldTheBytesOfDurableSaves) {
+    engine::Clock::SetFixed(engine::Clock::UtcNow());
+    auto play = [](int& flushes) {
+        flushes = 0;
+        engine::FileOps ops = engine::FileOps::System();
+        ops.fsync = [&flushes](int fd) {
+            ++flushes;
+            return ::fsync(fd);
+        };
+        engine::SetFileOps(ops);
+        const PlayResult result = Play(Request(0, 4, true));
+        engine::ResetFileOps();
+        EXPECT_TRUE(result.ended) << result.error;
+        std::map<std::string, std::string> saves;
+        for (const auto& entry : fs::directory_iterator(folder / "data")) {
+            saves[entry.path().filename().string()] = *engine::ReadFile(entry.path());
+        }
+        return saves;
+    };
+    int scratchFlushes = -1;
+    const auto scratch = play(scratchFlushes);
+    engine::SetNonDurableFolder({});
+    int durableFlushes = -1;
+    const auto durable = play(durableFlushes);
+    engine::SetNonDurableFolder(folder / "data");
+    engine::Clock::SetSource({});
+
+    EXPECT_EQ(scratchFlushes, 0);
+    EXPECT_GT(durableFlushes, 0);
+    ASSERT_TRUE(durable.contains("gameState.gd"));
+    ASSERT_TRUE(durable.contains("playereconomy.gd"));
+    EXPECT_EQ(scratch, durable);
 }
 
 TEST_F(BotTest, AnUnknownLevelIsAnErrorNotAPlay) {

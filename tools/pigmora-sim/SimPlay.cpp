@@ -99,6 +99,8 @@ std::string PrepareProcess(const SimSetup& setup) {
     RegisterUIComponents();
     std::filesystem::create_directories(setup.dataFolder);
     engine::DataFolder::SetPath(setup.dataFolder);
+    // Every play starts by throwing the folder away, so its saves need not survive a power cut.
+    engine::SetNonDurableFolder(setup.dataFolder);
     engine::Debug::SetPrintLevel(engine::LogLevel::ERROR);
     if (!setup.levelData.empty()) {
         auto text = engine::ReadFile(setup.levelData);

@@ -42,8 +42,9 @@ struct PlayResult {
     std::string group;  // the story group's name
 };
 
-// Once per process, before the first play: where the plays' saves go, a level-data file to play
-// instead of the built-in catalogue, remote configuration to apply.
+// Once per process, before the first play: where the plays' saves go (written without the
+// flushes to disk: the folder is emptied before every play), a level-data file to play instead
+// of the built-in catalogue, remote configuration to apply.
 struct SimSetup {
     std::filesystem::path dataFolder;
     std::filesystem::path levelData;
