@@ -34,8 +34,14 @@ fs::path Scratch() {
     return fs::temp_directory_path() / ("pigmora-sim-bench-" + std::to_string(getpid()));
 }
 
+// The plays' saves go where a simulator worker keeps them.
+const fs::path& PlayData() {
+    static const fs::path folder = ScratchFolder(Scratch() / "data");
+    return folder;
+}
+
 void Prepare(benchmark::State& state) {
-    static const std::string error = PrepareProcess({Scratch() / "data", {}, {}});
+    static const std::string error = PrepareProcess({PlayData(), {}, {}});
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
     }
@@ -107,6 +113,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
+    fs::remove_all(PlayData(), ec);
     fs::remove_all(Scratch(), ec);
     return 0;
 }

@@ -133,6 +133,47 @@ TEST_F(Sim, EveryPlayIsReportedOnceAndEachWorkersMemoryIsWritten) {
     }
 }
 
+// The plays' saves live in shared memory for the run: the run removes its folder, and the next
+// run removes what a killed one left; nothing is left on disk beside the report.
+TEST_F(Sim, TheRunsScratchFolderIsRemovedAndAKilledRunsIsCleared) {
+    const fs::path shared = "/dev/shm";
+    if (!fs::is_directory(shared)) {
+        GTEST_SKIP() << "no /dev/shm: the scratch folder is on disk";
+    }
+    auto deadLeftovers = [&] {
+        std::set<std::string> dead;
+        for (const auto& entry : fs::directory_iterator(shared)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("pigmora-sim-") &&
+                ::kill(static_cast<pid_t>(std::atol(name.c_str() + 12)), 0) != 0) {
+                dead.insert(name);
+            }
+        }
+        return dead;
+    };
+    // A process that has ended stands for the killed run.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    const fs::path killed = shared / ("pigmora-sim-" + std::to_string(child));
+    fs::create_directories(killed / "worker-0");
+    std::ofstream(killed / "worker-0" / "gameState.gd") << "left";
+    ASSERT_TRUE(deadLeftovers().contains(killed.filename().string()));
+
+    ASSERT_EQ(RunSim("--levels 0 --plays 2 --jobs 2 --max-seconds 5 --out '" +
+                         (root / "out").string() + "'",
+                     root / "log.txt"),
+              0)
+        << Read(root / "log.txt");
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_EQ(deadLeftovers(), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(root / "out" / "work"));
+    EXPECT_TRUE(fs::exists(root / "out" / "summary.json"));
+}
+
 #ifdef PIGMORA_EXE
 // The end of a level as the game's event log has it: stars, points and time used.
 std::string EndOf(const fs::path& log) {

@@ -52,6 +52,12 @@ struct SimSetup {
 };
 std::string PrepareProcess(const SimSetup& setup);
 
+// Where a run's plays keep their saves: a folder of this process in the machine's shared
+// memory (/dev/shm) when there is one, so that a play's saves, renames and the emptying of the
+// folder never wait for the disk or for other work on it; `fallback` otherwise. Folders of runs
+// whose process no longer runs are removed first. The caller removes the folder when done.
+std::filesystem::path ScratchFolder(const std::filesystem::path& fallback);
+
 PlayResult Play(const PlayRequest& request);
 
 }  // namespace pigmora::sim

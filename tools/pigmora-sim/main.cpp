@@ -415,8 +415,10 @@ int main(int argc, char** argv) {
         }
     }
     out = std::filesystem::absolute(out);
-    setup.dataFolder = out / "work";
     std::error_code ec;
+    // The scratch folder on disk that a killed run may have left.
+    std::filesystem::remove_all(out / "work", ec);
+    setup.dataFolder = ScratchFolder(out / "work");
     std::filesystem::remove_all(setup.dataFolder, ec);
 
     std::vector<Job> list;
