@@ -16,9 +16,15 @@
 #include "engine/io/Files.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/MyEventSystem.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/PlayField.h"
 #include "game/gameplay/SuckerScript.h"
+#include "game/progress/DailyChallenge.h"
+#include "game/progress/DailyChallengeManager.h"
+#include "game/progress/DailyReward.h"
+#include "game/progress/GameState.h"
+#include "game/progress/Globals.h"
 #include "tools/pigmora-sim/Report.h"
 #include "tools/pigmora-sim/SimPlay.h"
 
@@ -128,6 +134,45 @@ TEST_F(BotTest, APlaysSavesSkipTheFlushesAndHoldTheBytesOfDurableSaves) {
     ASSERT_TRUE(durable.contains("gameState.gd"));
     ASSERT_TRUE(durable.contains("playereconomy.gd"));
     EXPECT_EQ(scratch, durable);
+}
+
+// Points awarded in a run, whatever they count for.
+struct Tally {
+    void Add(int points) { total += points; }
+    int64_t total = 0;
+};
+
+// A Time Challenge is won when its points reach 500, often by one powered block of a group
+// whose other powered blocks still score after the win in the same clearing. The day's score
+// challenge counts what the result holds, not those later points.
+TEST_F(BotTest, TheDaysScoreChallengeCountsThePointsOfTheTimeChallengesResult) {
+    Tally tally;
+    std::shared_ptr<ScoreChallenge> challenge;
+    PlayRequest request;
+    request.modeType = "TimeChallenge";
+    request.modeLayout = "SIX";
+    request.seed = 5;
+    request.maxSeconds = 300;
+    request.inputObserver = [&](const engine::InputFrame&) {
+        if (challenge) {
+            return;
+        }
+        challenge = std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::HARD, 100000,
+                                                     std::make_shared<GoldReward>(25));
+        Globals::GameState()->dailyChallengeManager->dailychallenges =
+            DailyChallengeManager::ChallengeList{challenge};
+        MyEventSystem::OnIncrementalPoints.Subscribe(
+            IncrementalPointsAction::Of<&Tally::Add>(&tally));
+    };
+    const PlayResult result = Play(request);
+    MyEventSystem::OnIncrementalPoints.Unsubscribe(
+        IncrementalPointsAction::Of<&Tally::Add>(&tally));
+    ASSERT_TRUE(result.won) << result.cause << result.error;
+    ASSERT_TRUE(challenge);
+    EXPECT_GE(result.score, 500);
+    // The play this seed gives scores on after its win.
+    EXPECT_GT(tally.total, result.score);
+    EXPECT_EQ(challenge->Progress(), result.score);
 }
 
 TEST_F(BotTest, AnUnknownLevelIsAnErrorNotAPlay) {
