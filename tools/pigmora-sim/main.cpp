@@ -112,15 +112,19 @@ bool ParseLevels(const std::string& text, std::vector<int>& out) {
 }
 
 // The memory a play needed: the worker's peak resident size since the last play ended (the
-// kernel's high-water mark, reset after each play), and its resident size now. Without a
+// kernel's high-water mark, reset after each play), its resident size now, and the heap still
+// in use once the play's engine is gone (what a leak would add to, play after play). Without a
 // resettable mark (no /proc), the process's peak so far.
 struct Memory {
     long peakKb = 0;
     long residentKb = 0;
+    long heapKb = 0;
 };
 
 Memory ReadMemory() {
     Memory m;
+    const struct mallinfo2 heap = mallinfo2();
+    m.heapKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         long* into = line.starts_with("VmHWM:")   ? &m.peakKb
@@ -202,6 +206,12 @@ bool ReadAll(int fd, void* data, size_t size) {
 // that drew long plays does not hold up the end of the run. End of its job pipe: it is done.
 [[noreturn]] void Worker(int index, const std::vector<Job>& list, const SimSetup& base, int jobFd,
                          int resultFd) {
+    // Every play builds and frees the same kind of engine: the heap keeps what a play freed
+    // for the next one, large blocks included, rather than handing the pages back to the
+    // system and taking each one again, zeroed, through a page fault. What the heap holds then
+    // is the most a play needed, and a leak still shows in the peaks and in the heap in use.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     SimSetup setup = base;
     setup.dataFolder = base.dataFolder / ("worker-" + std::to_string(index));
     std::string error = PrepareProcess(setup);
@@ -218,13 +228,11 @@ bool ReadAll(int fd, void* data, size_t size) {
             result = Play(list[job].request);
         }
         const Memory memory = ReadMemory();
-        // The heap keeps pages a heavy play freed; given back, the next play's peak starts
-        // from what is still in use, so growth from play to play shows as growth.
-        malloc_trim(0);
         Json line = ToJson(result);
         line["job"] = job;
         line["peakKb"] = memory.peakKb;
         line["rssKb"] = memory.residentKb;
+        line["heapKb"] = memory.heapKb;
         const std::string text = line.dump() + "\n";
         if (!WriteAll(resultFd, text.data(), text.size())) {
             _exit(1);
@@ -246,6 +254,9 @@ struct WorkerState {
     // The peak memory of each play, for the first and the last hundred.
     std::vector<long> firstPeaks;
     std::vector<long> lastPeaks;
+    // The heap in use after each play, likewise.
+    std::vector<long> firstHeaps;
+    std::vector<long> lastHeaps;
     long lastRss = 0;
     long highestPeak = 0;
     std::string highestPlay;  // the play that needed the most
@@ -614,6 +625,14 @@ int main(int argc, char** argv) {
                     w.lastPeaks.erase(w.lastPeaks.begin());
                 }
                 w.lastRss = line.value("rssKb", 0L);
+                const long heap = line.value("heapKb", 0L);
+                if (w.firstHeaps.size() < MEMORY_WINDOW) {
+                    w.firstHeaps.push_back(heap);
+                }
+                w.lastHeaps.push_back(heap);
+                if (w.lastHeaps.size() > MEMORY_WINDOW) {
+                    w.lastHeaps.erase(w.lastHeaps.begin());
+                }
                 if (peak > w.highestPeak && line["job"].get<size_t>() < list.size()) {
                     const PlayRecord& r = list[line["job"].get<size_t>()].record;
                     w.highestPeak = peak;
@@ -654,8 +673,8 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         std::cerr << "pigmora-sim: " << error << "\n";
     }
-    // Each worker's memory: the peak of its first and of its last hundred plays; the two
-    // agree when nothing grows from play to play.
+    // Each worker's memory: the peak of its first and of its last hundred plays, and the heap
+    // in use after them; each pair agrees when nothing grows from play to play.
     Json memory = Json::array();
     long worstGrowth = 0;
     for (const WorkerState& w : finished) {
@@ -677,6 +696,8 @@ int main(int argc, char** argv) {
                       {"firstHundredMedianPeakKb", median(w.firstPeaks)},
                       {"lastHundredMedianPeakKb", median(w.lastPeaks)},
                       {"growth", first > 0 ? Round2(static_cast<double>(last - first) / first) : 0},
+                      {"firstHundredMedianHeapKb", median(w.firstHeaps)},
+                      {"lastHundredMedianHeapKb", median(w.lastHeaps)},
                       {"residentKbAtEnd", w.lastRss},
                       {"highestPeakKb", w.highestPeak},
                       {"highestPeakPlay", w.highestPlay},
