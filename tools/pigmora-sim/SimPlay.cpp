@@ -1,5 +1,6 @@
 #include "tools/pigmora-sim/SimPlay.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -101,6 +102,12 @@ std::string ApplyLevelData(const SimSetup& setup) {
 
 std::string PrepareProcess(const SimSetup& setup) {
     processSetup = setup;
+    // Every play builds and frees the same kind of engine: the heap keeps what a play freed
+    // for the next one, large blocks included, rather than handing the pages back to the
+    // system and taking each one again, zeroed, through a page fault. What the heap holds then
+    // is the most a play needed, and a leak still shows in the peaks and in the heap in use.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     RegisterUIComponents();
     std::filesystem::create_directories(setup.dataFolder);
     engine::DataFolder::SetPath(setup.dataFolder);

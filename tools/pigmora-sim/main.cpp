@@ -206,12 +206,6 @@ bool ReadAll(int fd, void* data, size_t size) {
 // that drew long plays does not hold up the end of the run. End of its job pipe: it is done.
 [[noreturn]] void Worker(int index, const std::vector<Job>& list, const SimSetup& base, int jobFd,
                          int resultFd) {
-    // Every play builds and frees the same kind of engine: the heap keeps what a play freed
-    // for the next one, large blocks included, rather than handing the pages back to the
-    // system and taking each one again, zeroed, through a page fault. What the heap holds then
-    // is the most a play needed, and a leak still shows in the peaks and in the heap in use.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     SimSetup setup = base;
     setup.dataFolder = base.dataFolder / ("worker-" + std::to_string(index));
     std::string error = PrepareProcess(setup);
