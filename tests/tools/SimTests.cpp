@@ -91,6 +91,25 @@ TEST_F(Sim, EveryPlayOfTheTimePlotStaysInItsGroupsColumn) {
     }
 }
 
+// A report folder's name is the designer's to choose: quotes and shell syntax in it are only
+// characters of a name, and the plots are drawn there all the same.
+TEST_F(Sim, TheReportsFolderNameIsNeverReadAsACommand) {
+    PlayRecord r;
+    r.levelKey = "Story0";
+    r.group = "First";
+    r.result.ended = true;
+    r.result.cause = "time";
+    r.result.timeUsed = 42;
+    const fs::path out = root / "it's $(touch made-by-the-name) `touch too`";
+    ASSERT_EQ(WriteReport({r}, {1, 1, out}), "") << Read(out / "plots.log");
+    EXPECT_TRUE(fs::exists(out / "win-rate.png"));
+    EXPECT_TRUE(fs::exists(out / "time-used.png"));
+    for (const fs::path& where : {root, fs::current_path(), out}) {
+        EXPECT_FALSE(fs::exists(where / "made-by-the-name")) << where;
+        EXPECT_FALSE(fs::exists(where / "too")) << where;
+    }
+}
+
 #ifdef PIGMORA_SIM
 int RunSim(const std::string& args, const fs::path& log) {
     const std::string cmd =
