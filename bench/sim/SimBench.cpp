@@ -9,6 +9,7 @@
 // time of the plays), cores (the report's workers).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,8 @@ void Plays(benchmark::State& state, bool idle) {
         }
         gameSeconds += result.timeUsed;
         ++plays;
+        // A worker gives the freed pages back after every play, for its memory figures.
+        malloc_trim(0);
     }
     state.counters["plays_per_s"] =
         benchmark::Counter(static_cast<double>(plays), benchmark::Counter::kIsRate);

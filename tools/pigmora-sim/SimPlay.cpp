@@ -102,10 +102,9 @@ std::string ApplyLevelData(const SimSetup& setup) {
 
 std::string PrepareProcess(const SimSetup& setup) {
     processSetup = setup;
-    // Every play builds and frees the same kind of engine: the heap keeps what a play freed
-    // for the next one, large blocks included, rather than handing the pages back to the
-    // system and taking each one again, zeroed, through a page fault. What the heap holds then
-    // is the most a play needed, and a leak still shows in the peaks and in the heap in use.
+    // A play frees and takes again large blocks and much of its heap as blocks come and go:
+    // kept in the heap during the play, rather than unmapped or trimmed away and taken back
+    // page by page through zeroing page faults. Between plays a worker gives the pages back.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     RegisterUIComponents();

@@ -44,8 +44,8 @@ struct PlayResult {
 
 // Once per process, before the first play: where the plays' saves go (written without the
 // flushes to disk: the folder is emptied before every play), a level-data file to play instead
-// of the built-in catalogue, remote configuration to apply. The process's heap then keeps what
-// a play frees for the next play.
+// of the built-in catalogue, remote configuration to apply. The process's heap then keeps
+// large and freed blocks for reuse (malloc_trim(0) gives them back).
 struct SimSetup {
     std::filesystem::path dataFolder;
     std::filesystem::path levelData;

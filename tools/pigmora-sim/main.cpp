@@ -222,6 +222,9 @@ bool ReadAll(int fd, void* data, size_t size) {
             result = Play(list[job].request);
         }
         const Memory memory = ReadMemory();
+        // The pages a heavy play freed go back, so the next play's peak starts from what is
+        // still in use and growth from play to play shows as growth.
+        malloc_trim(0);
         Json line = ToJson(result);
         line["job"] = job;
         line["peakKb"] = memory.peakKb;
