@@ -16,6 +16,13 @@
 // one length works out each particle's death from one table of ages, so only the particles
 // still alive at the end are moved; the result is the same, bit for bit, as stepping every
 // frame (a run that draws each frame plays one step at a time, as before).
+//
+// Kept streams: a steady stream whose rule belongs to its owner (a Stream: where and how each
+// particle starts, from its own random numbers) is kept as frames of that stream, and a frame
+// followed by the system's step joins the frames before it when nothing differs: a settled
+// field's streams keep one counter each a frame. Their particles are made only when played, and
+// then only those still alive at the end are made whole; the rest only draw their random numbers,
+// so that every later particle is the one an eager stream would have made.
 
 #include <cstdint>
 #include <memory>
@@ -89,6 +96,27 @@ class ParticleSystem : public Renderer {
         Color color;
     };
 
+    // A steady stream's rule, with the settings of the moment (a change of settings is a new
+    // Stream). Its particles are made in order, each drawing its random numbers as it is made.
+    class Stream {
+      public:
+        virtual ~Stream() = default;
+        // The life of every particle of the stream (more than 0).
+        virtual float Lifetime() const = 0;
+        // The next particle, in the system's space as Emit takes it.
+        virtual Particle Make() = 0;
+        // Draws what Make would draw, for a particle that is never seen.
+        virtual void Skip() = 0;
+    };
+    // The particles a stream at `rate` a second makes in a frame of `dt`: `debt` carries the
+    // fraction over to the next frame.
+    static int StreamCount(float& debt, float rate, float dt) {
+        debt += rate * dt;
+        const int n = static_cast<int>(debt);
+        debt -= static_cast<float>(n);
+        return n;
+    }
+
     MainModule main;
     EmissionModule emission;
     ShapeModule shape;
@@ -99,10 +127,14 @@ class ParticleSystem : public Renderer {
     bool additive = false;
 
     ParticleSystem();
+    ~ParticleSystem() override;
 
     void Emit(const ParticleEmitParams& params, int count);
     // `count` particles from the emitter's settings alone.
     void Emit(int count);
+    // One frame of `stream` at `rate` a second over `dt`, owing `debt` (StreamCount's, as it
+    // stood before this frame): StreamCount's number of its particles, kept until played.
+    void EmitStreamFrame(const std::shared_ptr<Stream>& stream, float rate, float dt, float debt);
     // Removes every live particle.
     void Clear();
     int ParticleCount() const {
@@ -121,31 +153,57 @@ class ParticleSystem : public Renderer {
     void Submit(DrawList& list, const RenderContext& context) override;
 
   private:
-    // One kept piece of work: steps of one length in a row, or a particle ready to join (unless
-    // the cap is reached).
+    // One kept piece of work: steps of one length in a row, a particle ready to join (unless
+    // the cap is reached), or frames of a stream.
     struct Deferred {
-        uint32_t steps;  // 0: an emission
-        float dt;        // a step's length
-        float gravity;   // a step's change of vertical speed
-        int cap;         // an emission's particle limit at the time
-        Particle particle;
+        enum Kind : uint8_t { STEPS, PARTICLE, STREAM } kind = STEPS;
+        bool stepped = false;  // STREAM: each frame is followed by a step
+        uint32_t count = 0;    // STEPS: steps; STREAM: frames
+        float dt = 0.0f;       // a step's length
+        float gravity = 0.0f;  // a step's change of vertical speed
+        int cap = 0;           // an emission's particle limit at the time
+        Particle particle;     // PARTICLE
+        // STREAM: its rule, rate and frame length, and what it owed before its first frame.
+        std::shared_ptr<Stream> stream;
+        float rate = 0.0f;
+        float emitDt = 0.0f;
+        float debt = 0.0f;
+        float debtAfter = 0.0f;  // and after its last
+        // A stream frame like `next` may follow this one's frames in the same record.
+        bool Continues(const Deferred& next) const {
+            return kind == STREAM && next.kind == STREAM && stream == next.stream &&
+                   rate == next.rate && emitDt == next.emitDt && cap == next.cap;
+        }
     };
     void EmitOne(const ParticleEmitParams& params);
     void StepNow(float dt, float gravity) const;
     // Plays the kept work; cheap when there is none.
     void CatchUp() const {
-        if (!deferred_.empty()) {
+        if (!deferred_.empty() || openStream_.stream) {
             PlayDeferred();
         }
     }
     void PlayDeferred() const;
-    // Many steps of one length: deaths from a table of ages, only the survivors moved.
+    // Many steps of one length: deaths from a table of ages, only the survivors made and moved.
     void PlaySameSteps(float dt, float gravity) const;
+    // A stream record played one frame at a time.
+    void PlayStream(const Deferred& d) const;
+    static uint32_t StepsOf(const Deferred& d) {
+        return d.kind == Deferred::STEPS || (d.kind == Deferred::STREAM && d.stepped) ? d.count : 0;
+    }
     void Defer(const Deferred& d);
+    // The frame's step; it closes a stream frame waiting for it.
+    void DeferStep(float dt, float gravity);
+    // Drops the kept work (its streams still draw their numbers).
+    void DropDeferred();
+    // The stream frame still waiting for its step goes into the kept work on its own.
+    void KeepOpenStream() const;
     // Kept for the next draw or read; state the frame's work changes, hence mutable.
     mutable std::vector<Particle> particles_;
     mutable std::vector<Deferred> deferred_;
     mutable size_t deferredSteps_ = 0;
+    // The last stream frame, until the step that follows it (or other work) comes.
+    mutable Deferred openStream_;
     XorShift128 random_;
     float emitDebt_ = 0.0f;
     static std::shared_ptr<const Sprite> DefaultSprite();

@@ -1,6 +1,7 @@
 #include "game/gameplay/ParticleEmitter.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
@@ -79,36 +80,56 @@ void ParticleEmitter::Emit(const EmitParams& params, int count) {
     s->Emit(p, count);
 }
 
-void ParticleEmitter::Stream(int count) {
-    engine::ParticleSystem* s = System();
-    const float speed = startSpeed;
-    float life = startLifetime * startLifetimeMultiplier;
-    if (life <= 0.0f && speed != 0.0f) {
+// A particle of the stream, born across the mouth and angled with its place across (as a
+// cone's rays are), flowing towards the mouth when the speed is negative (born out in the cone).
+class ParticleEmitter::StreamRule : public engine::ParticleSystem::Stream {
+  public:
+    StreamRule(const StreamLook& look, std::shared_ptr<engine::XorShift128> random)
+        : look(look),
+          random_(std::move(random)),
+          reach_(std::abs(look.speed) * look.life),
+          acrossMouth_(Rotate({0, 1, 0}, look.rotation)) {}
+    float Lifetime() const override { return look.life; }
+    engine::ParticleSystem::Particle Make() override {
+        engine::ParticleSystem::Particle q;
+        const float u = random_->Range(-1.0f, 1.0f);
+        const engine::Vector3 dir = Rotate({1, 0, 0}, look.rotation + look.coneAngle * u);
+        const engine::Vector3 across = acrossMouth_ * (look.coneRadius * u);
+        const engine::Vector3 mouth = look.mouth + across;
+        q.position = look.speed < 0.0f ? mouth + dir * reach_ : mouth;
+        q.velocity = dir * look.speed;
+        q.lifetime = look.life;
+        q.color = look.color;
+        q.startSize = look.startSize * random_->Range(0.6f, 1.0f);
+        return q;
+    }
+    void Skip() override {
+        random_->Next();
+        random_->Next();
+    }
+    const StreamLook look;
+
+  private:
+    std::shared_ptr<engine::XorShift128> random_;
+    const float reach_;
+    const engine::Vector3 acrossMouth_;
+};
+
+ParticleEmitter::StreamLook ParticleEmitter::CurrentLook() const {
+    StreamLook look;
+    look.speed = startSpeed;
+    look.life = startLifetime * startLifetimeMultiplier;
+    if (look.life <= 0.0f && look.speed != 0.0f) {
         // Sucking: from where the resting stream starts, at the sucking speed.
-        life = startLifetime * 2.0f / std::abs(speed);
+        look.life = startLifetime * 2.0f / std::abs(look.speed);
     }
-    if (life <= 0.0f) {
-        return;
-    }
-    const float reach = std::abs(speed) * life;
-    // The same for every particle of the call.
-    const engine::Vector3 acrossMouth = Rotate({0, 1, 0}, shapeRotation.z);
-    const engine::Color color = Lift(startColor, colorBoost);
-    for (int i = 0; i < count; ++i) {
-        // Across the mouth, and angled with the place across (as a cone's rays are).
-        float u = random_.Range(-1.0f, 1.0f);
-        engine::Vector3 dir = Rotate({1, 0, 0}, shapeRotation.z + coneAngle * u);
-        engine::Vector3 across = acrossMouth * (coneRadius * u);
-        engine::ParticleEmitParams p;
-        engine::Vector3 mouth = shapePosition + across;
-        // Towards the mouth when the speed is negative: born out in the cone.
-        p.position = speed < 0.0f ? mouth + dir * reach : mouth;
-        p.velocity = dir * speed;
-        p.startLifetime = life;
-        p.startColor = color;
-        p.startSize = startSize * random_.Range(0.6f, 1.0f);
-        s->Emit(p, 1);
-    }
+    look.rotation = shapeRotation.z;
+    look.coneAngle = coneAngle;
+    look.coneRadius = coneRadius;
+    look.startSize = startSize;
+    look.mouth = shapePosition;
+    look.color = Lift(startColor, colorBoost);
+    return look;
 }
 
 void ParticleEmitter::Update() {
@@ -128,12 +149,17 @@ void ParticleEmitter::Update() {
         return;
     }
     // Scaled time: the stream stands still while the game is paused.
-    debt_ += rateOverTime * engine::Time::DeltaTime();
-    int n = static_cast<int>(debt_);
-    debt_ -= static_cast<float>(n);
-    if (n > 0) {
-        Stream(n);
+    const float dt = engine::Time::DeltaTime();
+    const float owed = debt_;
+    engine::ParticleSystem::StreamCount(debt_, rateOverTime, dt);
+    const StreamLook look = CurrentLook();
+    if (!(look.life > 0.0f)) {
+        return;  // a particle with no life is never seen
     }
+    if (!rule_ || !(rule_->look == look)) {
+        rule_ = std::make_shared<StreamRule>(look, random_);
+    }
+    s->EmitStreamFrame(rule_, rateOverTime, dt, owed);
 }
 
 }  // namespace pigmora

@@ -7,6 +7,10 @@
 // negative: each particle is born out in the cone, as far as it travels in its life, and ends
 // at the apex. A start-lifetime multiplier of 0 (the sucking look) gives the particles just
 // the life to reach the apex from the stream's resting reach at their speed.
+//
+// The stream is handed to the particle system as a rule with the look of the moment (a new one
+// when the look changes), and the system makes its particles only when they are drawn or read:
+// a field nobody draws, or a frame with nothing new, costs a comparison of the look.
 
 #include <memory>
 #include <optional>
@@ -69,11 +73,27 @@ class ParticleEmitter : public engine::Component {
     void Update() override;
 
   private:
+    // What the stream's particles are made from; a change of any of it is a new rule.
+    struct StreamLook {
+        float speed = 0.0f;
+        float life = 0.0f;
+        float rotation = 0.0f;  // degrees, of the shape
+        float coneAngle = 0.0f;
+        float coneRadius = 0.0f;
+        float startSize = 0.0f;
+        engine::Vector3 mouth{};
+        engine::Color color{};  // lifted
+        bool operator==(const StreamLook&) const = default;
+    };
+    class StreamRule;
     engine::ParticleSystem* System();
-    void Stream(int count);
+    StreamLook CurrentLook() const;
     engine::Handle<engine::ParticleSystem> system_;
     float debt_ = 0.0f;
-    engine::XorShift128 random_{0x51D5EEDu};
+    // The stream's random numbers, drawn in the order its particles are made, by every rule.
+    std::shared_ptr<engine::XorShift128> random_ =
+        std::make_shared<engine::XorShift128>(0x51D5EEDu);
+    std::shared_ptr<StreamRule> rule_;
 };
 
 }  // namespace pigmora
