@@ -103,7 +103,6 @@ void ParticleSystem::Emit(const ParticleEmitParams& params, int count) {
     d.kind = Deferred::PARTICLE;
     d.cap = std::max(0, main.maxParticles);
     d.particle = q;
-    KeepOpenStream();
     for (int i = 0; i < count; ++i) {
         Defer(d);
     }
@@ -120,7 +119,6 @@ void ParticleSystem::EmitStreamFrame(const std::shared_ptr<Stream>& stream, floa
         Deferred d;
         d.kind = Deferred::PARTICLE;
         d.cap = cap;
-        KeepOpenStream();
         for (int n = StreamCount(debt, rate, dt); n > 0; --n) {
             d.particle = stream->Make();
             d.particle.age = 0.0f;
@@ -130,28 +128,37 @@ void ParticleSystem::EmitStreamFrame(const std::shared_ptr<Stream>& stream, floa
         }
         return;
     }
-    KeepOpenStream();  // two frames with no step between: the first stands alone
-    openStream_.kind = Deferred::STREAM;
-    openStream_.stepped = false;
-    openStream_.count = 1;
-    openStream_.cap = cap;
-    openStream_.stream = stream;
-    openStream_.rate = rate;
-    openStream_.emitDt = dt;
-    openStream_.debt = debt;
-    openStream_.debtAfter = debt;
-    StreamCount(openStream_.debtAfter, rate, dt);
-}
-
-void ParticleSystem::KeepOpenStream() const {
-    if (openStream_.stream) {
-        deferred_.push_back(std::move(openStream_));
-        openStream_.stream.reset();
+    float after = debt;
+    StreamCount(after, rate, dt);
+    if (!deferred_.empty()) {
+        // The frames before, each with its step, owed at their end what this one owes at its
+        // start: one run.
+        Deferred& last = deferred_.back();
+        if (last.kind == Deferred::STREAM && !last.open && last.stream == stream &&
+            last.rate == rate && last.emitDt == dt && last.cap == cap && last.debtAfter == debt) {
+            ++last.count;
+            last.open = true;
+            last.lastDebt = debt;
+            last.debtAfter = after;
+            return;
+        }
     }
+    Deferred d;
+    d.kind = Deferred::STREAM;
+    d.open = true;
+    d.count = 1;
+    d.cap = cap;
+    d.stream = stream;
+    d.rate = rate;
+    d.emitDt = dt;
+    d.debt = debt;
+    d.lastDebt = debt;
+    d.debtAfter = after;
+    Defer(d);
 }
 
 void ParticleSystem::DeferStep(float dt, float gravity) {
-    if (!openStream_.stream) {
+    if (deferred_.empty() || deferred_.back().kind != Deferred::STREAM || !deferred_.back().open) {
         Deferred step;
         step.count = 1;
         step.dt = dt;
@@ -159,25 +166,27 @@ void ParticleSystem::DeferStep(float dt, float gravity) {
         Defer(step);
         return;
     }
-    Deferred frame = std::move(openStream_);
-    openStream_.stream.reset();
-    frame.stepped = true;
+    // The step that closes the stream's last frame.
+    Deferred& last = deferred_.back();
+    if (last.count == 1 || (last.dt == dt && last.gravity == gravity)) {
+        last.dt = dt;
+        last.gravity = gravity;
+        last.open = false;
+        if (++deferredSteps_ >= MAX_DEFERRED) {
+            PlayDeferred();
+        }
+        return;
+    }
+    // The frames before it had steps of another kind: it goes on in a record of its own.
+    Deferred frame = last;
+    frame.count = 1;
+    frame.open = false;
+    frame.debt = last.lastDebt;
     frame.dt = dt;
     frame.gravity = gravity;
-    if (!deferred_.empty()) {
-        // The frames before it owed, at their end, what this one owed at its start: one run.
-        Deferred& last = deferred_.back();
-        if (last.stepped && last.Continues(frame) && last.dt == dt && last.gravity == gravity &&
-            last.debtAfter == frame.debt) {
-            ++last.count;
-            last.debtAfter = frame.debtAfter;
-            ++deferredSteps_;
-            if (deferredSteps_ >= MAX_DEFERRED) {
-                PlayDeferred();
-            }
-            return;
-        }
-    }
+    --last.count;
+    last.open = false;
+    last.debtAfter = last.lastDebt;
     Defer(frame);
 }
 
@@ -198,7 +207,6 @@ ParticleSystem::~ParticleSystem() {
 void ParticleSystem::DropDeferred() {
     // A stream's particles would have drawn their numbers when emitted: they still do, so that
     // the stream goes on with the particles it would have made.
-    KeepOpenStream();
     for (const Deferred& d : deferred_) {
         if (d.kind == Deferred::STREAM) {
             float debt = d.debt;
@@ -248,7 +256,6 @@ void ParticleSystem::StepNow(float dt, float gravity) const {
 }
 
 void ParticleSystem::PlayDeferred() const {
-    KeepOpenStream();
     size_t steps = 0;
     bool sameSteps = true;
     float dt = 0.0f, gravity = 0.0f;
@@ -301,7 +308,7 @@ void ParticleSystem::PlayStream(const Deferred& d) const {
                 particles_.push_back(q);
             }
         }
-        if (d.stepped) {
+        if (f + 1 < d.count || !d.open) {
             StepNow(d.dt, d.gravity);
         }
     }
@@ -399,7 +406,7 @@ void ParticleSystem::PlaySameSteps(float dt, float gravity) const {
                         q.age = ages[left];
                         survivors.push_back({q, static_cast<uint32_t>(left)});
                     }
-                    if (d.stepped) {
+                    if (f + 1 < d.count || !d.open) {
                         step();
                     }
                 }
@@ -439,7 +446,7 @@ void ParticleSystem::Update() {
         Simulate(dt);  // its own emission draws random numbers against the count
         return;
     }
-    if (particles_.empty() && deferred_.empty() && !openStream_.stream) {
+    if (particles_.empty() && deferred_.empty()) {
         return;  // idle: a step changes nothing
     }
     DeferStep(dt, -9.81f * main.gravityModifier * dt);

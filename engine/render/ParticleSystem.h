@@ -157,29 +157,27 @@ class ParticleSystem : public Renderer {
     // the cap is reached), or frames of a stream.
     struct Deferred {
         enum Kind : uint8_t { STEPS, PARTICLE, STREAM } kind = STEPS;
-        bool stepped = false;  // STREAM: each frame is followed by a step
+        // STREAM: its last frame still waits for the step after it (every other one has had it).
+        bool open = false;
         uint32_t count = 0;    // STEPS: steps; STREAM: frames
         float dt = 0.0f;       // a step's length
         float gravity = 0.0f;  // a step's change of vertical speed
         int cap = 0;           // an emission's particle limit at the time
         Particle particle;     // PARTICLE
-        // STREAM: its rule, rate and frame length, and what it owed before its first frame.
+        // STREAM: its rule, rate and frame length, and what it owed before its first frame,
+        // before its last and after its last.
         std::shared_ptr<Stream> stream;
         float rate = 0.0f;
         float emitDt = 0.0f;
         float debt = 0.0f;
-        float debtAfter = 0.0f;  // and after its last
-        // A stream frame like `next` may follow this one's frames in the same record.
-        bool Continues(const Deferred& next) const {
-            return kind == STREAM && next.kind == STREAM && stream == next.stream &&
-                   rate == next.rate && emitDt == next.emitDt && cap == next.cap;
-        }
+        float lastDebt = 0.0f;
+        float debtAfter = 0.0f;
     };
     void EmitOne(const ParticleEmitParams& params);
     void StepNow(float dt, float gravity) const;
     // Plays the kept work; cheap when there is none.
     void CatchUp() const {
-        if (!deferred_.empty() || openStream_.stream) {
+        if (!deferred_.empty()) {
             PlayDeferred();
         }
     }
@@ -189,21 +187,19 @@ class ParticleSystem : public Renderer {
     // A stream record played one frame at a time.
     void PlayStream(const Deferred& d) const;
     static uint32_t StepsOf(const Deferred& d) {
-        return d.kind == Deferred::STEPS || (d.kind == Deferred::STREAM && d.stepped) ? d.count : 0;
+        return d.kind == Deferred::STEPS    ? d.count
+               : d.kind == Deferred::STREAM ? d.count - (d.open ? 1 : 0)
+                                            : 0;
     }
     void Defer(const Deferred& d);
     // The frame's step; it closes a stream frame waiting for it.
     void DeferStep(float dt, float gravity);
     // Drops the kept work (its streams still draw their numbers).
     void DropDeferred();
-    // The stream frame still waiting for its step goes into the kept work on its own.
-    void KeepOpenStream() const;
     // Kept for the next draw or read; state the frame's work changes, hence mutable.
     mutable std::vector<Particle> particles_;
     mutable std::vector<Deferred> deferred_;
     mutable size_t deferredSteps_ = 0;
-    // The last stream frame, until the step that follows it (or other work) comes.
-    mutable Deferred openStream_;
     XorShift128 random_;
     float emitDebt_ = 0.0f;
     static std::shared_ptr<const Sprite> DefaultSprite();
