@@ -157,6 +157,17 @@ void ParticleSystem::EmitStreamFrame(const std::shared_ptr<Stream>& stream, floa
     Defer(d);
 }
 
+void ParticleSystem::StreamOnItsOwn(const std::shared_ptr<Stream>& stream, float rate, float debt) {
+    ownStream_ = stream;
+    ownRate_ = rate;
+    ownDebt_ = debt;
+}
+
+float ParticleSystem::TakeBackStream() {
+    ownStream_.reset();
+    return ownDebt_;
+}
+
 void ParticleSystem::DeferStep(float dt, float gravity) {
     if (deferred_.empty() || deferred_.back().kind != Deferred::STREAM || !deferred_.back().open) {
         Deferred step;
@@ -441,6 +452,11 @@ void ParticleSystem::Update() {
     const float dt = Time::DeltaTime();
     if (!(dt > 0.0f)) {
         return;
+    }
+    if (ownStream_) {
+        const float owed = ownDebt_;
+        StreamCount(ownDebt_, ownRate_, dt);
+        EmitStreamFrame(ownStream_, ownRate_, dt, owed);
     }
     if (emission.enabled && emission.rateOverTime > 0.0f) {
         Simulate(dt);  // its own emission draws random numbers against the count

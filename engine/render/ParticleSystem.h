@@ -56,6 +56,7 @@ struct LifetimeCurve {
     float start = 1.0f;
     float end = 1.0f;
     float Evaluate(float t) const { return start + (end - start) * t; }
+    bool operator==(const LifetimeCurve&) const = default;
 };
 
 class ParticleSystem : public Renderer {
@@ -135,6 +136,15 @@ class ParticleSystem : public Renderer {
     // One frame of `stream` at `rate` a second over `dt`, owing `debt` (StreamCount's, as it
     // stood before this frame): StreamCount's number of its particles, kept until played.
     void EmitStreamFrame(const std::shared_ptr<Stream>& stream, float rate, float dt, float debt);
+    // Hands a stream over: from this frame on the system makes its frames itself, in its own
+    // Update, until it is taken back. An emitter whose stream holds its look then has nothing to
+    // do per frame. Only for an emitter whose Update comes before the system's (one that added
+    // the system after itself), so that the frames are made in the same place of the frame.
+    void StreamOnItsOwn(const std::shared_ptr<Stream>& stream, float rate, float debt);
+    // Ends a stream handed over; answers what it owes before this frame's part (which the
+    // system has not made yet).
+    float TakeBackStream();
+    bool StreamsOnItsOwn() const { return ownStream_ != nullptr; }
     // Removes every live particle.
     void Clear();
     int ParticleCount() const {
@@ -202,6 +212,10 @@ class ParticleSystem : public Renderer {
     mutable size_t deferredSteps_ = 0;
     XorShift128 random_;
     float emitDebt_ = 0.0f;
+    // A stream handed over (StreamOnItsOwn), its rate and what it owes.
+    std::shared_ptr<Stream> ownStream_;
+    float ownRate_ = 0.0f;
+    float ownDebt_ = 0.0f;
     static std::shared_ptr<const Sprite> DefaultSprite();
 };
 

@@ -31,9 +31,12 @@ engine::ParticleSystem* ParticleEmitter::System() {
         return s;
     }
     engine::ParticleSystem* s = Owner()->GetComponent<engine::ParticleSystem>();
+    addedSystem_ = s == nullptr;
     if (s == nullptr) {
         s = &Owner()->AddComponent<engine::ParticleSystem>();
     }
+    pushed_.reset();  // a new system has none of the settings yet
+    handedOver_ = false;
     s->emission.enabled = false;  // the stream is emitted from here
     system_ = s;
     return s;
@@ -70,6 +73,7 @@ void ParticleEmitter::Emit(const EmitParams& params, int count) {
     s->sortingOrder = sortingOrder;
     s->trails.enabled = trails;
     s->trails.color = trailColor;
+    PushLooks(*s);
     engine::ParticleEmitParams p;
     // An emission without a position starts at the emitter's mouth.
     p.position = params.position.value_or(shapePosition);
@@ -132,19 +136,65 @@ ParticleEmitter::StreamLook ParticleEmitter::CurrentLook() const {
     return look;
 }
 
-void ParticleEmitter::Update() {
-    engine::ParticleSystem* s = System();
-    s->trails.enabled = trails;
-    s->trails.color = trailColor;
-    if (s->sprite != sprite) {
-        s->sprite = sprite;  // a shared pointer's copy counts atomically: not every frame
+bool ParticleEmitter::LooksPushed() const {
+    return pushed_ && pushed_->trails == trails && pushed_->trailColor == trailColor &&
+           pushed_->sprite == sprite && pushed_->additive == additive &&
+           pushed_->sortingOrder == sortingOrder && pushed_->sizeOverLifetime == sizeOverLifetime &&
+           pushed_->alphaOverLifetime == alphaOverLifetime && pushed_->maxParticles == maxParticles;
+}
+
+void ParticleEmitter::PushLooks(engine::ParticleSystem& s) {
+    s.trails.enabled = trails;
+    s.trails.color = trailColor;
+    if (s.sprite != sprite) {
+        s.sprite = sprite;  // a shared pointer's copy counts atomically: only when it changes
     }
-    s->additive = additive;
-    s->sortingOrder = sortingOrder;
-    s->sizeOverLifetime = sizeOverLifetime;
-    s->alphaOverLifetime = alphaOverLifetime;
-    s->main.maxParticles = maxParticles;
-    if (!emissionEnabled || rateOverTime <= 0.0f) {
+    s.additive = additive;
+    s.sortingOrder = sortingOrder;
+    s.sizeOverLifetime = sizeOverLifetime;
+    s.alphaOverLifetime = alphaOverLifetime;
+    s.main.maxParticles = maxParticles;
+    if (!pushed_ || pushed_->sprite != sprite) {
+        pushed_.emplace(Pushed{trails, trailColor, sprite, additive, sortingOrder, sizeOverLifetime,
+                               alphaOverLifetime, maxParticles});
+    } else {
+        pushed_->trails = trails;
+        pushed_->trailColor = trailColor;
+        pushed_->additive = additive;
+        pushed_->sortingOrder = sortingOrder;
+        pushed_->sizeOverLifetime = sizeOverLifetime;
+        pushed_->alphaOverLifetime = alphaOverLifetime;
+        pushed_->maxParticles = maxParticles;
+    }
+}
+
+void ParticleEmitter::TakeBackStream() {
+    if (!handedOver_) {
+        return;
+    }
+    handedOver_ = false;
+    if (engine::ParticleSystem* s = system_.Get(); s != nullptr && s->StreamsOnItsOwn()) {
+        debt_ = s->TakeBackStream();
+    }
+}
+
+void ParticleEmitter::OnDisable() {
+    TakeBackStream();  // no stream goes on without its emitter
+}
+
+void ParticleEmitter::Update() {
+    const bool streaming = emissionEnabled && rateOverTime > 0.0f;
+    // The system makes the frames of a stream whose look holds.
+    if (handedOver_ && streaming && rateOverTime == handedRate_ && LooksPushed() &&
+        rule_->look == CurrentLook()) {
+        return;
+    }
+    engine::ParticleSystem* s = System();
+    if (!LooksPushed()) {
+        PushLooks(*s);
+    }
+    TakeBackStream();
+    if (!streaming) {
         debt_ = 0.0f;
         return;
     }
@@ -155,6 +205,13 @@ void ParticleEmitter::Update() {
     const StreamLook look = CurrentLook();
     if (!(look.life > 0.0f)) {
         return;  // a particle with no life is never seen
+    }
+    if (rule_ && rule_->look == look && addedSystem_ && s->IsActiveAndEnabled()) {
+        // The look held since the last frame: from this frame on the system makes the frames.
+        s->StreamOnItsOwn(rule_, rateOverTime, owed);
+        handedOver_ = true;
+        handedRate_ = rateOverTime;
+        return;
     }
     if (!rule_ || !(rule_->look == look)) {
         rule_ = std::make_shared<StreamRule>(look, random_);

@@ -9,8 +9,9 @@
 // the life to reach the apex from the stream's resting reach at their speed.
 //
 // The stream is handed to the particle system as a rule with the look of the moment (a new one
-// when the look changes), and the system makes its particles only when they are drawn or read:
-// a field nobody draws, or a frame with nothing new, costs a comparison of the look.
+// when the look changes), and the system makes its particles only when they are drawn or read.
+// While the look holds, the system makes the stream's frames itself and the emitter's frame is a
+// comparison of its own settings: it touches the system only when something changes.
 
 #include <memory>
 #include <optional>
@@ -71,6 +72,7 @@ class ParticleEmitter : public engine::Component {
 
     void Awake() override;
     void Update() override;
+    void OnDisable() override;
 
   private:
     // What the stream's particles are made from; a change of any of it is a new rule.
@@ -88,6 +90,24 @@ class ParticleEmitter : public engine::Component {
     class StreamRule;
     engine::ParticleSystem* System();
     StreamLook CurrentLook() const;
+    // The settings the system draws with, as last given to it; given again when one changes.
+    struct Pushed {
+        bool trails = false;
+        engine::Color trailColor{};
+        std::shared_ptr<const engine::Sprite> sprite;
+        bool additive = false;
+        int sortingOrder = 0;
+        engine::LifetimeCurve sizeOverLifetime;
+        engine::LifetimeCurve alphaOverLifetime;
+        int maxParticles = 0;
+    };
+    bool LooksPushed() const;
+    void PushLooks(engine::ParticleSystem& s);
+    void TakeBackStream();
+    std::optional<Pushed> pushed_;
+    bool addedSystem_ = false;  // the system came after this component: it may stream on its own
+    bool handedOver_ = false;
+    float handedRate_ = 0.0f;
     engine::Handle<engine::ParticleSystem> system_;
     float debt_ = 0.0f;
     // The stream's random numbers, drawn in the order its particles are made, by every rule.
