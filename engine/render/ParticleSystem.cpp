@@ -449,6 +449,10 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Update() {
+    if (!ownStream_ && particles_.empty() && deferred_.empty() &&
+        !(emission.enabled && emission.rateOverTime > 0.0f)) {
+        return;  // idle: a step changes nothing
+    }
     const float dt = Time::DeltaTime();
     if (!(dt > 0.0f)) {
         return;

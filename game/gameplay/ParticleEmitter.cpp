@@ -189,6 +189,10 @@ void ParticleEmitter::Update() {
         rule_->look == CurrentLook()) {
         return;
     }
+    if (!streaming && !handedOver_ && LooksPushed()) {
+        debt_ = 0.0f;
+        return;  // no stream, and the system has the settings
+    }
     engine::ParticleSystem* s = System();
     if (!LooksPushed()) {
         PushLooks(*s);

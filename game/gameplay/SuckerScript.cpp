@@ -22,12 +22,14 @@ void SuckerScript::Init(engine::Vector3 position, engine::Vector3 suckDirection,
 }
 
 void SuckerScript::Activate(float deltaTime, const std::vector<engine::GameObject*>& cubes) {
+    ResumeUpdate();  // in this frame still when its turn has not come
     if (state) {
         state->Activate(deltaTime, cubes);
     }
 }
 
 void SuckerScript::TransitionToState(std::unique_ptr<SuckerState> next) {
+    ResumeUpdate();
     pendingState = std::move(next);
 }
 
@@ -46,6 +48,7 @@ void SuckerScript::PlaySound(SoundEffect effect) {
         return;
     }
     soundMayPlay = true;
+    ResumeUpdate();  // its frame stops the sound again
     switch (effect) {
         case SoundEffect::SUCK:
             s->PlayOneShot(suckingSound);
@@ -78,6 +81,9 @@ void SuckerScript::Update() {
         state->CleanUpState();
         state = std::move(pendingState);
         state->InitState();
+    }
+    if (!pendingState && state && state->Resting() && !soundMayPlay) {
+        PauseUpdate();
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A sucker: the player's tool on the wall of the field. Touches are routed to it by the level
-// play controller; its behaviour lives in its current state.
+// play controller; its behaviour lives in its current state. A resting sucker (idle, not pulling,
+// silent) is passed by in the frame until it is pressed, changes state or plays a sound: the
+// suckers of a settled field cost nothing per frame.
 
 #include <memory>
 #include <vector>

@@ -132,6 +132,7 @@ void IdleSuckerState::Activate(float deltaTime, const std::vector<engine::GameOb
 }
 
 void IdleSuckerState::Update(float time) {
+    rested = !isSucking;
     SuckerScript* sucker = Sucker();
     if (!noSound && sucker != nullptr) {
         if (!isSucking) {
