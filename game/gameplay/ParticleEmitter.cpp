@@ -178,6 +178,19 @@ void ParticleEmitter::TakeBackStream() {
     }
 }
 
+void ParticleEmitter::Rest() {
+    rest_ = true;
+}
+
+void ParticleEmitter::Wake() {
+    rest_ = false;
+    ResumeUpdate();
+}
+
+void ParticleEmitter::OnEnable() {
+    Wake();  // enabled again: its stream starts again in its own frame
+}
+
 void ParticleEmitter::OnDisable() {
     TakeBackStream();  // no stream goes on without its emitter
 }
@@ -187,6 +200,9 @@ void ParticleEmitter::Update() {
     // The system makes the frames of a stream whose look holds.
     if (handedOver_ && streaming && rateOverTime == handedRate_ && LooksPushed() &&
         rule_->look == CurrentLook()) {
+        if (rest_) {
+            PauseUpdate();
+        }
         return;
     }
     if (!streaming && !handedOver_ && LooksPushed()) {

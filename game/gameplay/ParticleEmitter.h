@@ -70,8 +70,15 @@ class ParticleEmitter : public engine::Component {
     int Alive() const;
     EmitParams last;
 
+    // For an owner that changes none of the settings for a while (a resting sucker): once the
+    // system makes the stream on its own, the emitter is passed by in the frame until Wake. Its
+    // settings written meanwhile take effect at Wake.
+    void Rest();
+    void Wake();
+
     void Awake() override;
     void Update() override;
+    void OnEnable() override;
     void OnDisable() override;
 
   private:
@@ -108,6 +115,7 @@ class ParticleEmitter : public engine::Component {
     bool addedSystem_ = false;  // the system came after this component: it may stream on its own
     bool handedOver_ = false;
     float handedRate_ = 0.0f;
+    bool rest_ = false;
     engine::Handle<engine::ParticleSystem> system_;
     float debt_ = 0.0f;
     // The stream's random numbers, drawn in the order its particles are made, by every rule.

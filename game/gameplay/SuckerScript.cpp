@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
+#include "game/gameplay/ParticleEmitter.h"
 #include "game/gameplay/SoundSource.h"
 #include "game/gameplay/SuckerState.h"
 
@@ -22,14 +23,14 @@ void SuckerScript::Init(engine::Vector3 position, engine::Vector3 suckDirection,
 }
 
 void SuckerScript::Activate(float deltaTime, const std::vector<engine::GameObject*>& cubes) {
-    ResumeUpdate();  // in this frame still when its turn has not come
+    Wake();  // in this frame still when its turn has not come
     if (state) {
         state->Activate(deltaTime, cubes);
     }
 }
 
 void SuckerScript::TransitionToState(std::unique_ptr<SuckerState> next) {
-    ResumeUpdate();
+    Wake();
     pendingState = std::move(next);
 }
 
@@ -48,7 +49,7 @@ void SuckerScript::PlaySound(SoundEffect effect) {
         return;
     }
     soundMayPlay = true;
-    ResumeUpdate();  // its frame stops the sound again
+    Wake();  // its frame stops the sound again
     switch (effect) {
         case SoundEffect::SUCK:
             s->PlayOneShot(suckingSound);
@@ -84,7 +85,21 @@ void SuckerScript::Update() {
     }
     if (!pendingState && state && state->Resting() && !soundMayPlay) {
         PauseUpdate();
+        if (ParticleEmitter* e = Owner()->GetComponent<ParticleEmitter>()) {
+            e->Rest();
+        }
     }
+}
+
+void SuckerScript::Wake() {
+    ResumeUpdate();
+    if (ParticleEmitter* e = Owner()->GetComponent<ParticleEmitter>()) {
+        e->Wake();
+    }
+}
+
+void SuckerScript::OnEnable() {
+    Wake();
 }
 
 void SuckerScript::OnDestroy() {

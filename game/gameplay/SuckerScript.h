@@ -43,7 +43,10 @@ class SuckerScript : public engine::Component {
     const char* StateName() const;
 
     void Update() override;
+    void OnEnable() override;
     void OnDestroy() override;
+    // A resting sucker and its stream are back in the frame.
+    void Wake();
 
     std::unique_ptr<SuckerState> state;
     std::unique_ptr<SuckerState> pendingState;

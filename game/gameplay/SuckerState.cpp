@@ -168,6 +168,7 @@ void IdleSuckerState::CleanUpState() {
 void IdleSuckerState::UpdateParticlesForGraphicsQuality() {
     if (ParticleEmitter* ps = suckerParticleSystem.Get()) {
         ps->emissionEnabled = Allowed(Effect::IDLE_SUCKER_PARTICLES);
+        ps->Wake();  // a resting sucker's stream sees it
     }
 }
 

@@ -1,5 +1,6 @@
 // The play field's particle emitter: a stream that the particle system makes on its own while
-// the look holds gives the particles of one the emitter makes frame by frame.
+// the look holds, and one whose emitter rests meanwhile, give the particles of one the emitter
+// makes frame by frame.
 
 #include <gtest/gtest.h>
 
@@ -39,18 +40,26 @@ TEST(ParticleEmitterTest, AStreamHandedOverGivesTheParticlesOfOneMadeFrameByFram
         e->trails = true;
         e->maxParticles = 40;
     }
-    bool handedOver = false;
+    bool handedOver = false, rested = false;
     int checks = 0;
     for (int frame = 0; frame < 6000; ++frame) {
+        // `a` is told to rest whenever it may, and woken only when a setting changes or it is
+        // switched back on.
+        a->Rest();
+        bool changed = false;
         for (ParticleEmitter* e : {a, b}) {
-            // Sucking (a new look every frame of it, as a press sets it), resting again, the
-            // stream switched off, the emitter disabled, a Clear, another rate, a slower stream
-            // past the cap, the object switched off.
+            // Sucking (the look set every frame, as a press sets it), resting again, the stream
+            // switched off, the emitter disabled, a Clear, another rate, a slower stream past the
+            // cap, the object switched off.
             const bool sucking = frame >= 100 && frame < 160;
-            e->startSpeed = sucking ? -6.0f : -2.0f;
+            const float speed = sucking ? -6.0f : -2.0f;
+            changed = changed || e->startSpeed != speed;
+            e->startSpeed = speed;
             e->startLifetimeMultiplier = sucking ? 0.0f : 1.0f;
             e->startColor = sucking ? engine::Color{1, 1, 1, 1} : engine::Color{1, 1, 1, 0.66f};
-            e->emissionEnabled = frame < 300 || frame >= 350;
+            const bool on = frame < 300 || frame >= 350;
+            changed = changed || e->emissionEnabled != on;
+            e->emissionEnabled = on;
             if (frame == 400 || frame == 420) {
                 e->SetEnabled(frame == 420);
             }
@@ -59,19 +68,25 @@ TEST(ParticleEmitterTest, AStreamHandedOverGivesTheParticlesOfOneMadeFrameByFram
             }
             if (frame == 700) {
                 e->rateOverTime = 31.0f;
+                changed = true;
             }
             if (frame == 900) {
                 e->startLifetime = 3.0f;
+                changed = true;
             }
             if (frame == 1000 || frame == 1020) {
                 e->Owner()->SetActive(frame == 1020);
             }
+        }
+        if (changed) {
+            a->Wake();
         }
         if (frame == 500 || frame == 520) {
             engine::Time::SetTimeScale(frame == 500 ? 0.0f : 1.0f);
         }
         run.RunFrame(frame >= 1500 && frame < 1550 ? 1.0 / 30 : 1.0 / 60);
         handedOver = handedOver || sa->StreamsOnItsOwn();
+        rested = rested || (sa->StreamsOnItsOwn() && frame > 1100);
         EXPECT_FALSE(sb->StreamsOnItsOwn());
         if (frame % 97 == 0 || frame == 5999) {
             SCOPED_TRACE("frame " + std::to_string(frame));
@@ -89,6 +104,7 @@ TEST(ParticleEmitterTest, AStreamHandedOverGivesTheParticlesOfOneMadeFrameByFram
         }
     }
     EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(rested);
     EXPECT_GT(checks, 50);
     EXPECT_GT(sa->ParticleCount(), 0);
     // Off with its emitter: a stream handed over does not go on alone.
