@@ -1,10 +1,12 @@
 // A settled field of 120 unit blocks in 9 columns between a floor and two walls: the cost of
 // one physics step alone, and of one step plus the play field's per-block queries (four
-// one-unit neighbour probes and one support probe) through our physics layer.
+// one-unit neighbour probes and one support probe) through our physics layer; and the two
+// measured turn about in one run, for their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -103,6 +105,51 @@ void BM_QueriesOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QueriesOnly);
+
+// The two above in one run, in batches turn about, so that a loaded machine slows both alike:
+// `ratio` is the queries' time over the step's (the target is at most 0.5).
+void BM_QueriesOverStep(benchmark::State& state) {
+    Field field;
+    PhysicsWorld& world = Physics2D::World();
+    world.Step(Engine::FIXED_DELTA_TIME);
+    std::vector<Vector2> origins;
+    for (GameObject* b : field.blocks) {
+        origins.push_back(b->Position().XY());
+    }
+    std::vector<std::array<RayMemo, 5>> memos(origins.size());
+    std::array<RaycastHit2D, 20> hits{};
+    std::array<RaycastHit2D, 10> below{};
+    const Vector2 dirs[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+    using Clock = std::chrono::steady_clock;
+    constexpr int BATCH = 32;
+    Clock::duration queries{}, steps{};
+    int total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < BATCH; ++k) {
+            for (size_t i = 0; i < origins.size(); ++i) {
+                for (int d = 0; d < 4; ++d) {
+                    total += world.Raycast(origins[i], dirs[d], 1.0f, 1, hits, memos[i][d]);
+                }
+                total += world.Raycast(origins[i], {0, -1}, 0.75f, 1025, below, memos[i][4]);
+            }
+        }
+        const auto t1 = Clock::now();
+        for (int k = 0; k < BATCH; ++k) {
+            world.Step(Engine::FIXED_DELTA_TIME);
+        }
+        const auto t2 = Clock::now();
+        queries += t1 - t0;
+        steps += t2 - t1;
+    }
+    benchmark::DoNotOptimize(total);
+    const double n = static_cast<double>(state.iterations()) * BATCH;
+    state.counters["queries_ns"] = std::chrono::duration<double, std::nano>(queries).count() / n;
+    state.counters["step_ns"] = std::chrono::duration<double, std::nano>(steps).count() / n;
+    state.counters["ratio"] = std::chrono::duration<double>(queries).count() /
+                              std::chrono::duration<double>(steps).count();
+}
+BENCHMARK(BM_QueriesOverStep);
 
 // The same without the blocks' memos: every probe goes to the ray index.
 void BM_QueriesOnlyNoMemo(benchmark::State& state) {

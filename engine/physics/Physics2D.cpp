@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/RayIndex.h"
@@ -148,9 +149,9 @@ bool PhysicsWorld::WriteBack() {
     }
     awakeLastStep_.clear();
     size_t awakeMoving = 0;
-    for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
+    auto visit = [&](b2Body* body) {
         if (body->GetType() == b2_staticBody || !body->IsEnabled() || !body->IsAwake()) {
-            continue;
+            return;
         }
         awakeLastStep_.push_back(body);
         if (rays_->IsMoving(body)) {
@@ -160,6 +161,17 @@ bool PhysicsWorld::WriteBack() {
             rays_->MarkDirty();
         }
         writeBack(body);
+    };
+    // Our own list holds them side by side, in Box2D's order: each body is a load of its own,
+    // not the next link of a chain. A settled field's bodies are only looked at.
+    if (world_->GetBodyCount() == bodiesMade_) {
+        for (auto it = bodies_.rbegin(); it != bodies_.rend(); ++it) {
+            visit(*it);
+        }
+    } else {
+        for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
+            visit(body);
+        }
     }
     if (awakeMoving != rays_->MovingBodyCount()) {
         rays_->MarkDirty();  // a moving body left the world's motion: it joins the buckets
@@ -360,7 +372,15 @@ b2Body* PhysicsWorld::CreateStaticBody(Vector2 position, float angleDegrees) {
     def.type = b2_staticBody;
     def.position = ToB2(position);
     def.angle = angleDegrees * DEG_TO_RAD;
+    ++bodiesMade_;
     return world_->CreateBody(&def);
+}
+
+b2Body* PhysicsWorld::CreateBody(const b2BodyDef& def) {
+    b2Body* body = world_->CreateBody(&def);
+    bodies_.push_back(body);
+    ++bodiesMade_;
+    return body;
 }
 
 void PhysicsWorld::DestroyBody(b2Body* body) {
@@ -370,6 +390,10 @@ void PhysicsWorld::DestroyBody(b2Body* body) {
     WakeTouching(body);
     // Box2D may give the next body the same address: no list may still name this one.
     std::erase(awakeLastStep_, body);
+    if (auto it = std::find(bodies_.rbegin(), bodies_.rend(), body); it != bodies_.rend()) {
+        bodies_.erase(std::next(it).base());
+    }
+    --bodiesMade_;
     rays_->Forget(body);
     world_->DestroyBody(body);
 }

@@ -21,6 +21,7 @@
 
 class b2World;
 class b2Body;
+struct b2BodyDef;
 class b2Fixture;
 
 namespace engine {
@@ -125,8 +126,11 @@ class PhysicsWorld : public EngineModule {
                       std::span<Collider2D*> results);
     int OverlapPoint(Vector2 point, int32_t layerMask, std::span<Collider2D*> results);
 
-    // Internal: bodies and contacts.
+    // Internal: bodies and contacts. Bodies are made and destroyed here, so that the step can
+    // walk the bodies that may move from a list of its own (a body made straight in the Box2D
+    // world sends the step back to Box2D's list).
     b2Body* CreateStaticBody(Vector2 position, float angleDegrees);
+    b2Body* CreateBody(const b2BodyDef& def);
     void DestroyBody(b2Body* body);
     // Wakes every body touching this one (support may have gone).
     static void WakeTouching(b2Body* body);
@@ -162,6 +166,10 @@ class PhysicsWorld : public EngineModule {
     LiveRays liveRays_;
     std::unique_ptr<RayIndex> rays_;
     std::vector<b2Body*> awakeLastStep_;
+    // The bodies CreateBody made, oldest first (Box2D's own list is newest first), and how
+    // many bodies of either kind this world has made and not destroyed.
+    std::vector<b2Body*> bodies_;
+    int32_t bodiesMade_ = 0;
 };
 
 // Static access to the engine's physics world.

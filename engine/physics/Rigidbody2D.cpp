@@ -46,7 +46,7 @@ void Rigidbody2D::Awake() {
     def.angularDamping = angularDrag_;
     def.enabled = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-    body_ = Physics2D::World().World().CreateBody(&def);
+    body_ = Physics2D::World().CreateBody(def);
     // Colliders that woke before this body sit on static bodies of their own: move them here.
     RebuildColliders(go);
     ApplyMass();

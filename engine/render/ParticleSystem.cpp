@@ -99,10 +99,106 @@ void ParticleSystem::Emit(const ParticleEmitParams& params, int count) {
     if (main.simulationSpace == SimulationSpace::WORLD && Owner() != nullptr) {
         q.position = Owner()->TransformPoint(q.position);
     }
-    const int cap = std::max(0, main.maxParticles);
+    Deferred d;
+    d.kind = Deferred::PARTICLE;
+    d.cap = std::max(0, main.maxParticles);
+    d.particle = q;
     for (int i = 0; i < count; ++i) {
-        Defer({0, 0.0f, 0.0f, cap, q});
+        Defer(d);
     }
+}
+
+void ParticleSystem::EmitStreamFrame(const std::shared_ptr<Stream>& stream, float rate, float dt,
+                                     float debt) {
+    if (!stream || !(rate > 0.0f) || !(dt > 0.0f)) {
+        return;
+    }
+    const int cap = std::max(0, main.maxParticles);
+    if (main.simulationSpace == SimulationSpace::WORLD && Owner() != nullptr) {
+        // A world particle keeps where the system was when it was made: made now.
+        Deferred d;
+        d.kind = Deferred::PARTICLE;
+        d.cap = cap;
+        for (int n = StreamCount(debt, rate, dt); n > 0; --n) {
+            d.particle = stream->Make();
+            d.particle.age = 0.0f;
+            d.particle.lifetime = stream->Lifetime();
+            d.particle.position = Owner()->TransformPoint(d.particle.position);
+            Defer(d);
+        }
+        return;
+    }
+    float after = debt;
+    StreamCount(after, rate, dt);
+    if (!deferred_.empty()) {
+        // The frames before, each with its step, owed at their end what this one owes at its
+        // start: one run.
+        Deferred& last = deferred_.back();
+        if (last.kind == Deferred::STREAM && !last.open && last.stream == stream &&
+            last.rate == rate && last.emitDt == dt && last.cap == cap && last.debtAfter == debt) {
+            ++last.count;
+            last.open = true;
+            last.lastDebt = debt;
+            last.debtAfter = after;
+            return;
+        }
+    }
+    Deferred d;
+    d.kind = Deferred::STREAM;
+    d.open = true;
+    d.count = 1;
+    d.cap = cap;
+    d.stream = stream;
+    d.rate = rate;
+    d.emitDt = dt;
+    d.debt = debt;
+    d.lastDebt = debt;
+    d.debtAfter = after;
+    Defer(d);
+}
+
+void ParticleSystem::StreamOnItsOwn(const std::shared_ptr<Stream>& stream, float rate, float debt) {
+    ownStream_ = stream;
+    ownRate_ = rate;
+    ownDebt_ = debt;
+}
+
+float ParticleSystem::TakeBackStream() {
+    ownStream_.reset();
+    return ownDebt_;
+}
+
+void ParticleSystem::DeferStep(float dt, float gravity) {
+    if (deferred_.empty() || deferred_.back().kind != Deferred::STREAM || !deferred_.back().open) {
+        Deferred step;
+        step.count = 1;
+        step.dt = dt;
+        step.gravity = gravity;
+        Defer(step);
+        return;
+    }
+    // The step that closes the stream's last frame.
+    Deferred& last = deferred_.back();
+    if (last.count == 1 || (last.dt == dt && last.gravity == gravity)) {
+        last.dt = dt;
+        last.gravity = gravity;
+        last.open = false;
+        if (++deferredSteps_ >= MAX_DEFERRED) {
+            PlayDeferred();
+        }
+        return;
+    }
+    // The frames before it had steps of another kind: it goes on in a record of its own.
+    Deferred frame = last;
+    frame.count = 1;
+    frame.open = false;
+    frame.debt = last.lastDebt;
+    frame.dt = dt;
+    frame.gravity = gravity;
+    --last.count;
+    last.open = false;
+    last.debtAfter = last.lastDebt;
+    Defer(frame);
 }
 
 void ParticleSystem::Emit(int count) {
@@ -110,18 +206,39 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Clear() {
-    deferred_.clear();
-    deferredSteps_ = 0;
+    DropDeferred();
     particles_.clear();
     emitDebt_ = 0.0f;
 }
 
+ParticleSystem::~ParticleSystem() {
+    DropDeferred();
+}
+
+void ParticleSystem::DropDeferred() {
+    // A stream's particles would have drawn their numbers when emitted: they still do, so that
+    // the stream goes on with the particles it would have made.
+    for (const Deferred& d : deferred_) {
+        if (d.kind == Deferred::STREAM) {
+            float debt = d.debt;
+            for (uint32_t f = 0; f < d.count; ++f) {
+                for (int n = StreamCount(debt, d.rate, d.emitDt); n > 0; --n) {
+                    d.stream->Skip();
+                }
+            }
+        }
+    }
+    deferred_.clear();
+    deferredSteps_ = 0;
+}
+
 void ParticleSystem::Defer(const Deferred& d) {
-    deferredSteps_ += d.steps;
+    deferredSteps_ += StepsOf(d);
     // A step like the one before it only counts up.
-    if (d.steps > 0 && !deferred_.empty() && deferred_.back().steps > 0 &&
-        deferred_.back().dt == d.dt && deferred_.back().gravity == d.gravity) {
-        deferred_.back().steps += d.steps;
+    if (d.kind == Deferred::STEPS && !deferred_.empty() &&
+        deferred_.back().kind == Deferred::STEPS && deferred_.back().dt == d.dt &&
+        deferred_.back().gravity == d.gravity) {
+        deferred_.back().count += d.count;
     } else {
         deferred_.push_back(d);
     }
@@ -154,7 +271,7 @@ void ParticleSystem::PlayDeferred() const {
     bool sameSteps = true;
     float dt = 0.0f, gravity = 0.0f;
     for (const Deferred& d : deferred_) {
-        if (d.steps == 0) {
+        if (StepsOf(d) == 0) {
             continue;
         }
         if (steps == 0) {
@@ -163,22 +280,49 @@ void ParticleSystem::PlayDeferred() const {
         } else if (d.dt != dt || d.gravity != gravity) {
             sameSteps = false;
         }
-        steps += d.steps;
+        steps += StepsOf(d);
     }
     if (sameSteps && steps > 1) {
         PlaySameSteps(dt, gravity);
     } else {
         for (const Deferred& d : deferred_) {
-            for (uint32_t k = 0; k < d.steps; ++k) {
-                StepNow(d.dt, d.gravity);
-            }
-            if (d.steps == 0 && static_cast<int>(particles_.size()) < d.cap) {
-                particles_.push_back(d.particle);
+            switch (d.kind) {
+                case Deferred::STEPS:
+                    for (uint32_t k = 0; k < d.count; ++k) {
+                        StepNow(d.dt, d.gravity);
+                    }
+                    break;
+                case Deferred::PARTICLE:
+                    if (static_cast<int>(particles_.size()) < d.cap) {
+                        particles_.push_back(d.particle);
+                    }
+                    break;
+                case Deferred::STREAM:
+                    PlayStream(d);
+                    break;
             }
         }
     }
     deferred_.clear();
     deferredSteps_ = 0;
+}
+
+void ParticleSystem::PlayStream(const Deferred& d) const {
+    const float life = d.stream->Lifetime();
+    float debt = d.debt;
+    for (uint32_t f = 0; f < d.count; ++f) {
+        for (int n = StreamCount(debt, d.rate, d.emitDt); n > 0; --n) {
+            Particle q = d.stream->Make();
+            q.age = 0.0f;
+            q.lifetime = life;
+            if (static_cast<int>(particles_.size()) < d.cap) {
+                particles_.push_back(q);
+            }
+        }
+        if (f + 1 < d.count || !d.open) {
+            StepNow(d.dt, d.gravity);
+        }
+    }
 }
 
 void ParticleSystem::PlaySameSteps(float dt, float gravity) const {
@@ -219,27 +363,66 @@ void ParticleSystem::PlaySameSteps(float dt, float gravity) const {
     }
     size_t alive = particles_.size();
     size_t done = 0;  // steps played so far
+    auto step = [&] {
+        ++done;
+        alive -= dyingAt[done];
+    };
     for (const Deferred& d : deferred_) {
-        if (d.steps > 0) {
-            for (uint32_t k = 0; k < d.steps; ++k) {
-                ++done;
-                alive -= dyingAt[done];
+        switch (d.kind) {
+            case Deferred::STEPS:
+                for (uint32_t k = 0; k < d.count; ++k) {
+                    step();
+                }
+                break;
+            case Deferred::PARTICLE: {
+                if (alive >= static_cast<size_t>(d.cap)) {
+                    break;  // the cap, as it stood when the particle was emitted
+                }
+                ++alive;
+                const size_t left = total - done;
+                // The first step whose age reaches the lifetime ends it.
+                auto end = ages.begin() + static_cast<std::ptrdiff_t>(left) + 1;
+                auto at = std::lower_bound(ages.begin() + 1, end, d.particle.lifetime);
+                if (at != end) {
+                    ++dyingAt[done + static_cast<size_t>(at - ages.begin())];
+                } else {
+                    survivors.push_back({d.particle, static_cast<uint32_t>(left)});
+                    survivors.back().q.age = ages[left];
+                }
+                break;
             }
-            continue;
-        }
-        if (alive >= static_cast<size_t>(d.cap)) {
-            continue;  // the cap, as it stood when the particle was emitted
-        }
-        ++alive;
-        const size_t left = total - done;
-        // The first step whose age reaches the lifetime ends it.
-        auto end = ages.begin() + static_cast<std::ptrdiff_t>(left) + 1;
-        auto at = std::lower_bound(ages.begin() + 1, end, d.particle.lifetime);
-        if (at != end) {
-            ++dyingAt[done + static_cast<size_t>(at - ages.begin())];
-        } else {
-            survivors.push_back({d.particle, static_cast<uint32_t>(left)});
-            survivors.back().q.age = ages[left];
+            case Deferred::STREAM: {
+                // Every particle of the stream lives as long: it dies this many steps after its
+                // birth (past the end: total + 1).
+                const float life = d.stream->Lifetime();
+                const size_t dies = static_cast<size_t>(
+                    std::lower_bound(ages.begin() + 1, ages.end(), life) - ages.begin());
+                float debt = d.debt;
+                for (uint32_t f = 0; f < d.count; ++f) {
+                    for (int n = StreamCount(debt, d.rate, d.emitDt); n > 0; --n) {
+                        // One never seen only draws its random numbers.
+                        if (alive >= static_cast<size_t>(d.cap)) {
+                            d.stream->Skip();
+                            continue;
+                        }
+                        ++alive;
+                        const size_t left = total - done;
+                        if (dies <= left) {
+                            ++dyingAt[done + dies];
+                            d.stream->Skip();
+                            continue;
+                        }
+                        Particle q = d.stream->Make();
+                        q.lifetime = life;
+                        q.age = ages[left];
+                        survivors.push_back({q, static_cast<uint32_t>(left)});
+                    }
+                    if (f + 1 < d.count || !d.open) {
+                        step();
+                    }
+                }
+                break;
+            }
         }
     }
     particles_.clear();
@@ -266,9 +449,18 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Update() {
+    if (!ownStream_ && particles_.empty() && deferred_.empty() &&
+        !(emission.enabled && emission.rateOverTime > 0.0f)) {
+        return;  // idle: a step changes nothing
+    }
     const float dt = Time::DeltaTime();
     if (!(dt > 0.0f)) {
         return;
+    }
+    if (ownStream_) {
+        const float owed = ownDebt_;
+        StreamCount(ownDebt_, ownRate_, dt);
+        EmitStreamFrame(ownStream_, ownRate_, dt, owed);
     }
     if (emission.enabled && emission.rateOverTime > 0.0f) {
         Simulate(dt);  // its own emission draws random numbers against the count
@@ -277,7 +469,7 @@ void ParticleSystem::Update() {
     if (particles_.empty() && deferred_.empty()) {
         return;  // idle: a step changes nothing
     }
-    Defer({1, dt, -9.81f * main.gravityModifier * dt, 0, {}});
+    DeferStep(dt, -9.81f * main.gravityModifier * dt);
 }
 
 void ParticleSystem::Submit(DrawList& list, const RenderContext& ctx) {

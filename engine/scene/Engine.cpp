@@ -101,7 +101,7 @@ void Engine::RunFrame(double realDeltaSeconds) {
 
     RunStarts();
     ++updatePhases_;
-    CallPhase(updateList_, CALLBACK_UPDATE, &updatePausedSince_, &updateIdle_);
+    CallPhase(updateList_, CALLBACK_UPDATE, &updatePausedSince_, &updateIdle_, &updateRunnable_);
     ResumeRoutines(false);
     CallPhase(lateList_, CALLBACK_LATE_UPDATE);
 
@@ -136,7 +136,7 @@ void Engine::RunFixedSteps() {
         ++steps;
         inFixedStep = true;
         RunStarts();
-        CallPhase(fixedList_, CALLBACK_FIXED_UPDATE, &fixedPaused_);
+        CallPhase(fixedList_, CALLBACK_FIXED_UPDATE, &fixedPaused_, nullptr, &fixedRunnable_);
         for (EngineModule* m : moduleOrder_) {
             m->OnFixedStep(FIXED_DELTA_TIME);
         }
@@ -153,12 +153,14 @@ void Engine::RegisterComponent(Component* c) {
         c->fixedSlot_ = static_cast<uint32_t>(fixedList_.size());
         fixedList_.push_back(c);
         fixedPaused_.push_back(0);
+        fixedRunnable_.Changed(true);
     }
     if (c->callbackMask_ & CALLBACK_UPDATE) {
         c->updateSlot_ = static_cast<uint32_t>(updateList_.size());
         updateList_.push_back(c);
         updatePausedSince_.push_back(0);
         updateIdle_.push_back(1);  // not started yet
+        updateRunnable_.Changed(false);
     }
     if (c->callbackMask_ & CALLBACK_LATE_UPDATE) {
         lateList_.push_back(c);
@@ -246,18 +248,18 @@ void Engine::RunStarts() {
 
 template <typename Flag>
 void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag, const std::vector<Flag>* paused,
-                       const std::vector<uint8_t>* idle) {
-    // Components added during the phase wait for the next one (they have not started yet).
-    size_t count = list.size();
-    phaseList_ = &list;
-    for (size_t i = 0; i < count; ++i) {
-        if ((paused != nullptr && (*paused)[i] != 0) || (idle != nullptr && (*idle)[i] != 0)) {
-            continue;  // read apart from the component, which stays out of the cache
+                       const std::vector<uint8_t>* idle, Runnable* runnable) {
+    auto skipped = [&](size_t i) {
+        return (paused != nullptr && (*paused)[i] != 0) || (idle != nullptr && (*idle)[i] != 0);
+    };
+    auto call = [&](size_t i) {
+        if (skipped(i)) {
+            return;  // read apart from the component, which stays out of the cache
         }
         phaseIndex_ = i;
         Component* c = list[i];
         if (c == nullptr || !c->started_ || !c->enabledCalled_ || c->destroyed_) {
-            continue;
+            return;
         }
         switch (flag) {
             case CALLBACK_FIXED_UPDATE:
@@ -270,6 +272,37 @@ void Engine::CallPhase(std::vector<Component*>& list, uint8_t flag, const std::v
                 c->LateUpdate();
                 break;
         }
+    };
+    // Components added during the phase wait for the next one (they have not started yet).
+    const size_t count = list.size();
+    phaseList_ = &list;
+    size_t next = 0;  // the first entry the phase has not passed
+    if (runnable != nullptr) {
+        if (runnable->stale) {
+            runnable->slots.clear();
+            for (size_t i = 0; i < count; ++i) {
+                if (!skipped(i)) {
+                    runnable->slots.push_back(static_cast<uint32_t>(i));
+                }
+            }
+            runnable->stale = false;
+        }
+        runnable->cameBack = false;
+        next = count;
+        for (size_t k = 0; k < runnable->slots.size(); ++k) {
+            const size_t i = runnable->slots[k];
+            if (i >= count) {
+                break;
+            }
+            call(i);
+            if (runnable->cameBack) {
+                next = i + 1;  // the rest of the phase looks at every entry
+                break;
+            }
+        }
+    }
+    for (size_t i = next; i < count; ++i) {
+        call(i);
     }
     phaseList_ = nullptr;
 }
@@ -280,12 +313,17 @@ void Engine::RefreshUpdateIdle(Component* c) {
         updateList_[slot] != c) {
         return;
     }
-    updateIdle_[slot] = c->started_ && c->enabledCalled_ && !c->destroyed_ ? 0 : 1;
+    const uint8_t idle = c->started_ && c->enabledCalled_ && !c->destroyed_ ? 0 : 1;
+    if (updateIdle_[slot] != idle) {
+        updateIdle_[slot] = idle;
+        updateRunnable_.Changed(idle == 0);
+    }
 }
 
 void Engine::PauseUpdate(uint32_t slot) {
     if (slot < updatePausedSince_.size()) {
         updatePausedSince_[slot] = 1 + updatePhases_;
+        updateRunnable_.Changed(false);
     }
 }
 
@@ -295,6 +333,7 @@ uint32_t Engine::ResumeUpdate(uint32_t slot) {
     }
     uint64_t pausedIn = updatePausedSince_[slot] - 1;  // its own call of that phase was made
     updatePausedSince_[slot] = 0;
+    updateRunnable_.Changed(true);
     // Called again in the running phase when its turn is still to come.
     bool comesThisPhase = phaseList_ == &updateList_ && slot > phaseIndex_;
     uint64_t missed = updatePhases_ - pausedIn - (comesThisPhase ? 1 : 0);
@@ -583,6 +622,8 @@ void Engine::CompactLists() {
         flags.resize(out);
     };
     closeUp(fixedList_, fixedPaused_, &Component::fixedSlot_);
+    fixedRunnable_.Changed(false);
+    updateRunnable_.Changed(false);
     closeUp(updateList_, updatePausedSince_, &Component::updateSlot_);
     // Still beside the list it was closed up with: the slots are the components' new places.
     updateIdle_.resize(updateList_.size());

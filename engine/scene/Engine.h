@@ -137,8 +137,9 @@ class Engine {
     void RegisterComponent(Component* c);
     // Internal: see Component::PauseFixedUpdateUntilWoken.
     void SetFixedPaused(uint32_t slot, bool paused) {
-        if (slot < fixedPaused_.size()) {
+        if (slot < fixedPaused_.size() && (fixedPaused_[slot] != 0) != paused) {
             fixedPaused_[slot] = paused ? 1 : 0;
+            fixedRunnable_.Changed(!paused);
         }
     }
     // Internal: see Component::PauseUpdate and ResumeUpdate.
@@ -189,9 +190,22 @@ class Engine {
 
     void RunStarts();
     void RunFixedSteps();
+    // The entries of a list that a phase calls: those neither paused nor idle, in list order,
+    // found again only after a flag has changed. A settled field's phases then pass over their
+    // paused blocks and hidden views without a branch each. An entry that comes back during a
+    // phase sends the rest of that phase to every entry, so that it is still called in its turn.
+    struct Runnable {
+        std::vector<uint32_t> slots;
+        bool stale = true;
+        bool cameBack = false;  // during the phase
+        void Changed(bool back) {
+            stale = true;
+            cameBack = cameBack || back;
+        }
+    };
     template <typename Flag>
     void CallPhase(std::vector<Component*>& list, uint8_t flag, const std::vector<Flag>* paused,
-                   const std::vector<uint8_t>* idle = nullptr);
+                   const std::vector<uint8_t>* idle = nullptr, Runnable* runnable = nullptr);
     void CallPhase(std::vector<Component*>& list, uint8_t flag) {
         CallPhase<uint8_t>(list, flag, nullptr);
     }
@@ -235,6 +249,7 @@ class Engine {
     // destroyed), so that the phase passes it without reading the component: the hidden views
     // and buttons of a level scene are dozens of cache lines a frame otherwise.
     std::vector<uint8_t> updateIdle_;
+    Runnable fixedRunnable_, updateRunnable_;
     uint64_t updatePhases_ = 0;                           // Update phases begun
     const std::vector<Component*>* phaseList_ = nullptr;  // the list being called, and where
     size_t phaseIndex_ = 0;

@@ -1,6 +1,7 @@
 #include "game/gameplay/ParticleEmitter.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
@@ -30,9 +31,12 @@ engine::ParticleSystem* ParticleEmitter::System() {
         return s;
     }
     engine::ParticleSystem* s = Owner()->GetComponent<engine::ParticleSystem>();
+    addedSystem_ = s == nullptr;
     if (s == nullptr) {
         s = &Owner()->AddComponent<engine::ParticleSystem>();
     }
+    pushed_.reset();  // a new system has none of the settings yet
+    handedOver_ = false;
     s->emission.enabled = false;  // the stream is emitted from here
     system_ = s;
     return s;
@@ -69,6 +73,7 @@ void ParticleEmitter::Emit(const EmitParams& params, int count) {
     s->sortingOrder = sortingOrder;
     s->trails.enabled = trails;
     s->trails.color = trailColor;
+    PushLooks(*s);
     engine::ParticleEmitParams p;
     // An emission without a position starts at the emitter's mouth.
     p.position = params.position.value_or(shapePosition);
@@ -79,61 +84,159 @@ void ParticleEmitter::Emit(const EmitParams& params, int count) {
     s->Emit(p, count);
 }
 
-void ParticleEmitter::Stream(int count) {
-    engine::ParticleSystem* s = System();
-    const float speed = startSpeed;
-    float life = startLifetime * startLifetimeMultiplier;
-    if (life <= 0.0f && speed != 0.0f) {
+// A particle of the stream, born across the mouth and angled with its place across (as a
+// cone's rays are), flowing towards the mouth when the speed is negative (born out in the cone).
+class ParticleEmitter::StreamRule : public engine::ParticleSystem::Stream {
+  public:
+    StreamRule(const StreamLook& look, std::shared_ptr<engine::XorShift128> random)
+        : look(look),
+          random_(std::move(random)),
+          reach_(std::abs(look.speed) * look.life),
+          acrossMouth_(Rotate({0, 1, 0}, look.rotation)) {}
+    float Lifetime() const override { return look.life; }
+    engine::ParticleSystem::Particle Make() override {
+        engine::ParticleSystem::Particle q;
+        const float u = random_->Range(-1.0f, 1.0f);
+        const engine::Vector3 dir = Rotate({1, 0, 0}, look.rotation + look.coneAngle * u);
+        const engine::Vector3 across = acrossMouth_ * (look.coneRadius * u);
+        const engine::Vector3 mouth = look.mouth + across;
+        q.position = look.speed < 0.0f ? mouth + dir * reach_ : mouth;
+        q.velocity = dir * look.speed;
+        q.lifetime = look.life;
+        q.color = look.color;
+        q.startSize = look.startSize * random_->Range(0.6f, 1.0f);
+        return q;
+    }
+    void Skip() override {
+        random_->Next();
+        random_->Next();
+    }
+    const StreamLook look;
+
+  private:
+    std::shared_ptr<engine::XorShift128> random_;
+    const float reach_;
+    const engine::Vector3 acrossMouth_;
+};
+
+ParticleEmitter::StreamLook ParticleEmitter::CurrentLook() const {
+    StreamLook look;
+    look.speed = startSpeed;
+    look.life = startLifetime * startLifetimeMultiplier;
+    if (look.life <= 0.0f && look.speed != 0.0f) {
         // Sucking: from where the resting stream starts, at the sucking speed.
-        life = startLifetime * 2.0f / std::abs(speed);
+        look.life = startLifetime * 2.0f / std::abs(look.speed);
     }
-    if (life <= 0.0f) {
-        return;
+    look.rotation = shapeRotation.z;
+    look.coneAngle = coneAngle;
+    look.coneRadius = coneRadius;
+    look.startSize = startSize;
+    look.mouth = shapePosition;
+    look.color = Lift(startColor, colorBoost);
+    return look;
+}
+
+bool ParticleEmitter::LooksPushed() const {
+    return pushed_ && pushed_->trails == trails && pushed_->trailColor == trailColor &&
+           pushed_->sprite == sprite && pushed_->additive == additive &&
+           pushed_->sortingOrder == sortingOrder && pushed_->sizeOverLifetime == sizeOverLifetime &&
+           pushed_->alphaOverLifetime == alphaOverLifetime && pushed_->maxParticles == maxParticles;
+}
+
+void ParticleEmitter::PushLooks(engine::ParticleSystem& s) {
+    s.trails.enabled = trails;
+    s.trails.color = trailColor;
+    if (s.sprite != sprite) {
+        s.sprite = sprite;  // a shared pointer's copy counts atomically: only when it changes
     }
-    const float reach = std::abs(speed) * life;
-    // The same for every particle of the call.
-    const engine::Vector3 acrossMouth = Rotate({0, 1, 0}, shapeRotation.z);
-    const engine::Color color = Lift(startColor, colorBoost);
-    for (int i = 0; i < count; ++i) {
-        // Across the mouth, and angled with the place across (as a cone's rays are).
-        float u = random_.Range(-1.0f, 1.0f);
-        engine::Vector3 dir = Rotate({1, 0, 0}, shapeRotation.z + coneAngle * u);
-        engine::Vector3 across = acrossMouth * (coneRadius * u);
-        engine::ParticleEmitParams p;
-        engine::Vector3 mouth = shapePosition + across;
-        // Towards the mouth when the speed is negative: born out in the cone.
-        p.position = speed < 0.0f ? mouth + dir * reach : mouth;
-        p.velocity = dir * speed;
-        p.startLifetime = life;
-        p.startColor = color;
-        p.startSize = startSize * random_.Range(0.6f, 1.0f);
-        s->Emit(p, 1);
+    s.additive = additive;
+    s.sortingOrder = sortingOrder;
+    s.sizeOverLifetime = sizeOverLifetime;
+    s.alphaOverLifetime = alphaOverLifetime;
+    s.main.maxParticles = maxParticles;
+    if (!pushed_ || pushed_->sprite != sprite) {
+        pushed_.emplace(Pushed{trails, trailColor, sprite, additive, sortingOrder, sizeOverLifetime,
+                               alphaOverLifetime, maxParticles});
+    } else {
+        pushed_->trails = trails;
+        pushed_->trailColor = trailColor;
+        pushed_->additive = additive;
+        pushed_->sortingOrder = sortingOrder;
+        pushed_->sizeOverLifetime = sizeOverLifetime;
+        pushed_->alphaOverLifetime = alphaOverLifetime;
+        pushed_->maxParticles = maxParticles;
     }
 }
 
-void ParticleEmitter::Update() {
-    engine::ParticleSystem* s = System();
-    s->trails.enabled = trails;
-    s->trails.color = trailColor;
-    if (s->sprite != sprite) {
-        s->sprite = sprite;  // a shared pointer's copy counts atomically: not every frame
+void ParticleEmitter::TakeBackStream() {
+    if (!handedOver_) {
+        return;
     }
-    s->additive = additive;
-    s->sortingOrder = sortingOrder;
-    s->sizeOverLifetime = sizeOverLifetime;
-    s->alphaOverLifetime = alphaOverLifetime;
-    s->main.maxParticles = maxParticles;
-    if (!emissionEnabled || rateOverTime <= 0.0f) {
+    handedOver_ = false;
+    if (engine::ParticleSystem* s = system_.Get(); s != nullptr && s->StreamsOnItsOwn()) {
+        debt_ = s->TakeBackStream();
+    }
+}
+
+void ParticleEmitter::Rest() {
+    rest_ = true;
+}
+
+void ParticleEmitter::Wake() {
+    rest_ = false;
+    ResumeUpdate();
+}
+
+void ParticleEmitter::OnEnable() {
+    Wake();  // enabled again: its stream starts again in its own frame
+}
+
+void ParticleEmitter::OnDisable() {
+    TakeBackStream();  // no stream goes on without its emitter
+}
+
+void ParticleEmitter::Update() {
+    const bool streaming = emissionEnabled && rateOverTime > 0.0f;
+    // The system makes the frames of a stream whose look holds.
+    if (handedOver_ && streaming && rateOverTime == handedRate_ && LooksPushed() &&
+        rule_->look == CurrentLook()) {
+        if (rest_) {
+            PauseUpdate();
+        }
+        return;
+    }
+    if (!streaming && !handedOver_ && LooksPushed()) {
+        debt_ = 0.0f;
+        return;  // no stream, and the system has the settings
+    }
+    engine::ParticleSystem* s = System();
+    if (!LooksPushed()) {
+        PushLooks(*s);
+    }
+    TakeBackStream();
+    if (!streaming) {
         debt_ = 0.0f;
         return;
     }
     // Scaled time: the stream stands still while the game is paused.
-    debt_ += rateOverTime * engine::Time::DeltaTime();
-    int n = static_cast<int>(debt_);
-    debt_ -= static_cast<float>(n);
-    if (n > 0) {
-        Stream(n);
+    const float dt = engine::Time::DeltaTime();
+    const float owed = debt_;
+    engine::ParticleSystem::StreamCount(debt_, rateOverTime, dt);
+    const StreamLook look = CurrentLook();
+    if (!(look.life > 0.0f)) {
+        return;  // a particle with no life is never seen
     }
+    if (rule_ && rule_->look == look && addedSystem_ && s->IsActiveAndEnabled()) {
+        // The look held since the last frame: from this frame on the system makes the frames.
+        s->StreamOnItsOwn(rule_, rateOverTime, owed);
+        handedOver_ = true;
+        handedRate_ = rateOverTime;
+        return;
+    }
+    if (!rule_ || !(rule_->look == look)) {
+        rule_ = std::make_shared<StreamRule>(look, random_);
+    }
+    s->EmitStreamFrame(rule_, rateOverTime, dt, owed);
 }
 
 }  // namespace pigmora

@@ -2,6 +2,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
+#include "game/gameplay/ParticleEmitter.h"
 #include "game/gameplay/SoundSource.h"
 #include "game/gameplay/SuckerState.h"
 
@@ -22,12 +23,14 @@ void SuckerScript::Init(engine::Vector3 position, engine::Vector3 suckDirection,
 }
 
 void SuckerScript::Activate(float deltaTime, const std::vector<engine::GameObject*>& cubes) {
+    Wake();  // in this frame still when its turn has not come
     if (state) {
         state->Activate(deltaTime, cubes);
     }
 }
 
 void SuckerScript::TransitionToState(std::unique_ptr<SuckerState> next) {
+    Wake();
     pendingState = std::move(next);
 }
 
@@ -46,6 +49,7 @@ void SuckerScript::PlaySound(SoundEffect effect) {
         return;
     }
     soundMayPlay = true;
+    Wake();  // its frame stops the sound again
     switch (effect) {
         case SoundEffect::SUCK:
             s->PlayOneShot(suckingSound);
@@ -79,6 +83,23 @@ void SuckerScript::Update() {
         state = std::move(pendingState);
         state->InitState();
     }
+    if (!pendingState && state && state->Resting() && !soundMayPlay) {
+        PauseUpdate();
+        if (ParticleEmitter* e = Owner()->GetComponent<ParticleEmitter>()) {
+            e->Rest();
+        }
+    }
+}
+
+void SuckerScript::Wake() {
+    ResumeUpdate();
+    if (ParticleEmitter* e = Owner()->GetComponent<ParticleEmitter>()) {
+        e->Wake();
+    }
+}
+
+void SuckerScript::OnEnable() {
+    Wake();
 }
 
 void SuckerScript::OnDestroy() {

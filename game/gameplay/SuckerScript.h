@@ -1,6 +1,8 @@
 #pragma once
 // A sucker: the player's tool on the wall of the field. Touches are routed to it by the level
-// play controller; its behaviour lives in its current state.
+// play controller; its behaviour lives in its current state. A resting sucker (idle, not pulling,
+// silent) is passed by in the frame until it is pressed, changes state or plays a sound: the
+// suckers of a settled field cost nothing per frame.
 
 #include <memory>
 #include <vector>
@@ -41,7 +43,10 @@ class SuckerScript : public engine::Component {
     const char* StateName() const;
 
     void Update() override;
+    void OnEnable() override;
     void OnDestroy() override;
+    // A resting sucker and its stream are back in the frame.
+    void Wake();
 
     std::unique_ptr<SuckerState> state;
     std::unique_ptr<SuckerState> pendingState;

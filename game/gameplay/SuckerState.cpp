@@ -132,6 +132,7 @@ void IdleSuckerState::Activate(float deltaTime, const std::vector<engine::GameOb
 }
 
 void IdleSuckerState::Update(float time) {
+    rested = !isSucking;
     SuckerScript* sucker = Sucker();
     if (!noSound && sucker != nullptr) {
         if (!isSucking) {
@@ -167,6 +168,7 @@ void IdleSuckerState::CleanUpState() {
 void IdleSuckerState::UpdateParticlesForGraphicsQuality() {
     if (ParticleEmitter* ps = suckerParticleSystem.Get()) {
         ps->emissionEnabled = Allowed(Effect::IDLE_SUCKER_PARTICLES);
+        ps->Wake();  // a resting sucker's stream sees it
     }
 }
 

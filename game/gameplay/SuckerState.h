@@ -31,6 +31,8 @@ class SuckerState {
     virtual void InitState() = 0;
     virtual void CleanUpState() = 0;
     virtual bool HasBlock() const = 0;
+    // Its frames change nothing until the sucker is pressed, changes state or plays a sound.
+    virtual bool Resting() const { return false; }
 
     SuckerRenderer* GetRenderer();
     // One particle through the sucker's own system, unless the game is (nearly) paused.
@@ -64,6 +66,8 @@ class IdleSuckerState : public SuckerState {
     void InitState() override;
     void CleanUpState() override;
     bool HasBlock() const override { return false; }
+    // Its last frame found it not pulling: the resting look set, the sound stopped.
+    bool Resting() const override { return rested; }
     void UpdateParticlesForGraphicsQuality();
 
     float soundEffectSpacingTime = 6.0f;
@@ -73,6 +77,7 @@ class IdleSuckerState : public SuckerState {
 
   private:
     bool subscribed = false;
+    bool rested = false;
 };
 
 class HoldingBlockSuckerState : public SuckerState {

@@ -59,12 +59,17 @@ void LevelUiController::SetupLevelUi(const std::string&) {
 void LevelUiController::SetupWinConditions(engine::GameObject* container, bool inLevel) {
     ObjectHelpers::ClearAllChildrenFromObject(container);
     winConditionDisplays.clear();
+    displayInterfaces.clear();
     if (container == nullptr || !Globals::currentLevel) {
         return;
     }
     WinConditionRows::Build(container, *Globals::currentLevel,
                             {matchWinConditionTemplate, scoreWinConditionTemplate, nullptr},
                             inLevel, &winConditionDisplays);
+    displayInterfaces.clear();
+    for (const auto& handle : winConditionDisplays) {
+        displayInterfaces.push_back(dynamic_cast<IWinConditionDisplay*>(handle.Get()));
+    }
     WinConditionRows::LineUp(container, DISPLAY_SPACING);
 }
 
@@ -86,9 +91,9 @@ void LevelUiController::OnTimeChange(int timeValue) {
 
 template <typename F>
 void LevelUiController::ForEachDisplay(F visit) const {
-    for (const auto& handle : winConditionDisplays) {
-        if (auto* display = dynamic_cast<IWinConditionDisplay*>(handle.Get())) {
-            visit(*display);
+    for (size_t i = 0; i < winConditionDisplays.size() && i < displayInterfaces.size(); ++i) {
+        if (winConditionDisplays[i].Get() != nullptr && displayInterfaces[i] != nullptr) {
+            visit(*displayInterfaces[i]);
         }
     }
 }

@@ -30,6 +30,9 @@ class LevelUiController : public engine::Component {
     engine::Handle<engine::UIText> levelName;
     // The displays of the latest build, in build order.
     std::vector<engine::Handle<engine::Component>> winConditionDisplays;
+    // Each one's display interface, found once when built: the cross-cast is a search of the
+    // type's bases, and the displays are visited every frame.
+    std::vector<IWinConditionDisplay*> displayInterfaces;
     int lastTime = 0;
 
     void Start() override;

@@ -279,6 +279,60 @@ TEST_F(PhysicsTest, ABodyRemovedFromUnderAStackLetsItFall) {
     EXPECT_LT(upper->Position().y, restY - 0.5f);
 }
 
+// Every object with a moving body is where its body is after each step: bodies asleep and woken
+// by a contact (a box dropped on a resting one), made and destroyed between steps (from the
+// middle of the world's list), and with a body made straight in the Box2D world beside ours.
+TEST_F(PhysicsTest, ObjectsFollowTheirBodiesThroughWakingMakingAndDestroying) {
+    Box("Floor", {0, -1}, {20, 1}, false);
+    std::vector<GameObject*> boxes;
+    for (float x : {-3.0f, 0.0f, 3.0f}) {
+        boxes.push_back(Box("Resting", {x, 0}, {1, 1}, true));
+    }
+    auto following = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (GameObject* go : boxes) {
+            b2Body* body = go->GetComponent<Rigidbody2D>()->Body();
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(go->Position().x, body->GetPosition().x) << go->Name();
+            EXPECT_EQ(go->Position().y, body->GetPosition().y) << go->Name();
+        }
+    };
+    Steps(200);
+    ASSERT_FALSE(boxes[1]->GetComponent<Rigidbody2D>()->IsAwake());
+    following("settled");
+    GameObject* dropped = Box("Dropped", {0.3f, 3}, {1, 1}, true);
+    boxes.push_back(dropped);
+    bool woken = false;
+    for (int i = 0; i < 120; ++i) {
+        Steps(1);
+        woken = woken || boxes[1]->GetComponent<Rigidbody2D>()->IsAwake();
+        following("a box dropped on a resting one");
+    }
+    EXPECT_TRUE(woken);
+    GameObject* middle = boxes[1];
+    boxes.erase(boxes.begin() + 1);
+    Destroy(middle);
+    engine.RunFrame(FRAME);
+    for (GameObject* go : boxes) {
+        go->GetComponent<Rigidbody2D>()->SetVelocity({0, 4});  // all of them moving again
+    }
+    for (int i = 0; i < 60; ++i) {
+        Steps(1);
+        following("the middle one destroyed");
+    }
+    b2BodyDef raw;
+    raw.type = b2_dynamicBody;
+    raw.position.Set(8, 2);
+    b2Body* stranger = Physics2D::World().World().CreateBody(&raw);
+    boxes.push_back(Box("After it", {-6, 2}, {1, 1}, true));
+    for (int i = 0; i < 60; ++i) {
+        Steps(1);
+        following("beside a body made straight in Box2D");
+    }
+    EXPECT_LT(boxes.back()->Position().y, 1.0f);  // it fell, and its object with it
+    Physics2D::World().World().DestroyBody(stranger);
+}
+
 // The ray index must answer exactly what Box2D's own ray cast and point test would: random
 // boxes (some rotated, some moved after the index was built) and random rays, compared.
 TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {

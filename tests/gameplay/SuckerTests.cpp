@@ -9,6 +9,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Input.h"
 #include "game/gameplay/BasicLevelSpawn.h"
+#include "game/gameplay/ParticleEmitter.h"
 #include "game/gameplay/SoundSource.h"
 #include "game/gameplay/SuckerRenderer.h"
 #include "game/gameplay/SuckerState.h"
@@ -144,7 +145,7 @@ TEST_F(PlayFieldTest, APressPullsMovingBlocksInTheConeAndTakesOneWithinReach) {
 }
 
 // The suck sound plays while a sucker is pressed and stops in the first frame it is not, each
-// time it is pressed again.
+// time it is pressed again after resting; the stream's look goes with it.
 TEST_F(PlayFieldTest, TheSuckSoundStopsOnceTheSuckerIsLetGo) {
     Load(LevelJsonWith("[]"));
     Start();
@@ -171,6 +172,8 @@ TEST_F(PlayFieldTest, TheSuckSoundStopsOnceTheSuckerIsLetGo) {
     ASSERT_TRUE(clip) << clip.GetError().message;
     sucker->suckingSound.clip = clip.Value();
     const engine::AudioModule& mixer = engine::AudioModule::Get();
+    const ParticleEmitter* stream = sucker->Owner()->GetComponent<ParticleEmitter>();
+    ASSERT_NE(stream, nullptr);
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
         const size_t others = mixer.VoiceCount();  // the music's
@@ -178,8 +181,10 @@ TEST_F(PlayFieldTest, TheSuckSoundStopsOnceTheSuckerIsLetGo) {
         Frames(1);
         EXPECT_EQ(sucker->Owner()->GetComponent<SoundSource>()->lastPlayed, "suckingSound");
         EXPECT_EQ(mixer.VoiceCount(), others + 1);
-        Frames(1);  // not pressed in this frame
+        EXPECT_EQ(stream->startSpeed, -6.0f);  // the sucking look
+        Frames(1);                             // not pressed in this frame
         EXPECT_EQ(mixer.VoiceCount(), others);
+        EXPECT_EQ(stream->startSpeed, -2.0f);  // resting again
         Frames(10);
         EXPECT_EQ(mixer.VoiceCount(), others);
         // The next press is more than the suck sound's spacing later.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -221,4 +227,136 @@ TEST_F(ParticleTest, AKeptEmissionMeetsTheCapAsItStoodAndClearDropsKeptWork) {
     system->Clear();
     engine.RunFrame(1.0 / 60);
     EXPECT_EQ(system->ParticleCount(), 0);
+}
+
+namespace {
+// A stream's rule of the test's own: a ring of particles leaving outwards, each drawing two
+// random numbers.
+class RingStream : public ParticleSystem::Stream {
+  public:
+    RingStream(std::shared_ptr<XorShift128> random, float life, float speed)
+        : random_(std::move(random)), life_(life), speed_(speed) {}
+    float Lifetime() const override { return life_; }
+    ParticleSystem::Particle Make() override {
+        ParticleSystem::Particle q;
+        const float a = random_->Range(0.0f, 6.28f);
+        q.position = Vector3{std::cos(a) * 0.2f, std::sin(a) * 0.2f, 0};
+        q.velocity = Vector3{std::cos(a) * speed_, std::sin(a) * speed_, 0};
+        q.lifetime = life_;
+        q.startSize = random_->Range(0.1f, 0.3f);
+        q.color = Color{1, 0.5f, 0.25f, 1};
+        return q;
+    }
+    void Skip() override {
+        random_->Next();
+        random_->Next();
+    }
+
+  private:
+    std::shared_ptr<XorShift128> random_;
+    float life_, speed_;
+};
+}  // namespace
+
+// A kept stream, read now and then or every frame, holds the particles of the same stream
+// emitted one by one as each frame makes them: through the cap, a change of look, a pause,
+// frames of another length, a Clear (the stream goes on with the particles it would have made),
+// a change of gravity, a count that starts afresh and more frames than a system keeps; in local
+// and in world space (the object moving).
+TEST_F(ParticleTest, AKeptStreamHoldsTheParticlesOfOneEmittedOneByOne) {
+    for (SimulationSpace space : {SimulationSpace::LOCAL, SimulationSpace::WORLD}) {
+        SCOPED_TRACE(space == SimulationSpace::LOCAL ? "local" : "world");
+        Engine run;
+        GameObject::Create("Camera")->AddComponent<Camera>().orthographicSize = 9.6f;
+        // The same stream three times over, each with its own random numbers.
+        struct Emitter {
+            ParticleSystem* system;
+            std::shared_ptr<XorShift128> random = std::make_shared<XorShift128>(99);
+            std::shared_ptr<RingStream> rule;
+            float debt = 0.0f;
+        };
+        std::array<Emitter, 3> emitters{};
+        for (const char* name : {"Eager", "Seldom", "Often"}) {
+            Emitter& e = emitters[name[0] == 'E' ? 0 : name[0] == 'S' ? 1 : 2];
+            e.system = &GameObject::Create(name)->AddComponent<ParticleSystem>();
+            e.system->main.maxParticles = 30;  // 37 a second living 0.9 s: the cap is met
+            e.system->main.simulationSpace = space;
+            e.random = std::make_shared<XorShift128>(99);
+            e.rule = std::make_shared<RingStream>(e.random, 0.9f, 3.0f);
+        }
+        Emitter& eager = emitters[0];
+        run.RunFrame(0.0);  // Start
+        auto same = [&](int frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            const auto& a = eager.system->Particles();
+            for (const Emitter* kept : {&emitters[1], &emitters[2]}) {
+                const auto& b = kept->system->Particles();
+                ASSERT_EQ(a.size(), b.size());
+                for (size_t i = 0; i < a.size(); ++i) {
+                    EXPECT_EQ(a[i].position, b[i].position) << i;
+                    EXPECT_EQ(a[i].velocity, b[i].velocity) << i;
+                    EXPECT_EQ(a[i].age, b[i].age) << i;
+                    EXPECT_EQ(a[i].lifetime, b[i].lifetime) << i;
+                    EXPECT_EQ(a[i].startSize, b[i].startSize) << i;
+                    EXPECT_EQ(a[i].color, b[i].color) << i;
+                }
+            }
+        };
+        const float rate = 37.0f;
+        int checks = 0;
+        for (int frame = 0; frame < 5000; ++frame) {
+            if (frame == 2000 || frame == 2100) {
+                Time::SetTimeScale(frame == 2000 ? 0.0f : 1.0f);
+            }
+            for (Emitter& e : emitters) {
+                if (frame == 1500) {
+                    e.rule = std::make_shared<RingStream>(e.random, 0.3f, 2.0f);
+                }
+                if (frame == 3000) {
+                    e.system->Clear();
+                }
+                if (frame == 3500) {
+                    e.system->main.gravityModifier = 0.5f;
+                }
+                if (frame == 4000) {
+                    e.debt = 0.9f;  // the caller's own count starts afresh
+                }
+                e.system->Owner()->SetPosition({std::sin(frame * 0.01f), 0.001f * frame, 0});
+            }
+            const double frameTime = frame >= 2500 && frame < 2600 ? 1.0 / 30 : 1.0 / 60;
+            const float dt = static_cast<float>(frameTime) * Time::TimeScale();
+            // The frame's emissions come before its step, as an emitter's Update makes them.
+            for (int n = ParticleSystem::StreamCount(eager.debt, rate, dt); n > 0; --n) {
+                const ParticleSystem::Particle q = eager.rule->Make();
+                ParticleEmitParams p;
+                p.position = q.position;
+                p.velocity = q.velocity;
+                p.startLifetime = q.lifetime;
+                p.startSize = q.startSize;
+                p.startColor = q.color;
+                eager.system->Emit(p, 1);
+            }
+            for (Emitter* kept : {&emitters[1], &emitters[2]}) {
+                const float owed = kept->debt;
+                ParticleSystem::StreamCount(kept->debt, rate, dt);
+                kept->system->EmitStreamFrame(kept->rule, rate, dt, owed);
+            }
+            run.RunFrame(frameTime);
+            (void)eager.system->ParticleCount();
+            (void)emitters[2].system->ParticleCount();
+            if (frame == 999 || frame == 1600 || frame == 2050 || frame == 2550 || frame == 3001 ||
+                frame == 3100 || frame == 4999) {
+                same(frame);
+                ++checks;
+            }
+        }
+        EXPECT_EQ(checks, 7);
+        EXPECT_GT(eager.system->ParticleCount(), 0);
+        // Every particle drew its numbers, seen or not.
+        const uint32_t next = eager.random->Next();
+        for (const Emitter* kept : {&emitters[1], &emitters[2]}) {
+            EXPECT_EQ(kept->random->Next(), next);
+        }
+        Time::SetTimeScale(1.0f);
+    }
 }
