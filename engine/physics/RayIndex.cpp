@@ -267,39 +267,9 @@ void RayIndex::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
             b.reach[k] = std::max(b.reach[k], e.hi - e.lo);
         }
     }
-    float minLo = 1e30f, maxHi = -1e30f;
     for (int k = 0; k < b.count; ++k) {
         std::sort(b.entries.begin() + b.start[k], b.entries.begin() + b.start[k + 1],
                   [](const BucketEntry& x, const BucketEntry& y) { return x.lo < y.lo; });
-    }
-    for (const BucketEntry& e : b.entries) {
-        minLo = std::min(minLo, e.lo);
-        maxHi = std::max(maxHi, e.hi);
-    }
-    // One-unit steps along the buckets, coarser for a very long world.
-    constexpr int MAX_CELLS = 512;
-    b.cells = 0;
-    b.skip.clear();
-    if (b.entries.empty()) {
-        return;
-    }
-    b.alongOrigin = std::floor(minLo);
-    float span = maxHi - b.alongOrigin;
-    b.alongStep = span > static_cast<float>(MAX_CELLS - 1) ? span / (MAX_CELLS - 1) : 1.0f;
-    b.cells = std::min(static_cast<int>(span / b.alongStep) + 1, MAX_CELLS);
-    b.skip.assign(static_cast<size_t>(b.count) * static_cast<size_t>(b.cells), 0);
-    for (int k = 0; k < b.count; ++k) {
-        const BucketEntry* first = b.entries.data() + b.start[k];
-        const uint32_t size = b.start[k + 1] - b.start[k];
-        uint32_t at = 0;
-        for (int u = 0; u < b.cells; ++u) {
-            // The first entry a ray from this step's lower edge could meet.
-            float from = b.alongOrigin + static_cast<float>(u) * b.alongStep - b.reach[k];
-            while (at < size && first[at].lo < from) {
-                ++at;
-            }
-            b.skip[static_cast<size_t>(k) * b.cells + u] = at;
-        }
     }
 }
 
@@ -375,21 +345,13 @@ void RayIndex::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32
             int cell = static_cast<int>(k);  // k >= 0: truncation is floor
             // Sorted by lower edge: skip what ends before `a` (no box is longer than `reach`),
             // stop at the first that starts after `z`.
-            float from = a - b.reach[cell];
+            // Widened by a few float steps: an entry the rounding of `reach` would put just
+            // before it is then walked over too, and the exact test below sorts it out.
+            float from = a - b.reach[cell] - (std::fabs(a) + b.reach[cell]) * 1e-5f;
             const BucketEntry* first = b.entries.data() + b.start[cell];
             const BucketEntry* last = b.entries.data() + b.start[cell + 1];
-            // The step's start is at or before the first entry that can reach `a` (entries
-            // ending before it are passed over below); rounding can only put it a little
-            // late, which the walk back mends.
-            float u = (a - b.alongOrigin) / b.alongStep;
-            int place = !(u > 0.0f)                            ? 0
-                        : u >= static_cast<float>(b.cells - 1) ? b.cells - 1
-                                                               : static_cast<int>(u);
-            const BucketEntry* it =
-                first + (b.cells > 0 ? b.skip[static_cast<size_t>(cell) * b.cells + place] : 0);
-            while (it > first && (it - 1)->lo >= from) {
-                --it;
-            }
+            const BucketEntry* it = std::lower_bound(
+                first, last, from, [](const BucketEntry& e, float v) { return e.lo < v; });
             for (; it != last && it->lo <= z; ++it) {
                 if (it->hi < a || across < it->acrossLo || across > it->acrossHi ||
                     (it->layerBit & bits) == 0) {

@@ -11,6 +11,11 @@
 // a resting field) those stay out of the buckets and every ray tests them; a step then only
 // reads their extents again, and forgets the remembered answers. Each rebuild or refresh starts
 // a new generation: an answer kept under an older one is stale.
+//
+// A ray finds its first candidate in its bucket by halving (a bucket holds a column's or a
+// row's boxes, a score or so): a table of start places per bucket and unit step would answer
+// without a search, but it was re-made and re-zeroed on every rebuild, nearly every step while
+// blocks move, and cost more than all the rays it served.
 
 #include <array>
 #include <cstdint>
@@ -106,12 +111,6 @@ class RayIndex {
         std::vector<uint32_t> start;       // per bucket, into entries (one extra at the end)
         std::vector<BucketEntry> entries;  // sorted by `lo` within a bucket
         std::vector<float> reach;          // per bucket: the longest extent along it
-        // Where to start in a bucket for a ray from a given place along it, in steps of
-        // `alongStep` from `alongOrigin`: no binary search per ray.
-        float alongOrigin = 0.0f;
-        float alongStep = 1.0f;
-        int cells = 0;
-        std::vector<uint32_t> skip;  // per bucket, `cells` entries
     };
     void Rebuild(b2World& world);
     // The moving shapes' extents read again after a step; the buckets stay as they are.
