@@ -17,6 +17,14 @@ Collider2D* ColliderOf(b2Fixture* f) {
 b2Vec2 ToB2(Vector2 v) {
     return {v.x, v.y};
 }
+// The bucket `offset` units past bucket 0's edge falls in, of `count`: clamped before the
+// conversion, which a far-off box would overflow.
+int BucketAt(float offset, int count) {
+    return offset <= 0.0f                            ? 0
+           : offset >= static_cast<float>(count - 1) ? count - 1
+                                                     : static_cast<int>(offset);
+}
+constexpr int MAX_BUCKETS = 4096;
 }  // namespace
 
 int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, int32_t layerMask,
@@ -115,6 +123,7 @@ void RayIndex::Rebuild(b2World& world) {
     indexedLayerEpoch_ = GameObject::LayerEpoch();
     shapes_.clear();
     irregular_.clear();
+    bucketed_.clear();
     moving_.clear();
     movingBodies_.clear();
     size_t awake = 0;
@@ -148,6 +157,7 @@ void RayIndex::Rebuild(b2World& world) {
             } else if (!shape.box) {
                 irregular_.push_back(index);
             } else {
+                bucketed_.push_back(index);
                 minX = std::min(minX, shape.minX);
                 minY = std::min(minY, shape.minY);
                 maxX = std::max(maxX, shape.maxX);
@@ -194,8 +204,10 @@ RayIndex::IndexedShape RayIndex::Describe(b2Fixture* f, Collider2D* c) const {
                 hx = std::max(hx, poly->m_vertices[i].x);
                 hy = std::max(hy, poly->m_vertices[i].y);
             }
-            // Four vertices on the corners of their bounds: an axis-aligned box.
-            shape.box = true;
+            // Four vertices on the corners of their bounds: an axis-aligned box. One placed
+            // where no number is (a body sent there by bad input) is tested the Box2D way,
+            // outside the sorted buckets.
+            shape.box = std::isfinite(xf.p.x) && std::isfinite(xf.p.y);
             for (int i = 0; i < 4; ++i) {
                 const b2Vec2& v = poly->m_vertices[i];
                 shape.box = shape.box && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
@@ -210,66 +222,61 @@ RayIndex::IndexedShape RayIndex::Describe(b2Fixture* f, Collider2D* c) const {
 }
 
 // One-unit buckets across [lo, hi] (coarser for a very wide world); each lists the boxes that
-// overlap it, sorted by their lower edge along the bucket.
+// overlap it, sorted by their lower edge along the bucket. The boxes are sorted once and dealt
+// out in that order, so every bucket comes out sorted (ties in shape order) without a sort of
+// its own; the buffers keep their capacity from one rebuild to the next.
 void RayIndex::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
     // Buckets are aligned to where most box centres sit, so that boxes on a one-unit grid (the
     // field's columns) fall wholly inside one bucket instead of straddling two.
     int votes[20] = {};
-    for (const IndexedShape& sh : shapes_) {
-        if (sh.box && !sh.moving) {
-            float centre = columns ? (sh.minX + sh.maxX) * 0.5f : (sh.minY + sh.maxY) * 0.5f;
-            float frac = centre - std::floor(centre);
-            ++votes[std::clamp(static_cast<int>(frac * 20.0f), 0, 19)];
-        }
+    for (uint32_t i : bucketed_) {
+        const IndexedShape& sh = shapes_[i];
+        float centre = columns ? (sh.minX + sh.maxX) * 0.5f : (sh.minY + sh.maxY) * 0.5f;
+        float frac = centre - std::floor(centre);
+        ++votes[std::clamp(static_cast<int>(frac * 20.0f), 0, 19)];
     }
     int best = static_cast<int>(std::max_element(votes, votes + 20) - votes);
     float offset = (static_cast<float>(best) + 0.5f) / 20.0f - 0.5f;  // a cell edge half a unit off
     b.origin = std::floor(lo - offset) + offset;
-    b.count = hi >= b.origin ? std::min(static_cast<int>(hi - b.origin) + 1, 4096) : 0;
+    // A world wider than the buckets puts whatever lies beyond them into the last one.
+    const float extent = hi - b.origin;
+    b.count = !(extent >= 0.0f) ? 0 : BucketAt(extent, MAX_BUCKETS) + 1;
     b.start.assign(static_cast<size_t>(b.count) + 1, 0);
     b.reach.assign(static_cast<size_t>(b.count), 0.0f);
     b.entries.clear();
     if (b.count == 0) {
         return;
     }
-    auto range = [&](const IndexedShape& sh, int& first, int& last) {
+    std::vector<Dealt>& dealt = dealtScratch_;
+    dealt.clear();
+    for (uint32_t i : bucketed_) {
+        const IndexedShape& sh = shapes_[i];
         float a = columns ? sh.minX : sh.minY, z = columns ? sh.maxX : sh.maxY;
-        first = std::clamp(static_cast<int>(a - b.origin), 0, b.count - 1);
-        last = std::clamp(static_cast<int>(z - b.origin), 0, b.count - 1);
-    };
-    for (const IndexedShape& sh : shapes_) {
-        if (!sh.box || sh.moving) {
-            continue;
-        }
-        int first, last;
-        range(sh, first, last);
-        for (int k = first; k <= last; ++k) {
+        Dealt d;
+        d.entry = columns ? BucketEntry{sh.minY, sh.maxY, sh.minX, sh.maxX, sh.layerBit, i}
+                          : BucketEntry{sh.minX, sh.maxX, sh.minY, sh.maxY, sh.layerBit, i};
+        d.first = BucketAt(a - b.origin, b.count);
+        d.last = BucketAt(z - b.origin, b.count);
+        for (int k = d.first; k <= d.last; ++k) {
             ++b.start[k + 1];
         }
+        dealt.push_back(d);
     }
+    // By lower edge, ties in shape order (boxes have finite extents: the order is strict).
+    std::sort(dealt.begin(), dealt.end(), [](const Dealt& x, const Dealt& y) {
+        return x.entry.lo != y.entry.lo ? x.entry.lo < y.entry.lo : x.entry.shape < y.entry.shape;
+    });
     for (size_t k = 1; k < b.start.size(); ++k) {
         b.start[k] += b.start[k - 1];
     }
-    b.entries.assign(b.start.back(), BucketEntry{});
+    b.entries.resize(b.start.back());
     std::vector<uint32_t>& fill = fillScratch_;
     fill.assign(b.start.begin(), b.start.end() - 1);
-    for (uint32_t i = 0; i < shapes_.size(); ++i) {
-        const IndexedShape& sh = shapes_[i];
-        if (!sh.box || sh.moving) {
-            continue;
+    for (const Dealt& d : dealt) {
+        for (int k = d.first; k <= d.last; ++k) {
+            b.entries[fill[k]++] = d.entry;
+            b.reach[k] = std::max(b.reach[k], d.entry.hi - d.entry.lo);
         }
-        int first, last;
-        range(sh, first, last);
-        BucketEntry e = columns ? BucketEntry{sh.minY, sh.maxY, sh.minX, sh.maxX, sh.layerBit, i}
-                                : BucketEntry{sh.minX, sh.maxX, sh.minY, sh.maxY, sh.layerBit, i};
-        for (int k = first; k <= last; ++k) {
-            b.entries[fill[k]++] = e;
-            b.reach[k] = std::max(b.reach[k], e.hi - e.lo);
-        }
-    }
-    for (int k = 0; k < b.count; ++k) {
-        std::sort(b.entries.begin() + b.start[k], b.entries.begin() + b.start[k + 1],
-                  [](const BucketEntry& x, const BucketEntry& y) { return x.lo < y.lo; });
     }
 }
 
@@ -341,8 +348,9 @@ void RayIndex::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32
         float step = vertical ? dir.y : dir.x;
         float a = step > 0 ? along : along - distance, z = step > 0 ? along + distance : along;
         float k = across - b.origin;
-        if (b.count > 0 && k >= 0.0f && k < static_cast<float>(b.count)) {
-            int cell = static_cast<int>(k);  // k >= 0: truncation is floor
+        if (b.count > 0 && k >= 0.0f &&
+            (k < static_cast<float>(b.count) || b.count == MAX_BUCKETS)) {
+            const int cell = BucketAt(k, b.count);
             // Sorted by lower edge: skip what ends before `a` (no box is longer than `reach`),
             // stop at the first that starts after `z`.
             // Widened by a few float steps: an entry the rounding of `reach` would put just

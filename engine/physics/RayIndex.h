@@ -132,7 +132,14 @@ class RayIndex {
     // waking or falling asleep rebuilds it.
     static constexpr size_t MAX_MOVING_BODIES = 8;
     std::vector<const b2Body*> movingBodies_;
-    std::vector<uint32_t> moving_;  // their shapes
+    std::vector<uint32_t> moving_;    // their shapes
+    std::vector<uint32_t> bucketed_;  // the boxes at rest, in shape order
+    // A box on its way into the buckets: its entry and the buckets it spans.
+    struct Dealt {
+        BucketEntry entry;
+        int first, last;
+    };
+    std::vector<Dealt> dealtScratch_;
     std::vector<uint32_t> fillScratch_;
     Buckets columns_, rows_;
 };

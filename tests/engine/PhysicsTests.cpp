@@ -345,6 +345,33 @@ TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {
     }
 }
 
+// A box far out (a block that left the field and fell on, a wall placed by a bad file) makes the
+// index span more than its buckets hold: the field's rays still see what Box2D sees.
+TEST_F(PhysicsTest, RaysAtTheFieldAgreeWithBox2DWhateverLiesFarOut) {
+    const Vector2 farOut[] = {{0.25f, -9000.0f}, {7000.0f, 0.0f}, {1e20f, -1e20f}};
+    const Vector2 dirs[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+    Box("Floor", {0.25f, -7.0f}, {12, 1}, false);
+    for (int i = 0; i < 12; ++i) {
+        Box("B", {-3.75f + i % 6, -6.0f + i / 6}, {0.98f, 0.98f}, false);
+    }
+    for (Vector2 at : farOut) {
+        GameObject* far = Box("Far", at, {1, 1}, false);
+        for (int i = 0; i < 12; ++i) {
+            Vector2 o{-3.75f + i % 6, -6.0f + i / 6};
+            for (Vector2 d : dirs) {
+                auto want = ReferenceRay(o, d, 1.0f, ALL_LAYERS);
+                int n = Physics2D::Raycast(o, d, 1.0f, ALL_LAYERS, hits);
+                ASSERT_EQ(static_cast<size_t>(n), want.size()) << at.x << "," << at.y;
+                for (int k = 0; k < n; ++k) {
+                    EXPECT_EQ(hits[k].collider, want[k].first) << at.x << "," << at.y;
+                }
+            }
+        }
+        Destroy(far);
+        engine.RunFrame(FRAME);
+    }
+}
+
 // A block falling onto a resting field: the few awake bodies are tested apart from the resting
 // ones, which must not hide a body that wakes, moves or falls asleep. Every block's probes agree
 // with Box2D at every step of the fall and the settling after it.
