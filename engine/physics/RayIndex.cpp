@@ -33,8 +33,8 @@ int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, 
     hitCount_ = 0;
     if (indexDirty_ || indexedLayerEpoch_ != GameObject::LayerEpoch()) {
         Rebuild(world);
-    } else if (movingDirty_) {
-        RefreshMoving();
+    } else if (looseDirty_) {
+        RefreshLoose();
     }
     live_ = {indexGeneration_, indexedLayerEpoch_};
     auto bits = [](float f) {
@@ -54,13 +54,13 @@ int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, 
     // Two candidate slots per ray: a few hundred probes per step then almost never push
     // each other out, as one slot each would (about a quarter of them, by the birthday
     // bound).
-    CachedRay* first = &rayCache_[h % RAY_CACHE_SIZE];
-    CachedRay* second = &rayCache_[(h >> 24) % RAY_CACHE_SIZE];
-    for (CachedRay* slot : {first, second}) {
-        if (slot->generation == indexGeneration_ && slot->key == key) {
-            int n = std::min(static_cast<int>(slot->count), static_cast<int>(results.size()));
+    const size_t firstSlot = h % RAY_CACHE_SIZE, secondSlot = (h >> 24) % RAY_CACHE_SIZE;
+    for (size_t at : {firstSlot, secondSlot}) {
+        const CachedRay& slot = rayCache_[at];
+        if (Kept(at) && slot.key == key) {
+            int n = std::min(static_cast<int>(slot.count), static_cast<int>(results.size()));
             for (int k = 0; k < n; ++k) {
-                results[k] = slot->hits[k];
+                results[k] = slot.hits[k];
             }
             return n;
         }
@@ -69,12 +69,12 @@ int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, 
     // Kept only when the caller's buffer held every hit and the slot can too; a slot left
     // from before the last move is taken first.
     if (hitCount_ < static_cast<int>(results.size()) &&
-        hitCount_ <= static_cast<int>(first->hits.size())) {
-        CachedRay& slot = first->generation != indexGeneration_    ? *first
-                          : second->generation != indexGeneration_ ? *second
-                                                                   : *first;
+        hitCount_ <= static_cast<int>(CachedRay{}.hits.size())) {
+        const size_t at = !Kept(firstSlot) || Kept(secondSlot) ? firstSlot : secondSlot;
+        keptSlots_[at / 64] |= uint64_t{1} << (at % 64);
+        anyKept_ = true;
+        CachedRay& slot = rayCache_[at];
         slot.key = key;
-        slot.generation = indexGeneration_;
         slot.count = static_cast<uint32_t>(hitCount_);
         for (int k = 0; k < hitCount_; ++k) {
             slot.hits[k] = results[k];
@@ -83,21 +83,90 @@ int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, 
     return hitCount_;
 }
 
-// Keeps the hits nearest first as they come, and only as many as the buffer holds; equal
-// distances keep their arrival order.
-bool RayIndex::IsMoving(const b2Body* body) const {
-    return std::find(movingBodies_.begin(), movingBodies_.end(), body) != movingBodies_.end();
-}
-
-void RayIndex::Forget(const b2Body* body) {
+void RayIndex::Forget(const b2Body* /*body*/) {
     MarkDirty();
-    std::erase(movingBodies_, body);
+    bodies_.clear();
 }
 
 bool RayIndex::Current() const {
-    return !indexDirty_ && !movingDirty_ && indexedLayerEpoch_ == GameObject::LayerEpoch();
+    return !indexDirty_ && !looseDirty_ && indexedLayerEpoch_ == GameObject::LayerEpoch();
 }
 
+void RayIndex::BodyMoved(b2Body* body) {
+    live_.generation = 0;
+    if (indexDirty_) {
+        return;  // read anew at the rebuild
+    }
+    if (crowded_) {
+        MarkDirty();  // too many were moving to keep any apart: they all move on
+        return;
+    }
+    auto known = std::lower_bound(
+        bodies_.begin(), bodies_.end(), body,
+        [](const IndexedBody& b, const b2Body* key) { return std::less<>()(b.body, key); });
+    if (known == bodies_.end() || known->body != body) {
+        MarkDirty();  // new since the index was built
+        return;
+    }
+    looseDirty_ = true;
+    if (known->loose) {
+        return;
+    }
+    if (++looseBodies_ > MAX_LOOSE_BODIES) {
+        MarkDirty();
+        return;
+    }
+    known->loose = true;
+    if (known->count == 0) {
+        // Switched off when the index was built: its shapes are met now.
+        known->first = static_cast<uint32_t>(shapes_.size());
+        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+            if (Collider2D* c = ColliderOf(f)) {
+                loose_.push_back(static_cast<uint32_t>(shapes_.size()));
+                shapes_.push_back(Describe(f, c));
+                shapes_.back().loose = true;
+            }
+        }
+        known->count = static_cast<uint32_t>(shapes_.size()) - known->first;
+        return;
+    }
+    for (uint32_t i = known->first; i < known->first + known->count; ++i) {
+        IndexedShape& sh = shapes_[i];
+        if (sh.box) {
+            Detach(i);
+        } else {
+            std::erase(irregular_, i);  // tested as loose now, and not at all while switched off
+        }
+        sh.loose = true;
+        loose_.push_back(i);
+    }
+}
+
+void RayIndex::Detach(uint32_t shape) {
+    DetachFrom(columns_, true, shape);
+    DetachFrom(rows_, false, shape);
+}
+
+void RayIndex::DetachFrom(Buckets& b, bool columns, uint32_t shape) {
+    if (b.count == 0) {
+        return;
+    }
+    // The buckets it was dealt into, from the extents it had then (a bucketed box is not read
+    // again).
+    const IndexedShape& sh = shapes_[shape];
+    const int first = BucketAt((columns ? sh.minX : sh.minY) - b.origin, b.count);
+    const int last = BucketAt((columns ? sh.maxX : sh.maxY) - b.origin, b.count);
+    for (int k = first; k <= last; ++k) {
+        for (uint32_t e = b.start[k]; e < b.start[k + 1]; ++e) {
+            if (b.entries[e].shape == shape) {
+                b.entries[e].layerBit = 0;
+            }
+        }
+    }
+}
+
+// Keeps the hits nearest first as they come, and only as many as the buffer holds; equal
+// distances keep their arrival order.
 int RayIndex::Insert(std::span<RaycastHit2D> out, int count, const RaycastHit2D& hit) {
     int n = count;
     int capacity = static_cast<int>(out.size());
@@ -118,42 +187,44 @@ int RayIndex::Insert(std::span<RaycastHit2D> out, int count, const RaycastHit2D&
 
 void RayIndex::Rebuild(b2World& world) {
     indexDirty_ = false;
-    movingDirty_ = false;
+    looseDirty_ = false;
     ForgetRays();
     indexedLayerEpoch_ = GameObject::LayerEpoch();
     shapes_.clear();
     irregular_.clear();
     bucketed_.clear();
-    moving_.clear();
-    movingBodies_.clear();
+    loose_.clear();
+    bodies_.clear();
+    looseBodies_ = 0;
     size_t awake = 0;
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body->IsEnabled() && body->IsAwake() && body->GetType() != b2_staticBody) {
-            if (++awake > MAX_MOVING_BODIES) {
+            if (++awake > MAX_LOOSE_BODIES) {
                 break;
             }
         }
     }
-    const bool split = awake <= MAX_MOVING_BODIES;
+    const bool split = awake <= MAX_LOOSE_BODIES;
+    crowded_ = !split;
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
+        const auto first = static_cast<uint32_t>(shapes_.size());
         if (!body->IsEnabled()) {
+            bodies_.push_back({body, first, 0, false});
             continue;
         }
-        const bool moving = split && body->IsAwake() && body->GetType() != b2_staticBody;
-        if (moving) {
-            movingBodies_.push_back(body);
-        }
+        const bool loose = split && body->IsAwake() && body->GetType() != b2_staticBody;
+        looseBodies_ += loose;
         for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
             Collider2D* c = ColliderOf(f);
             if (c == nullptr) {
                 continue;
             }
             IndexedShape shape = Describe(f, c);
-            shape.moving = moving;
+            shape.loose = loose;
             auto index = static_cast<uint32_t>(shapes_.size());
-            if (moving) {
-                moving_.push_back(index);
+            if (loose) {
+                loose_.push_back(index);
             } else if (!shape.box) {
                 irregular_.push_back(index);
             } else {
@@ -165,26 +236,35 @@ void RayIndex::Rebuild(b2World& world) {
             }
             shapes_.push_back(shape);
         }
+        bodies_.push_back({body, first, static_cast<uint32_t>(shapes_.size()) - first, loose});
     }
+    std::sort(bodies_.begin(), bodies_.end(), [](const IndexedBody& a, const IndexedBody& b) {
+        return std::less<>()(a.body, b.body);
+    });
     BuildBuckets(columns_, true, minX, maxX);
     BuildBuckets(rows_, false, minY, maxY);
 }
 
-// Every remembered ray is stale now; when the count wraps, the slots are emptied instead.
+// Every remembered ray is stale now.
 void RayIndex::ForgetRays() {
-    if (++indexGeneration_ == 0) {
-        std::fill(rayCache_.begin(), rayCache_.end(), CachedRay{});
-        indexGeneration_ = 1;
+    ++indexGeneration_;
+    indexGeneration_ += indexGeneration_ == 0;  // 0 is never a generation
+    if (anyKept_) {
+        keptSlots_.fill(0);
+        anyKept_ = false;
     }
 }
 
-void RayIndex::RefreshMoving() {
-    movingDirty_ = false;
+void RayIndex::RefreshLoose() {
+    looseDirty_ = false;
     ForgetRays();
-    for (uint32_t i : moving_) {
+    for (uint32_t i : loose_) {
         IndexedShape& sh = shapes_[i];
         sh = Describe(sh.fixture, sh.collider);
-        sh.moving = true;
+        sh.loose = true;
+        if (!sh.fixture->GetBody()->IsEnabled()) {
+            sh.layerBit = 0;  // out of the world: no ray meets it
+        }
     }
 }
 
@@ -375,7 +455,7 @@ void RayIndex::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32
                 }
             }
         }
-        for (const std::vector<uint32_t>* list : {&irregular_, &moving_}) {
+        for (const std::vector<uint32_t>* list : {&irregular_, &loose_}) {
             for (uint32_t i : *list) {
                 if ((shapes_[i].layerBit & bits) != 0) {
                     TestShape(shapes_[i], origin, dir, distance);
