@@ -109,6 +109,10 @@ void RayIndex::BodyMoved(b2Body* body) {
         return;
     }
     looseDirty_ = true;
+    if (!known->pending) {
+        known->pending = true;
+        pending_.push_back(static_cast<uint32_t>(known - bodies_.begin()));
+    }
     if (known->loose) {
         return;
     }
@@ -195,6 +199,7 @@ void RayIndex::Rebuild(b2World& world) {
     bucketed_.clear();
     loose_.clear();
     bodies_.clear();
+    pending_.clear();
     looseBodies_ = 0;
     size_t awake = 0;
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
@@ -210,7 +215,7 @@ void RayIndex::Rebuild(b2World& world) {
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
         const auto first = static_cast<uint32_t>(shapes_.size());
         if (!body->IsEnabled()) {
-            bodies_.push_back({body, first, 0, false});
+            bodies_.push_back({body, first, 0, false, false});
             continue;
         }
         const bool loose = split && body->IsAwake() && body->GetType() != b2_staticBody;
@@ -236,7 +241,8 @@ void RayIndex::Rebuild(b2World& world) {
             }
             shapes_.push_back(shape);
         }
-        bodies_.push_back({body, first, static_cast<uint32_t>(shapes_.size()) - first, loose});
+        bodies_.push_back(
+            {body, first, static_cast<uint32_t>(shapes_.size()) - first, loose, false});
     }
     std::sort(bodies_.begin(), bodies_.end(), [](const IndexedBody& a, const IndexedBody& b) {
         return std::less<>()(a.body, b.body);
@@ -258,14 +264,22 @@ void RayIndex::ForgetRays() {
 void RayIndex::RefreshLoose() {
     looseDirty_ = false;
     ForgetRays();
-    for (uint32_t i : loose_) {
-        IndexedShape& sh = shapes_[i];
-        sh = Describe(sh.fixture, sh.collider);
-        sh.loose = true;
-        if (!sh.fixture->GetBody()->IsEnabled()) {
-            sh.layerBit = 0;  // out of the world: no ray meets it
+    // Only bodies marked since the last reading: a loose body that has come to rest is where
+    // it was.
+    for (uint32_t b : pending_) {
+        IndexedBody& body = bodies_[b];
+        body.pending = false;
+        const bool enabled = body.body->IsEnabled();
+        for (uint32_t i = body.first; i < body.first + body.count; ++i) {
+            IndexedShape& sh = shapes_[i];
+            sh = Describe(sh.fixture, sh.collider);
+            sh.loose = true;
+            if (!enabled) {
+                sh.layerBit = 0;  // out of the world: no ray meets it
+            }
         }
     }
+    pending_.clear();
 }
 
 // A fixture as the ray tests see it: an axis-aligned box by its exact extents, or any other
@@ -455,11 +469,18 @@ void RayIndex::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32
                 }
             }
         }
-        for (const std::vector<uint32_t>* list : {&irregular_, &loose_}) {
-            for (uint32_t i : *list) {
-                if ((shapes_[i].layerBit & bits) != 0) {
-                    TestShape(shapes_[i], origin, dir, distance);
-                }
+        for (uint32_t i : irregular_) {
+            if ((shapes_[i].layerBit & bits) != 0) {
+                TestShape(shapes_[i], origin, dir, distance);
+            }
+        }
+        for (uint32_t i : loose_) {
+            const IndexedShape& sh = shapes_[i];
+            // A box beside the ray's line is passed over here, as the exact test would.
+            const bool beside = sh.box && (vertical ? across < sh.minX || across > sh.maxX
+                                                    : across < sh.minY || across > sh.maxY);
+            if (!beside && (sh.layerBit & bits) != 0) {
+                TestShape(sh, origin, dir, distance);
             }
         }
         return;

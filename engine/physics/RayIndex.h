@@ -107,6 +107,7 @@ class RayIndex {
         b2Body* body;
         uint32_t first, count;
         bool loose;
+        bool pending;  // marked since its shapes were last read
     };
     // One shape in a bucket, with its extents along and across the bucket kept inline so a
     // ray scans contiguous memory.
@@ -147,6 +148,7 @@ class RayIndex {
     size_t looseBodies_ = 0;
     bool crowded_ = false;            // built with more bodies moving than may be loose
     std::vector<uint32_t> loose_;     // their shapes
+    std::vector<uint32_t> pending_;   // bodies (into `bodies_`) to read again
     std::vector<uint32_t> bucketed_;  // the boxes at rest, in shape order
     // A box on its way into the buckets: its entry and the buckets it spans.
     struct Dealt {
