@@ -1,6 +1,8 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/io/Log.h"
@@ -31,18 +33,43 @@ struct Hit {
     GameObject* object = nullptr;
 };
 
+// What a component can be to the hit test, by its dynamic type: found with dynamic_cast once
+// per type, then looked up, so that a press no longer casts every component of every element
+// four times over (the casts were most of a hit test). A type's answers never change.
+enum HitKind : uint8_t { ALPHA_GROUP = 1, CLIP_RECT = 2, POPUP = 4, ELEMENT = 8 };
+
+uint8_t HitKindOf(const Component& c) {
+    static std::vector<std::pair<const std::type_info*, uint8_t>> known;
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, kind] : known) {
+        if (t == type) {
+            return kind;
+        }
+    }
+    const uint8_t kind = (dynamic_cast<const AlphaGroup*>(&c) != nullptr ? ALPHA_GROUP : 0) |
+                         (dynamic_cast<const UIClipRect*>(&c) != nullptr ? CLIP_RECT : 0) |
+                         (dynamic_cast<const Popup*>(&c) != nullptr ? POPUP : 0) |
+                         (dynamic_cast<const UIElement*>(&c) != nullptr ? ELEMENT : 0);
+    known.emplace_back(type, kind);
+    return kind;
+}
+
 // Walks a canvas in drawing order; the last target containing the point is the one on top.
 void Walk(GameObject* o, Vector2 p, float alpha, bool clipped, ScreenRect clip, Hit& hit) {
     if (!o->ActiveInHierarchy()) {
         return;
     }
+    uint8_t kinds = 0;
     for (const auto& c : o->Components()) {
+        const uint8_t kind = HitKindOf(*c);
+        kinds |= kind;
         if (!c->Enabled()) {
             continue;
         }
-        if (auto* g = dynamic_cast<AlphaGroup*>(c.get())) {
-            alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-        } else if (auto* m = dynamic_cast<UIClipRect*>(c.get())) {
+        if ((kind & ALPHA_GROUP) != 0) {
+            alpha *= std::clamp(dynamic_cast<AlphaGroup*>(c.get())->alpha, 0.0f, 1.0f);
+        } else if ((kind & CLIP_RECT) != 0) {
+            const auto* m = dynamic_cast<UIClipRect*>(c.get());
             clip = clipped ? clip.Intersect(m->Rect()) : m->Rect();
             clipped = true;
         }
@@ -50,12 +77,16 @@ void Walk(GameObject* o, Vector2 p, float alpha, bool clipped, ScreenRect clip, 
     if (alpha <= 0.0f) {
         return;
     }
-    if (const auto* popup = o->GetComponent<Popup>(); popup != nullptr && popup->IsClosed()) {
-        return;  // on its way out: it takes no more presses
+    if ((kinds & POPUP) != 0) {
+        if (const auto* popup = o->GetComponent<Popup>(); popup != nullptr && popup->IsClosed()) {
+            return;  // on its way out: it takes no more presses
+        }
     }
-    if (auto* el = o->GetComponent<UIElement>(); el != nullptr && el->raycastTarget) {
-        if (el->GetScreenRect().Contains(p) && (!clipped || clip.Contains(p))) {
-            hit.object = o;
+    if ((kinds & ELEMENT) != 0) {
+        if (auto* el = o->GetComponent<UIElement>(); el != nullptr && el->raycastTarget) {
+            if (el->GetScreenRect().Contains(p) && (!clipped || clip.Contains(p))) {
+                hit.object = o;
+            }
         }
     }
     for (size_t i = 0; i < o->ChildCount(); ++i) {
