@@ -272,23 +272,24 @@ void RayIndex::RefreshLoose() {
         const bool enabled = body.body->IsEnabled();
         for (uint32_t i = body.first; i < body.first + body.count; ++i) {
             IndexedShape& sh = shapes_[i];
-            sh = Describe(sh.fixture, sh.collider);
-            sh.loose = true;
-            if (!enabled) {
-                sh.layerBit = 0;  // out of the world: no ray meets it
-            }
+            Place(sh);
+            sh.layerBit = enabled ? sh.ownLayerBit : 0;  // switched off, no ray meets it
         }
     }
     pending_.clear();
 }
 
 // A fixture as the ray tests see it: an axis-aligned box by its exact extents, or any other
-// shape, tested the Box2D way.
+// shape, tested the Box2D way. What does not change while the index holds it (its layer, its
+// shape's own corners) is read here once; Place reads where its body is.
 RayIndex::IndexedShape RayIndex::Describe(b2Fixture* f, Collider2D* c) const {
-    const b2Transform& xf = f->GetBody()->GetTransform();
     int layer = c->Layer();
-    IndexedShape shape{f, c, 0, 0, 0, 0, layer >= 0 && layer < 32 ? 1u << layer : 0u, false};
-    if (f->GetType() == b2Shape::e_polygon && xf.q.s == 0.0f && xf.q.c > 0.0f) {
+    IndexedShape shape{};
+    shape.fixture = f;
+    shape.collider = c;
+    shape.ownLayerBit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+    shape.layerBit = shape.ownLayerBit;
+    if (f->GetType() == b2Shape::e_polygon) {
         auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
         if (poly->m_count == 4) {
             float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
@@ -298,21 +299,30 @@ RayIndex::IndexedShape RayIndex::Describe(b2Fixture* f, Collider2D* c) const {
                 hx = std::max(hx, poly->m_vertices[i].x);
                 hy = std::max(hy, poly->m_vertices[i].y);
             }
-            // Four vertices on the corners of their bounds: an axis-aligned box. One placed
-            // where no number is (a body sent there by bad input) is tested the Box2D way,
-            // outside the sorted buckets.
-            shape.box = std::isfinite(xf.p.x) && std::isfinite(xf.p.y);
+            // Four vertices on the corners of their bounds: an axis-aligned box.
+            shape.ownBox = true;
             for (int i = 0; i < 4; ++i) {
                 const b2Vec2& v = poly->m_vertices[i];
-                shape.box = shape.box && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
+                shape.ownBox = shape.ownBox && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
             }
-            shape.minX = xf.p.x + lx;
-            shape.minY = xf.p.y + ly;
-            shape.maxX = xf.p.x + hx;
-            shape.maxY = xf.p.y + hy;
+            shape.ownMin = {lx, ly};
+            shape.ownMax = {hx, hy};
         }
     }
+    Place(shape);
     return shape;
+}
+
+// A box turned by its body is no longer one; one placed where no number is (a body sent there
+// by bad input) is tested the Box2D way, outside the sorted buckets.
+void RayIndex::Place(IndexedShape& shape) {
+    const b2Transform& xf = shape.fixture->GetBody()->GetTransform();
+    shape.box = shape.ownBox && xf.q.s == 0.0f && xf.q.c > 0.0f && std::isfinite(xf.p.x) &&
+                std::isfinite(xf.p.y);
+    shape.minX = xf.p.x + shape.ownMin.x;
+    shape.minY = xf.p.y + shape.ownMin.y;
+    shape.maxX = xf.p.x + shape.ownMax.x;
+    shape.maxY = xf.p.y + shape.ownMax.y;
 }
 
 // One-unit buckets across [lo, hi] (coarser for a very wide world); each lists the boxes that

@@ -99,8 +99,11 @@ class RayIndex {
         Collider2D* collider;
         float minX, minY, maxX, maxY;  // the box without Box2D's skin, as ray tests see it
         uint32_t layerBit;             // 0 while its body is switched off
-        bool box;
-        bool loose = false;  // tested by every ray instead of bucketed
+        bool box;                      // an axis-aligned box where it is now
+        bool loose;                    // tested by every ray instead of bucketed
+        bool ownBox;                   // its polygon is a box on its body's axes
+        uint32_t ownLayerBit;
+        Vector2 ownMin, ownMax;  // its polygon's corners on its body
     };
     // A body the index has met, with its shapes (a run of `shapes_`).
     struct IndexedBody {
@@ -132,6 +135,7 @@ class RayIndex {
     void DetachFrom(Buckets& b, bool columns, uint32_t shape);
     void ForgetRays();
     IndexedShape Describe(b2Fixture* f, Collider2D* c) const;
+    static void Place(IndexedShape& shape);
     void BuildBuckets(Buckets& b, bool columns, float lo, float hi);
     void RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32_t mask);
     bool TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir, float distance);
