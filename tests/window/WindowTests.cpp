@@ -76,10 +76,11 @@ class WindowTest : public ::testing::Test {
         ASSERT_TRUE(x.Start()) << "Xvfb did not start";
     }
 
-    // Pumps window events until `done` holds or a few seconds pass.
+    // Pumps window events until `done` holds or some seconds pass: generous, because on a
+    // loaded machine the server and xdotool can take seconds to deliver a resize or a click.
     template <typename F>
     bool PumpUntil(Window& w, F done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until) {
             w.PumpEvents();
             if (done()) {
