@@ -87,7 +87,7 @@ void Collider2D::OnTransformChanged() {
     if (staticBody_ != nullptr) {
         Vector3 p = Owner()->Position();
         staticBody_->SetTransform({p.x, p.y}, Owner()->Rotation() * DEG_TO_RAD);
-        Physics2D::World().MarkMoved(staticBody_);
+        Physics2D::World().MarkMoved();
     }
 }
 

@@ -140,30 +140,35 @@ bool PhysicsWorld::WriteBack() {
     // its object too, and the ray index can no longer hold the body where it did.
     for (b2Body* body : awakeLastStep_) {
         if (!body->IsAwake() || !body->IsEnabled()) {
-            rays_->BodyMoved(body);
+            rays_->MarkDirty();
             if (body->IsEnabled() && body->GetType() != b2_staticBody) {
                 writeBack(body);
             }
         }
     }
     awakeLastStep_.clear();
+    size_t awakeMoving = 0;
     for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body->GetType() == b2_staticBody || !body->IsEnabled() || !body->IsAwake()) {
             continue;
         }
         awakeLastStep_.push_back(body);
-        rays_->BodyMoved(body);
+        if (rays_->IsMoving(body)) {
+            ++awakeMoving;
+            rays_->MarkMovingMoved();
+        } else {
+            rays_->MarkDirty();
+        }
         writeBack(body);
+    }
+    if (awakeMoving != rays_->MovingBodyCount()) {
+        rays_->MarkDirty();  // a moving body left the world's motion: it joins the buckets
     }
     return !awakeLastStep_.empty();
 }
 
 void PhysicsWorld::MarkMoved() {
     rays_->MarkDirty();
-}
-
-void PhysicsWorld::MarkMoved(b2Body* body) {
-    rays_->BodyMoved(body);
 }
 
 void PhysicsWorld::Deliver(const ContactEvent& e) {

@@ -134,10 +134,8 @@ class PhysicsWorld : public EngineModule {
     static void Wake(b2Body* body);
     // Tells a body's object that the body is awake (Box2D woke it, or was asked to).
     static void NotifyAwake(b2Body* body);
-    // Something appeared, left or changed shape: the ray index is rebuilt before the next ray.
+    // Something moved, appeared or left: the ray index is rebuilt before the next ray.
     void MarkMoved();
-    // One body was placed, or switched on or off: the ray index reads it again.
-    void MarkMoved(b2Body* body);
 
   private:
     class ContactListener;

@@ -33,8 +33,8 @@ int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, 
     hitCount_ = 0;
     if (indexDirty_ || indexedLayerEpoch_ != GameObject::LayerEpoch()) {
         Rebuild(world);
-    } else if (looseDirty_) {
-        RefreshLoose();
+    } else if (movingDirty_) {
+        RefreshMoving();
     }
     live_ = {indexGeneration_, indexedLayerEpoch_};
     auto bits = [](float f) {
@@ -83,90 +83,17 @@ int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, 
     return hitCount_;
 }
 
-void RayIndex::Forget(const b2Body* /*body*/) {
+bool RayIndex::IsMoving(const b2Body* body) const {
+    return std::find(movingBodies_.begin(), movingBodies_.end(), body) != movingBodies_.end();
+}
+
+void RayIndex::Forget(const b2Body* body) {
     MarkDirty();
-    bodies_.clear();
+    std::erase(movingBodies_, body);
 }
 
 bool RayIndex::Current() const {
-    return !indexDirty_ && !looseDirty_ && indexedLayerEpoch_ == GameObject::LayerEpoch();
-}
-
-void RayIndex::BodyMoved(b2Body* body) {
-    live_.generation = 0;
-    if (indexDirty_) {
-        return;  // read anew at the rebuild
-    }
-    if (crowded_) {
-        MarkDirty();  // too many were moving to keep any apart: they all move on
-        return;
-    }
-    auto known = std::lower_bound(
-        bodies_.begin(), bodies_.end(), body,
-        [](const IndexedBody& b, const b2Body* key) { return std::less<>()(b.body, key); });
-    if (known == bodies_.end() || known->body != body) {
-        MarkDirty();  // new since the index was built
-        return;
-    }
-    looseDirty_ = true;
-    if (!known->pending) {
-        known->pending = true;
-        pending_.push_back(static_cast<uint32_t>(known - bodies_.begin()));
-    }
-    if (known->loose) {
-        return;
-    }
-    if (++looseBodies_ > MAX_LOOSE_BODIES) {
-        MarkDirty();
-        return;
-    }
-    known->loose = true;
-    if (known->count == 0) {
-        // Switched off when the index was built: its shapes are met now.
-        known->first = static_cast<uint32_t>(shapes_.size());
-        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
-            if (Collider2D* c = ColliderOf(f)) {
-                loose_.push_back(static_cast<uint32_t>(shapes_.size()));
-                shapes_.push_back(Describe(f, c));
-                shapes_.back().loose = true;
-            }
-        }
-        known->count = static_cast<uint32_t>(shapes_.size()) - known->first;
-        return;
-    }
-    for (uint32_t i = known->first; i < known->first + known->count; ++i) {
-        IndexedShape& sh = shapes_[i];
-        if (sh.box) {
-            Detach(i);
-        } else {
-            std::erase(irregular_, i);  // tested as loose now, and not at all while switched off
-        }
-        sh.loose = true;
-        loose_.push_back(i);
-    }
-}
-
-void RayIndex::Detach(uint32_t shape) {
-    DetachFrom(columns_, true, shape);
-    DetachFrom(rows_, false, shape);
-}
-
-void RayIndex::DetachFrom(Buckets& b, bool columns, uint32_t shape) {
-    if (b.count == 0) {
-        return;
-    }
-    // The buckets it was dealt into, from the extents it had then (a bucketed box is not read
-    // again).
-    const IndexedShape& sh = shapes_[shape];
-    const int first = BucketAt((columns ? sh.minX : sh.minY) - b.origin, b.count);
-    const int last = BucketAt((columns ? sh.maxX : sh.maxY) - b.origin, b.count);
-    for (int k = first; k <= last; ++k) {
-        for (uint32_t e = b.start[k]; e < b.start[k + 1]; ++e) {
-            if (b.entries[e].shape == shape) {
-                b.entries[e].layerBit = 0;
-            }
-        }
-    }
+    return !indexDirty_ && !movingDirty_ && indexedLayerEpoch_ == GameObject::LayerEpoch();
 }
 
 // Keeps the hits nearest first as they come, and only as many as the buffer holds; equal
@@ -191,45 +118,42 @@ int RayIndex::Insert(std::span<RaycastHit2D> out, int count, const RaycastHit2D&
 
 void RayIndex::Rebuild(b2World& world) {
     indexDirty_ = false;
-    looseDirty_ = false;
+    movingDirty_ = false;
     ForgetRays();
     indexedLayerEpoch_ = GameObject::LayerEpoch();
     shapes_.clear();
     irregular_.clear();
     bucketed_.clear();
-    loose_.clear();
-    bodies_.clear();
-    pending_.clear();
-    looseBodies_ = 0;
+    moving_.clear();
+    movingBodies_.clear();
     size_t awake = 0;
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body->IsEnabled() && body->IsAwake() && body->GetType() != b2_staticBody) {
-            if (++awake > MAX_LOOSE_BODIES) {
+            if (++awake > MAX_MOVING_BODIES) {
                 break;
             }
         }
     }
-    const bool split = awake <= MAX_LOOSE_BODIES;
-    crowded_ = !split;
+    const bool split = awake <= MAX_MOVING_BODIES;
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
-        const auto first = static_cast<uint32_t>(shapes_.size());
         if (!body->IsEnabled()) {
-            bodies_.push_back({body, first, 0, false, false});
             continue;
         }
-        const bool loose = split && body->IsAwake() && body->GetType() != b2_staticBody;
-        looseBodies_ += loose;
+        const bool moving = split && body->IsAwake() && body->GetType() != b2_staticBody;
+        if (moving) {
+            movingBodies_.push_back(body);
+        }
         for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
             Collider2D* c = ColliderOf(f);
             if (c == nullptr) {
                 continue;
             }
             IndexedShape shape = Describe(f, c);
-            shape.loose = loose;
+            shape.moving = moving;
             auto index = static_cast<uint32_t>(shapes_.size());
-            if (loose) {
-                loose_.push_back(index);
+            if (moving) {
+                moving_.push_back(index);
             } else if (!shape.box) {
                 irregular_.push_back(index);
             } else {
@@ -241,12 +165,7 @@ void RayIndex::Rebuild(b2World& world) {
             }
             shapes_.push_back(shape);
         }
-        bodies_.push_back(
-            {body, first, static_cast<uint32_t>(shapes_.size()) - first, loose, false});
     }
-    std::sort(bodies_.begin(), bodies_.end(), [](const IndexedBody& a, const IndexedBody& b) {
-        return std::less<>()(a.body, b.body);
-    });
     BuildBuckets(columns_, true, minX, maxX);
     BuildBuckets(rows_, false, minY, maxY);
 }
@@ -261,35 +180,23 @@ void RayIndex::ForgetRays() {
     }
 }
 
-void RayIndex::RefreshLoose() {
-    looseDirty_ = false;
+void RayIndex::RefreshMoving() {
+    movingDirty_ = false;
     ForgetRays();
-    // Only bodies marked since the last reading: a loose body that has come to rest is where
-    // it was.
-    for (uint32_t b : pending_) {
-        IndexedBody& body = bodies_[b];
-        body.pending = false;
-        const bool enabled = body.body->IsEnabled();
-        for (uint32_t i = body.first; i < body.first + body.count; ++i) {
-            IndexedShape& sh = shapes_[i];
-            Place(sh);
-            sh.layerBit = enabled ? sh.ownLayerBit : 0;  // switched off, no ray meets it
-        }
+    for (uint32_t i : moving_) {
+        IndexedShape& sh = shapes_[i];
+        sh = Describe(sh.fixture, sh.collider);
+        sh.moving = true;
     }
-    pending_.clear();
 }
 
 // A fixture as the ray tests see it: an axis-aligned box by its exact extents, or any other
-// shape, tested the Box2D way. What does not change while the index holds it (its layer, its
-// shape's own corners) is read here once; Place reads where its body is.
+// shape, tested the Box2D way.
 RayIndex::IndexedShape RayIndex::Describe(b2Fixture* f, Collider2D* c) const {
+    const b2Transform& xf = f->GetBody()->GetTransform();
     int layer = c->Layer();
-    IndexedShape shape{};
-    shape.fixture = f;
-    shape.collider = c;
-    shape.ownLayerBit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
-    shape.layerBit = shape.ownLayerBit;
-    if (f->GetType() == b2Shape::e_polygon) {
+    IndexedShape shape{f, c, 0, 0, 0, 0, layer >= 0 && layer < 32 ? 1u << layer : 0u, false};
+    if (f->GetType() == b2Shape::e_polygon && xf.q.s == 0.0f && xf.q.c > 0.0f) {
         auto* poly = static_cast<const b2PolygonShape*>(f->GetShape());
         if (poly->m_count == 4) {
             float lx = 1e30f, ly = 1e30f, hx = -1e30f, hy = -1e30f;
@@ -299,36 +206,26 @@ RayIndex::IndexedShape RayIndex::Describe(b2Fixture* f, Collider2D* c) const {
                 hx = std::max(hx, poly->m_vertices[i].x);
                 hy = std::max(hy, poly->m_vertices[i].y);
             }
-            // Four vertices on the corners of their bounds: an axis-aligned box.
-            shape.ownBox = true;
+            // Four vertices on the corners of their bounds: an axis-aligned box. One placed
+            // where no number is (a body sent there by bad input) is tested the Box2D way,
+            // outside the sorted buckets.
+            shape.box = std::isfinite(xf.p.x) && std::isfinite(xf.p.y);
             for (int i = 0; i < 4; ++i) {
                 const b2Vec2& v = poly->m_vertices[i];
-                shape.ownBox = shape.ownBox && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
+                shape.box = shape.box && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
             }
-            shape.ownMin = {lx, ly};
-            shape.ownMax = {hx, hy};
+            shape.minX = xf.p.x + lx;
+            shape.minY = xf.p.y + ly;
+            shape.maxX = xf.p.x + hx;
+            shape.maxY = xf.p.y + hy;
         }
     }
-    Place(shape);
     return shape;
 }
 
-// A box turned by its body is no longer one; one placed where no number is (a body sent there
-// by bad input) is tested the Box2D way, outside the sorted buckets.
-void RayIndex::Place(IndexedShape& shape) {
-    const b2Transform& xf = shape.fixture->GetBody()->GetTransform();
-    shape.box = shape.ownBox && xf.q.s == 0.0f && xf.q.c > 0.0f && std::isfinite(xf.p.x) &&
-                std::isfinite(xf.p.y);
-    shape.minX = xf.p.x + shape.ownMin.x;
-    shape.minY = xf.p.y + shape.ownMin.y;
-    shape.maxX = xf.p.x + shape.ownMax.x;
-    shape.maxY = xf.p.y + shape.ownMax.y;
-}
-
 // One-unit buckets across [lo, hi] (coarser for a very wide world); each lists the boxes that
-// overlap it, sorted by their lower edge along the bucket. The boxes are sorted once and dealt
-// out in that order, so every bucket comes out sorted (ties in shape order) without a sort of
-// its own; the buffers keep their capacity from one rebuild to the next.
+// overlap it, sorted by their lower edge along the bucket. Each box's buckets are found once;
+// the buffers keep their capacity from one rebuild to the next.
 void RayIndex::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
     // Buckets are aligned to where most box centres sit, so that boxes on a one-unit grid (the
     // field's columns) fall wholly inside one bucket instead of straddling two.
@@ -366,10 +263,6 @@ void RayIndex::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
         }
         dealt.push_back(d);
     }
-    // By lower edge, ties in shape order (boxes have finite extents: the order is strict).
-    std::sort(dealt.begin(), dealt.end(), [](const Dealt& x, const Dealt& y) {
-        return x.entry.lo != y.entry.lo ? x.entry.lo < y.entry.lo : x.entry.shape < y.entry.shape;
-    });
     for (size_t k = 1; k < b.start.size(); ++k) {
         b.start[k] += b.start[k - 1];
     }
@@ -381,6 +274,13 @@ void RayIndex::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
             b.entries[fill[k]++] = d.entry;
             b.reach[k] = std::max(b.reach[k], d.entry.hi - d.entry.lo);
         }
+    }
+    // Each bucket by lower edge. Boxes at the same lower edge keep the order this sort gives
+    // them from shape order: hits at one distance (a block and one it overlaps, both around
+    // a probe's origin) arrive in bucket order, and the field's behaviour follows it.
+    for (int k = 0; k < b.count; ++k) {
+        std::sort(b.entries.begin() + b.start[k], b.entries.begin() + b.start[k + 1],
+                  [](const BucketEntry& x, const BucketEntry& y) { return x.lo < y.lo; });
     }
 }
 
@@ -479,18 +379,11 @@ void RayIndex::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32
                 }
             }
         }
-        for (uint32_t i : irregular_) {
-            if ((shapes_[i].layerBit & bits) != 0) {
-                TestShape(shapes_[i], origin, dir, distance);
-            }
-        }
-        for (uint32_t i : loose_) {
-            const IndexedShape& sh = shapes_[i];
-            // A box beside the ray's line is passed over here, as the exact test would.
-            const bool beside = sh.box && (vertical ? across < sh.minX || across > sh.maxX
-                                                    : across < sh.minY || across > sh.maxY);
-            if (!beside && (sh.layerBit & bits) != 0) {
-                TestShape(sh, origin, dir, distance);
+        for (const std::vector<uint32_t>* list : {&irregular_, &moving_}) {
+            for (uint32_t i : *list) {
+                if ((shapes_[i].layerBit & bits) != 0) {
+                    TestShape(shapes_[i], origin, dir, distance);
+                }
             }
         }
         return;

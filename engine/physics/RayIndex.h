@@ -6,13 +6,11 @@
 // recent answers are remembered. Other rays test every box; other shapes (rotated, not boxes)
 // are tested the Box2D way.
 //
-// When it is rebuilt: before the next ray after a body appeared, left, changed its shapes or
-// layer, or after more than a few bodies moved (the physics world marks it). A body that
-// moves, wakes, falls asleep, is switched on or off or is placed by code leaves the buckets
-// instead and every ray tests it: a block falling onto a resting field, blocks taken and
-// thrown, one landing and put on its column, cost the next ray a reading of those few bodies'
-// extents, not a rebuild. The buckets take them back at the next rebuild. Each rebuild or
-// refresh starts a new generation: an answer kept under an older one is stale.
+// When it is rebuilt: before the next ray after anything moved, appeared, left or changed
+// layer (the physics world marks it). While only a few bodies are awake (a block falling onto
+// a resting field) those stay out of the buckets and every ray tests them; a step then only
+// reads their extents again, and forgets the remembered answers. Each rebuild or refresh starts
+// a new generation: an answer kept under an older one is stale.
 //
 // A ray finds its first candidate in its bucket by halving (a bucket holds a column's or a
 // row's boxes, a score or so): a table of start places per bucket and unit step would answer
@@ -44,15 +42,18 @@ class RayIndex {
     // Inserts a hit into a buffer kept nearest first; answers the new count.
     static int Insert(std::span<RaycastHit2D> out, int count, const RaycastHit2D& hit);
 
-    // Something appeared, left or changed shape: rebuilt before the next ray.
+    // Something moved, appeared or left: rebuilt before the next ray.
     void MarkDirty() {
         indexDirty_ = true;
         live_.generation = 0;
     }
-    // A body moved, woke, fell asleep, or was switched on or off (its shapes as they were are
-    // kept until then): from the next ray on it is tested apart from the buckets, where it is
-    // then.
-    void BodyMoved(b2Body* body);
+    // Only bodies the index holds as moving have moved.
+    void MarkMovingMoved() {
+        movingDirty_ = true;
+        live_.generation = 0;
+    }
+    bool IsMoving(const b2Body* body) const;
+    size_t MovingBodyCount() const { return movingBodies_.size(); }
     // A body about to be destroyed: no list may still name it (Box2D may reuse its address).
     void Forget(const b2Body* body);
     // The generation answers are kept under; 0 is never one.
@@ -98,19 +99,9 @@ class RayIndex {
         b2Fixture* fixture;
         Collider2D* collider;
         float minX, minY, maxX, maxY;  // the box without Box2D's skin, as ray tests see it
-        uint32_t layerBit;             // 0 while its body is switched off
-        bool box;                      // an axis-aligned box where it is now
-        bool loose;                    // tested by every ray instead of bucketed
-        bool ownBox;                   // its polygon is a box on its body's axes
-        uint32_t ownLayerBit;
-        Vector2 ownMin, ownMax;  // its polygon's corners on its body
-    };
-    // A body the index has met, with its shapes (a run of `shapes_`).
-    struct IndexedBody {
-        b2Body* body;
-        uint32_t first, count;
-        bool loose;
-        bool pending;  // marked since its shapes were last read
+        uint32_t layerBit;
+        bool box;
+        bool moving = false;  // tested by every ray instead of bucketed
     };
     // One shape in a bucket, with its extents along and across the bucket kept inline so a
     // ray scans contiguous memory.
@@ -128,31 +119,26 @@ class RayIndex {
         std::vector<float> reach;          // per bucket: the longest extent along it
     };
     void Rebuild(b2World& world);
-    // The loose shapes' extents read again; the buckets stay as they are.
-    void RefreshLoose();
-    // Takes a bucketed box out of the buckets (its entries stay, matching no layer).
-    void Detach(uint32_t shape);
-    void DetachFrom(Buckets& b, bool columns, uint32_t shape);
+    // The moving shapes' extents read again after a step; the buckets stay as they are.
+    void RefreshMoving();
     void ForgetRays();
     IndexedShape Describe(b2Fixture* f, Collider2D* c) const;
-    static void Place(IndexedShape& shape);
     void BuildBuckets(Buckets& b, bool columns, float lo, float hi);
     void RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32_t mask);
     bool TestShape(const IndexedShape& sh, Vector2 origin, Vector2 dir, float distance);
     PhysicsWorld::LiveRays& live_;
     bool indexDirty_ = true;
-    bool looseDirty_ = false;  // only loose bodies have moved
+    bool movingDirty_ = false;  // only bodies of `movingBodies_` have moved
     uint64_t indexedLayerEpoch_ = 0;
     std::vector<IndexedShape> shapes_;
     std::vector<uint32_t> irregular_;  // shapes that are not axis-aligned boxes
-    // At most this many bodies are loose, tested by every ray; more moving at once (a crowded
-    // start, a field collapsing) rebuild the index instead.
-    static constexpr size_t MAX_LOOSE_BODIES = 16;
-    std::vector<IndexedBody> bodies_;  // by address
-    size_t looseBodies_ = 0;
-    bool crowded_ = false;            // built with more bodies moving than may be loose
-    std::vector<uint32_t> loose_;     // their shapes
-    std::vector<uint32_t> pending_;   // bodies (into `bodies_`) to read again
+    // While only a few bodies are awake (a block falling onto a resting field), their shapes
+    // stay out of the buckets and every ray tests them: a step then refreshes their extents
+    // instead of rebuilding the whole index. The set is fixed when the index is built; a body
+    // waking or falling asleep rebuilds it.
+    static constexpr size_t MAX_MOVING_BODIES = 8;
+    std::vector<const b2Body*> movingBodies_;
+    std::vector<uint32_t> moving_;    // their shapes
     std::vector<uint32_t> bucketed_;  // the boxes at rest, in shape order
     // A box on its way into the buckets: its entry and the buckets it spans.
     struct Dealt {

@@ -95,7 +95,7 @@ void Rigidbody2D::UpdateEnabled() {
     if (want == body_->IsEnabled()) {
         return;
     }
-    Physics2D::World().MarkMoved(body_);
+    Physics2D::World().MarkMoved();
     if (want) {
         // The object may have moved while out of the world.
         Vector3 p = Owner()->Position();
@@ -115,7 +115,7 @@ void Rigidbody2D::OnTransformChanged() {
     }
     Vector3 p = Owner()->Position();
     body_->SetTransform({p.x, p.y}, Owner()->Rotation() * DEG_TO_RAD);
-    Physics2D::World().MarkMoved(body_);
+    Physics2D::World().MarkMoved();
     if (body_->IsEnabled() && type_ != BodyType::STATIC) {
         PhysicsWorld::Wake(body_);
     }

@@ -440,10 +440,10 @@ testing::AssertionResult AgreesWithBox2D(Vector2 o, Vector2 d, float dist, int32
     return testing::AssertionSuccess();
 }
 
-// The index keeps bodies that moved apart from its buckets until it is rebuilt, and rebuilds
-// when too many moved: through every kind of move a field sees, each block's probes, a long
-// ray across the field and a slanted one agree with Box2D at every step, from the change until
-// the field has settled.
+// The index follows a few moving bodies apart from its buckets and rebuilds when more move or
+// the set changes: through every kind of move a field sees, each block's probes, a long ray
+// across the field and a slanted one agree with Box2D at every step, from the change until the
+// field has settled.
 TEST_F(PhysicsTest, RaysAgreeWithBox2DThroughEveryKindOfMove) {
     Box("Floor", {0.25f, -7.0f}, {12, 1}, false);
     GameObject* wall = Box("Wall", {-5.25f, 0.0f}, {1, 20}, false);
