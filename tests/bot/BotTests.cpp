@@ -144,35 +144,43 @@ struct Tally {
 
 // A Time Challenge is won when its points reach 500, often by one powered block of a group
 // whose other powered blocks still score after the win in the same clearing. The day's score
-// challenge counts what the result holds, not those later points.
+// challenge counts what the result holds, not those later points. Which seeds score on after
+// their win depends on how the bot plays, so the test takes the first few that do.
 TEST_F(BotTest, TheDaysScoreChallengeCountsThePointsOfTheTimeChallengesResult) {
-    Tally tally;
-    std::shared_ptr<ScoreChallenge> challenge;
-    PlayRequest request;
-    request.modeType = "TimeChallenge";
-    request.modeLayout = "SIX";
-    request.seed = 5;
-    request.maxSeconds = 300;
-    request.inputObserver = [&](const engine::InputFrame&) {
-        if (challenge) {
-            return;
-        }
-        challenge = std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::HARD, 100000,
-                                                     std::make_shared<GoldReward>(25));
-        Globals::GameState()->dailyChallengeManager->dailychallenges =
-            DailyChallengeManager::ChallengeList{challenge};
-        MyEventSystem::OnIncrementalPoints.Subscribe(
+    int scoredAfterTheWin = 0;
+    for (uint64_t seed = 1; seed <= 40 && scoredAfterTheWin < 2; ++seed) {
+        Tally tally;
+        std::shared_ptr<ScoreChallenge> challenge;
+        PlayRequest request;
+        request.modeType = "TimeChallenge";
+        request.modeLayout = "SIX";
+        request.seed = seed;
+        request.maxSeconds = 300;
+        request.inputObserver = [&](const engine::InputFrame&) {
+            if (challenge) {
+                return;
+            }
+            challenge = std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::HARD, 100000,
+                                                         std::make_shared<GoldReward>(25));
+            Globals::GameState()->dailyChallengeManager->dailychallenges =
+                DailyChallengeManager::ChallengeList{challenge};
+            MyEventSystem::OnIncrementalPoints.Subscribe(
+                IncrementalPointsAction::Of<&Tally::Add>(&tally));
+        };
+        const PlayResult result = Play(request);
+        MyEventSystem::OnIncrementalPoints.Unsubscribe(
             IncrementalPointsAction::Of<&Tally::Add>(&tally));
-    };
-    const PlayResult result = Play(request);
-    MyEventSystem::OnIncrementalPoints.Unsubscribe(
-        IncrementalPointsAction::Of<&Tally::Add>(&tally));
-    ASSERT_TRUE(result.won) << result.cause << result.error;
-    ASSERT_TRUE(challenge);
-    EXPECT_GE(result.score, 500);
-    // The play this seed gives scores on after its win.
-    EXPECT_GT(tally.total, result.score);
-    EXPECT_EQ(challenge->Progress(), result.score);
+        ASSERT_TRUE(result.error.empty()) << result.error;
+        ASSERT_TRUE(challenge);
+        if (!result.won) {
+            continue;
+        }
+        EXPECT_GE(result.score, 500) << "seed " << seed;
+        EXPECT_EQ(challenge->Progress(), result.score) << "seed " << seed;
+        scoredAfterTheWin += tally.total > result.score ? 1 : 0;
+    }
+    // Plays that score on after their win are common; without them the test shows nothing.
+    EXPECT_EQ(scoredAfterTheWin, 2);
 }
 
 TEST_F(BotTest, AnUnknownLevelIsAnErrorNotAPlay) {
