@@ -134,9 +134,18 @@ void BM_WriteLevelData(benchmark::State& state) {
     PerRecord(state, LevelCount(groups), size);
 }
 
+// The game reads a downloaded level-data file within 16 MB; the hundredfold story is larger,
+// and is read here through the same reader and checks with that one bound raised.
+engine::nrbf::ReadLimits BenchLimits() {
+    engine::nrbf::ReadLimits limits;
+    limits.maxBytes = 64u << 20;
+    return limits;
+}
+
 void BM_ReadLevelData(benchmark::State& state) {
     std::vector<uint8_t> bytes = LevelDataFile(static_cast<int>(state.range(0)));
-    auto first = LevelDataFormat::Read(bytes);
+    const engine::nrbf::ReadLimits limits = BenchLimits();
+    auto first = LevelDataFormat::Read(bytes, limits);
     if (!first) {
         state.SkipWithError(
             ("the level-data file does not read: " + first.GetError().message).c_str());
@@ -144,7 +153,7 @@ void BM_ReadLevelData(benchmark::State& state) {
     }
     size_t levels = LevelCount(*first);
     for (auto _ : state) {
-        auto groups = LevelDataFormat::Read(bytes);
+        auto groups = LevelDataFormat::Read(bytes, limits);
         benchmark::DoNotOptimize(groups);
     }
     PerRecord(state, levels, bytes.size());

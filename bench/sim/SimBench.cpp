@@ -9,6 +9,7 @@
 // time of the plays), cores (the report's workers).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +35,14 @@ fs::path Scratch() {
     return fs::temp_directory_path() / ("pigmora-sim-bench-" + std::to_string(getpid()));
 }
 
+// The plays' saves go where a simulator worker keeps them.
+const fs::path& PlayData() {
+    static const fs::path folder = ScratchFolder(Scratch() / "data");
+    return folder;
+}
+
 void Prepare(benchmark::State& state) {
-    static const std::string error = PrepareProcess({Scratch() / "data", {}, {}});
+    static const std::string error = PrepareProcess({PlayData(), {}, {}});
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
     }
@@ -60,6 +67,8 @@ void Plays(benchmark::State& state, bool idle) {
         }
         gameSeconds += result.timeUsed;
         ++plays;
+        // A worker gives the freed pages back after every play, for its memory figures.
+        malloc_trim(0);
     }
     state.counters["plays_per_s"] =
         benchmark::Counter(static_cast<double>(plays), benchmark::Counter::kIsRate);
@@ -107,6 +116,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
+    fs::remove_all(PlayData(), ec);
     fs::remove_all(Scratch(), ec);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -23,6 +24,26 @@ std::filesystem::path& OverridePath() {
 FileOps& Ops() {
     static FileOps ops = FileOps::System();
     return ops;
+}
+
+// Absolute and normalised, so that "a/./b" and "a/b/" name the same folder; no trailing empty
+// component.
+std::filesystem::path Normalised(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) {
+        full = path;
+    }
+    full = full.lexically_normal();
+    if (!full.has_filename() && full.has_parent_path() && full != full.root_path()) {
+        full = full.parent_path();
+    }
+    return full;
+}
+
+std::filesystem::path& NonDurableFolder() {
+    static std::filesystem::path folder;
+    return folder;
 }
 
 std::string ErrnoText(const std::string& what, const std::filesystem::path& path) {
@@ -112,9 +133,25 @@ void ResetFileOps() {
     Ops() = FileOps::System();
 }
 
+void SetNonDurableFolder(std::filesystem::path folder) {
+    NonDurableFolder() = folder.empty() ? std::filesystem::path() : Normalised(folder);
+}
+
+bool IsDurableWrite(const std::filesystem::path& path) {
+    const std::filesystem::path& scratch = NonDurableFolder();
+    if (scratch.empty()) {
+        return true;
+    }
+    // Component by component: "/tmp/a" does not hold "/tmp/ab/file".
+    const std::filesystem::path target = Normalised(path);
+    auto [in, end] = std::mismatch(scratch.begin(), scratch.end(), target.begin(), target.end());
+    return in != scratch.end() || end == target.end();
+}
+
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
     FileOps& ops = Ops();
+    const bool durable = IsDurableWrite(path);
     if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         return MakeError("'" + path.string() + "' is a " + ModeName(st.st_mode) +
                          ", not a regular file; not replaced");
@@ -144,7 +181,7 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
         }
         done += static_cast<size_t>(n);
     }
-    if (ops.fsync(fd) != 0) {
+    if (durable && ops.fsync(fd) != 0) {
         return fail("Couldn't flush");
     }
     if (ops.close(fd) != 0) {
@@ -156,6 +193,9 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
         std::string message = ErrnoText("Couldn't replace", path);
         ops.unlink(temp.c_str());
         return MakeError(message);
+    }
+    if (!durable) {
+        return {};
     }
     // Flush the folder so that the rename itself survives a power cut.
     int dirFd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);

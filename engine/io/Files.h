@@ -30,6 +30,15 @@ class DataFolder {
 // script or a file name taken by something else never turns into a fresh file.
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Atomic writes into `folder` or below it skip the two flushes to disk, for a scratch folder
+// that is thrown away after use (the balance simulator's per-play saves), where surviving a
+// power cut buys nothing and each flush waits for the disk. The bytes, the temporary file and
+// the rename stay as they are, so a reader still sees the old file or the new one, whole.
+// Empty (the default): every write is durable. The game itself never sets one.
+void SetNonDurableFolder(std::filesystem::path folder);
+// Whether a write to `path` is flushed to disk.
+bool IsDurableWrite(const std::filesystem::path& path);
+
 // Far above any text file the game reads (scripts, layouts, level files, settings); a larger
 // one, or an endless device, is refused rather than read whole.
 inline constexpr size_t MAX_TEXT_FILE_BYTES = 8u << 20;

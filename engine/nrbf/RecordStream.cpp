@@ -150,19 +150,9 @@ std::vector<uint8_t> RecordStream::TakeBytes() {
 }
 
 void RecordStream::Text(std::string_view s) {
-    if (!IsValidUtf8(s)) [[unlikely]] {
+    if (!LengthPrefixed(s)) [[unlikely]] {
         Fail();
-        return;
     }
-    auto length = static_cast<uint32_t>(s.size());
-    uint8_t* p = Room(5 + s.size());
-    while (length >= 0x80) {
-        *p++ = static_cast<uint8_t>(length | 0x80);
-        length >>= 7;
-    }
-    *p++ = static_cast<uint8_t>(length);
-    std::memcpy(p, s.data(), s.size());
-    cursor_ = p + s.size();
 }
 
 // ---- records -------------------------------------------------------------------------------
@@ -261,37 +251,7 @@ int32_t RecordStream::LibraryId(std::string_view library) const {
     return 0;
 }
 
-void RecordStream::TypeExtra(const TypeInfo& type) {
-    switch (type.binaryType) {
-        case BinaryType::PRIMITIVE:
-        case BinaryType::PRIMITIVE_ARRAY:
-            Byte(static_cast<uint8_t>(type.primitive));
-            return;
-        case BinaryType::SYSTEM_CLASS:
-            Text(type.className);
-            return;
-        case BinaryType::CLASS:
-            Text(type.className);
-            Int32(LibraryId(type.library));
-            return;
-        default:
-            return;
-    }
-}
-
 // ---- member and element slots ----------------------------------------------------------------
-
-void RecordStream::NullRun(size_t count) {
-    if (count == 1) {
-        Byte(OBJECT_NULL);
-    } else if (count < 256) {
-        Byte(OBJECT_NULL_MULTIPLE_256);
-        Byte(static_cast<uint8_t>(count));
-    } else {
-        Byte(OBJECT_NULL_MULTIPLE);
-        Int32(static_cast<int32_t>(count));
-    }
-}
 
 void RecordStream::String(std::string_view text) {
     int32_t id = nextId_++;
@@ -361,7 +321,9 @@ void RecordStream::BinaryArrayHeader(int32_t id, int32_t length, const TypeInfo&
     std::memcpy(p + 10, &length, 4);
     p[14] = static_cast<uint8_t>(item.binaryType);
     cursor_ += 15;
-    TypeExtra(item);
+    if (!TypeExtra(item, [this](std::string_view library) { return LibraryId(library); })) {
+        Fail();
+    }
 }
 
 }  // namespace engine::nrbf::detail

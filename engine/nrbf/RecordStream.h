@@ -130,8 +130,6 @@ class RecordStream : public ByteOutput {
     // ---- member and element slots
 
     void Null() { Byte(10); }  // ObjectNull
-    // Several nulls in a row of an array.
-    void NullRun(size_t count);
     // A string of its own, written where it is first used.
     void String(std::string_view text);
     // A string held by a shared pointer: written at its first use, referred to after.
@@ -168,7 +166,6 @@ class RecordStream : public ByteOutput {
     void FullClassHeader(uint32_t info, int32_t id);
     void EnsureLibrary(std::string_view library);
     int32_t LibraryId(std::string_view library) const;
-    void TypeExtra(const TypeInfo& type);
     void MemberReference(int32_t id) {
         uint8_t* p = Room(5);
         p[0] = 9;

@@ -88,17 +88,9 @@ class StreamWriter : private detail::ByteOutput {
     // ---- bytes and primitives ----------------------------------------------------------------
 
     void String(std::string_view s) {
-        if (!IsValidUtf8(s)) {
+        if (!LengthPrefixed(s)) {
             Fail("a string or name is not valid UTF-8");
-            return;
         }
-        auto length = static_cast<uint32_t>(s.size());
-        while (length >= 0x80) {
-            Byte(static_cast<uint8_t>(length | 0x80));
-            length >>= 7;
-        }
-        Byte(static_cast<uint8_t>(length));
-        Raw(s.data(), s.size());
     }
 
     // Most values are plain numbers: one check and one store.
@@ -209,20 +201,8 @@ class StreamWriter : private detail::ByteOutput {
     }
 
     void BinaryTypeExtra(const TypeInfo& type) {
-        switch (type.binaryType) {
-            case BinaryType::PRIMITIVE:
-            case BinaryType::PRIMITIVE_ARRAY:
-                Byte(static_cast<uint8_t>(type.primitive));
-                return;
-            case BinaryType::SYSTEM_CLASS:
-                String(type.className);
-                return;
-            case BinaryType::CLASS:
-                String(type.className);
-                Int32(LibraryId(type.library));
-                return;
-            default:
-                return;
+        if (!TypeExtra(type, [this](std::string_view library) { return LibraryId(library); })) {
+            Fail("a string or name is not valid UTF-8");
         }
     }
 
@@ -457,18 +437,6 @@ class StreamWriter : private detail::ByteOutput {
         }
         ids_[node] = number;
         return true;
-    }
-
-    void NullRun(size_t count) {
-        if (count == 1) {
-            Byte(OBJECT_NULL);
-        } else if (count < 256) {
-            Byte(OBJECT_NULL_MULTIPLE_256);
-            Byte(static_cast<uint8_t>(count));
-        } else {
-            Byte(OBJECT_NULL_MULTIPLE);
-            Int32(static_cast<int32_t>(count));
-        }
     }
 
     // ---- arrays ------------------------------------------------------------------------------

@@ -17,6 +17,14 @@ Collider2D* ColliderOf(b2Fixture* f) {
 b2Vec2 ToB2(Vector2 v) {
     return {v.x, v.y};
 }
+// The bucket `offset` units past bucket 0's edge falls in, of `count`: clamped before the
+// conversion, which a far-off box would overflow.
+int BucketAt(float offset, int count) {
+    return offset <= 0.0f                            ? 0
+           : offset >= static_cast<float>(count - 1) ? count - 1
+                                                     : static_cast<int>(offset);
+}
+constexpr int MAX_BUCKETS = 4096;
 }  // namespace
 
 int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, int32_t layerMask,
@@ -46,13 +54,13 @@ int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, 
     // Two candidate slots per ray: a few hundred probes per step then almost never push
     // each other out, as one slot each would (about a quarter of them, by the birthday
     // bound).
-    CachedRay* first = &rayCache_[h % RAY_CACHE_SIZE];
-    CachedRay* second = &rayCache_[(h >> 24) % RAY_CACHE_SIZE];
-    for (CachedRay* slot : {first, second}) {
-        if (slot->generation == indexGeneration_ && slot->key == key) {
-            int n = std::min(static_cast<int>(slot->count), static_cast<int>(results.size()));
+    const size_t firstSlot = h % RAY_CACHE_SIZE, secondSlot = (h >> 24) % RAY_CACHE_SIZE;
+    for (size_t at : {firstSlot, secondSlot}) {
+        const CachedRay& slot = rayCache_[at];
+        if (Kept(at) && slot.key == key) {
+            int n = std::min(static_cast<int>(slot.count), static_cast<int>(results.size()));
             for (int k = 0; k < n; ++k) {
-                results[k] = slot->hits[k];
+                results[k] = slot.hits[k];
             }
             return n;
         }
@@ -61,12 +69,12 @@ int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, 
     // Kept only when the caller's buffer held every hit and the slot can too; a slot left
     // from before the last move is taken first.
     if (hitCount_ < static_cast<int>(results.size()) &&
-        hitCount_ <= static_cast<int>(first->hits.size())) {
-        CachedRay& slot = first->generation != indexGeneration_    ? *first
-                          : second->generation != indexGeneration_ ? *second
-                                                                   : *first;
+        hitCount_ <= static_cast<int>(CachedRay{}.hits.size())) {
+        const size_t at = !Kept(firstSlot) || Kept(secondSlot) ? firstSlot : secondSlot;
+        keptSlots_[at / 64] |= uint64_t{1} << (at % 64);
+        anyKept_ = true;
+        CachedRay& slot = rayCache_[at];
         slot.key = key;
-        slot.generation = indexGeneration_;
         slot.count = static_cast<uint32_t>(hitCount_);
         for (int k = 0; k < hitCount_; ++k) {
             slot.hits[k] = results[k];
@@ -75,8 +83,6 @@ int RayIndex::Cast(b2World& world, Vector2 origin, Vector2 dir, float distance, 
     return hitCount_;
 }
 
-// Keeps the hits nearest first as they come, and only as many as the buffer holds; equal
-// distances keep their arrival order.
 bool RayIndex::IsMoving(const b2Body* body) const {
     return std::find(movingBodies_.begin(), movingBodies_.end(), body) != movingBodies_.end();
 }
@@ -90,6 +96,8 @@ bool RayIndex::Current() const {
     return !indexDirty_ && !movingDirty_ && indexedLayerEpoch_ == GameObject::LayerEpoch();
 }
 
+// Keeps the hits nearest first as they come, and only as many as the buffer holds; equal
+// distances keep their arrival order.
 int RayIndex::Insert(std::span<RaycastHit2D> out, int count, const RaycastHit2D& hit) {
     int n = count;
     int capacity = static_cast<int>(out.size());
@@ -115,6 +123,7 @@ void RayIndex::Rebuild(b2World& world) {
     indexedLayerEpoch_ = GameObject::LayerEpoch();
     shapes_.clear();
     irregular_.clear();
+    bucketed_.clear();
     moving_.clear();
     movingBodies_.clear();
     size_t awake = 0;
@@ -148,6 +157,7 @@ void RayIndex::Rebuild(b2World& world) {
             } else if (!shape.box) {
                 irregular_.push_back(index);
             } else {
+                bucketed_.push_back(index);
                 minX = std::min(minX, shape.minX);
                 minY = std::min(minY, shape.minY);
                 maxX = std::max(maxX, shape.maxX);
@@ -160,11 +170,13 @@ void RayIndex::Rebuild(b2World& world) {
     BuildBuckets(rows_, false, minY, maxY);
 }
 
-// Every remembered ray is stale now; when the count wraps, the slots are emptied instead.
+// Every remembered ray is stale now.
 void RayIndex::ForgetRays() {
-    if (++indexGeneration_ == 0) {
-        std::fill(rayCache_.begin(), rayCache_.end(), CachedRay{});
-        indexGeneration_ = 1;
+    ++indexGeneration_;
+    indexGeneration_ += indexGeneration_ == 0;  // 0 is never a generation
+    if (anyKept_) {
+        keptSlots_.fill(0);
+        anyKept_ = false;
     }
 }
 
@@ -194,8 +206,10 @@ RayIndex::IndexedShape RayIndex::Describe(b2Fixture* f, Collider2D* c) const {
                 hx = std::max(hx, poly->m_vertices[i].x);
                 hy = std::max(hy, poly->m_vertices[i].y);
             }
-            // Four vertices on the corners of their bounds: an axis-aligned box.
-            shape.box = true;
+            // Four vertices on the corners of their bounds: an axis-aligned box. One placed
+            // where no number is (a body sent there by bad input) is tested the Box2D way,
+            // outside the sorted buckets.
+            shape.box = std::isfinite(xf.p.x) && std::isfinite(xf.p.y);
             for (int i = 0; i < 4; ++i) {
                 const b2Vec2& v = poly->m_vertices[i];
                 shape.box = shape.box && (v.x == lx || v.x == hx) && (v.y == ly || v.y == hy);
@@ -210,96 +224,63 @@ RayIndex::IndexedShape RayIndex::Describe(b2Fixture* f, Collider2D* c) const {
 }
 
 // One-unit buckets across [lo, hi] (coarser for a very wide world); each lists the boxes that
-// overlap it, sorted by their lower edge along the bucket.
+// overlap it, sorted by their lower edge along the bucket. Each box's buckets are found once;
+// the buffers keep their capacity from one rebuild to the next.
 void RayIndex::BuildBuckets(Buckets& b, bool columns, float lo, float hi) {
     // Buckets are aligned to where most box centres sit, so that boxes on a one-unit grid (the
     // field's columns) fall wholly inside one bucket instead of straddling two.
     int votes[20] = {};
-    for (const IndexedShape& sh : shapes_) {
-        if (sh.box && !sh.moving) {
-            float centre = columns ? (sh.minX + sh.maxX) * 0.5f : (sh.minY + sh.maxY) * 0.5f;
-            float frac = centre - std::floor(centre);
-            ++votes[std::clamp(static_cast<int>(frac * 20.0f), 0, 19)];
-        }
+    for (uint32_t i : bucketed_) {
+        const IndexedShape& sh = shapes_[i];
+        float centre = columns ? (sh.minX + sh.maxX) * 0.5f : (sh.minY + sh.maxY) * 0.5f;
+        float frac = centre - std::floor(centre);
+        ++votes[std::clamp(static_cast<int>(frac * 20.0f), 0, 19)];
     }
     int best = static_cast<int>(std::max_element(votes, votes + 20) - votes);
     float offset = (static_cast<float>(best) + 0.5f) / 20.0f - 0.5f;  // a cell edge half a unit off
     b.origin = std::floor(lo - offset) + offset;
-    b.count = hi >= b.origin ? std::min(static_cast<int>(hi - b.origin) + 1, 4096) : 0;
+    // A world wider than the buckets puts whatever lies beyond them into the last one.
+    const float extent = hi - b.origin;
+    b.count = !(extent >= 0.0f) ? 0 : BucketAt(extent, MAX_BUCKETS) + 1;
     b.start.assign(static_cast<size_t>(b.count) + 1, 0);
     b.reach.assign(static_cast<size_t>(b.count), 0.0f);
     b.entries.clear();
     if (b.count == 0) {
         return;
     }
-    auto range = [&](const IndexedShape& sh, int& first, int& last) {
+    std::vector<Dealt>& dealt = dealtScratch_;
+    dealt.clear();
+    for (uint32_t i : bucketed_) {
+        const IndexedShape& sh = shapes_[i];
         float a = columns ? sh.minX : sh.minY, z = columns ? sh.maxX : sh.maxY;
-        first = std::clamp(static_cast<int>(a - b.origin), 0, b.count - 1);
-        last = std::clamp(static_cast<int>(z - b.origin), 0, b.count - 1);
-    };
-    for (const IndexedShape& sh : shapes_) {
-        if (!sh.box || sh.moving) {
-            continue;
-        }
-        int first, last;
-        range(sh, first, last);
-        for (int k = first; k <= last; ++k) {
+        Dealt d;
+        d.entry = columns ? BucketEntry{sh.minY, sh.maxY, sh.minX, sh.maxX, sh.layerBit, i}
+                          : BucketEntry{sh.minX, sh.maxX, sh.minY, sh.maxY, sh.layerBit, i};
+        d.first = BucketAt(a - b.origin, b.count);
+        d.last = BucketAt(z - b.origin, b.count);
+        for (int k = d.first; k <= d.last; ++k) {
             ++b.start[k + 1];
         }
+        dealt.push_back(d);
     }
     for (size_t k = 1; k < b.start.size(); ++k) {
         b.start[k] += b.start[k - 1];
     }
-    b.entries.assign(b.start.back(), BucketEntry{});
+    b.entries.resize(b.start.back());
     std::vector<uint32_t>& fill = fillScratch_;
     fill.assign(b.start.begin(), b.start.end() - 1);
-    for (uint32_t i = 0; i < shapes_.size(); ++i) {
-        const IndexedShape& sh = shapes_[i];
-        if (!sh.box || sh.moving) {
-            continue;
-        }
-        int first, last;
-        range(sh, first, last);
-        BucketEntry e = columns ? BucketEntry{sh.minY, sh.maxY, sh.minX, sh.maxX, sh.layerBit, i}
-                                : BucketEntry{sh.minX, sh.maxX, sh.minY, sh.maxY, sh.layerBit, i};
-        for (int k = first; k <= last; ++k) {
-            b.entries[fill[k]++] = e;
-            b.reach[k] = std::max(b.reach[k], e.hi - e.lo);
+    for (const Dealt& d : dealt) {
+        for (int k = d.first; k <= d.last; ++k) {
+            b.entries[fill[k]++] = d.entry;
+            b.reach[k] = std::max(b.reach[k], d.entry.hi - d.entry.lo);
         }
     }
-    float minLo = 1e30f, maxHi = -1e30f;
+    // Each bucket by lower edge. Boxes at the same lower edge keep the order this sort gives
+    // them from shape order: hits at one distance (a block and one it overlaps, both around
+    // a probe's origin) arrive in bucket order, and the field's behaviour follows it.
     for (int k = 0; k < b.count; ++k) {
         std::sort(b.entries.begin() + b.start[k], b.entries.begin() + b.start[k + 1],
                   [](const BucketEntry& x, const BucketEntry& y) { return x.lo < y.lo; });
-    }
-    for (const BucketEntry& e : b.entries) {
-        minLo = std::min(minLo, e.lo);
-        maxHi = std::max(maxHi, e.hi);
-    }
-    // One-unit steps along the buckets, coarser for a very long world.
-    constexpr int MAX_CELLS = 512;
-    b.cells = 0;
-    b.skip.clear();
-    if (b.entries.empty()) {
-        return;
-    }
-    b.alongOrigin = std::floor(minLo);
-    float span = maxHi - b.alongOrigin;
-    b.alongStep = span > static_cast<float>(MAX_CELLS - 1) ? span / (MAX_CELLS - 1) : 1.0f;
-    b.cells = std::min(static_cast<int>(span / b.alongStep) + 1, MAX_CELLS);
-    b.skip.assign(static_cast<size_t>(b.count) * static_cast<size_t>(b.cells), 0);
-    for (int k = 0; k < b.count; ++k) {
-        const BucketEntry* first = b.entries.data() + b.start[k];
-        const uint32_t size = b.start[k + 1] - b.start[k];
-        uint32_t at = 0;
-        for (int u = 0; u < b.cells; ++u) {
-            // The first entry a ray from this step's lower edge could meet.
-            float from = b.alongOrigin + static_cast<float>(u) * b.alongStep - b.reach[k];
-            while (at < size && first[at].lo < from) {
-                ++at;
-            }
-            b.skip[static_cast<size_t>(k) * b.cells + u] = at;
-        }
     }
 }
 
@@ -371,25 +352,18 @@ void RayIndex::RaycastIndexed(Vector2 origin, Vector2 dir, float distance, int32
         float step = vertical ? dir.y : dir.x;
         float a = step > 0 ? along : along - distance, z = step > 0 ? along + distance : along;
         float k = across - b.origin;
-        if (b.count > 0 && k >= 0.0f && k < static_cast<float>(b.count)) {
-            int cell = static_cast<int>(k);  // k >= 0: truncation is floor
+        if (b.count > 0 && k >= 0.0f &&
+            (k < static_cast<float>(b.count) || b.count == MAX_BUCKETS)) {
+            const int cell = BucketAt(k, b.count);
             // Sorted by lower edge: skip what ends before `a` (no box is longer than `reach`),
             // stop at the first that starts after `z`.
-            float from = a - b.reach[cell];
+            // Widened by a few float steps: an entry the rounding of `reach` would put just
+            // before it is then walked over too, and the exact test below sorts it out.
+            float from = a - b.reach[cell] - (std::fabs(a) + b.reach[cell]) * 1e-5f;
             const BucketEntry* first = b.entries.data() + b.start[cell];
             const BucketEntry* last = b.entries.data() + b.start[cell + 1];
-            // The step's start is at or before the first entry that can reach `a` (entries
-            // ending before it are passed over below); rounding can only put it a little
-            // late, which the walk back mends.
-            float u = (a - b.alongOrigin) / b.alongStep;
-            int place = !(u > 0.0f)                            ? 0
-                        : u >= static_cast<float>(b.cells - 1) ? b.cells - 1
-                                                               : static_cast<int>(u);
-            const BucketEntry* it =
-                first + (b.cells > 0 ? b.skip[static_cast<size_t>(cell) * b.cells + place] : 0);
-            while (it > first && (it - 1)->lo >= from) {
-                --it;
-            }
+            const BucketEntry* it = std::lower_bound(
+                first, last, from, [](const BucketEntry& e, float v) { return e.lo < v; });
             for (; it != last && it->lo <= z; ++it) {
                 if (it->hi < a || across < it->acrossLo || across > it->acrossHi ||
                     (it->layerBit & bits) == 0) {

@@ -11,6 +11,11 @@
 // a resting field) those stay out of the buckets and every ray tests them; a step then only
 // reads their extents again, and forgets the remembered answers. Each rebuild or refresh starts
 // a new generation: an answer kept under an older one is stale.
+//
+// A ray finds its first candidate in its bucket by halving (a bucket holds a column's or a
+// row's boxes, a score or so): a table of start places per bucket and unit step would answer
+// without a search, but it was re-made and re-zeroed on every rebuild, nearly every step while
+// blocks move, and cost more than all the rays it served.
 
 #include <array>
 #include <cstdint>
@@ -70,12 +75,18 @@ class RayIndex {
     // a block's centre meets the block itself and at most its neighbour.
     struct alignas(64) CachedRay {
         RayKey key{};
-        uint32_t generation = 0;  // 0: empty
         uint32_t count = 0;
         std::array<RaycastHit2D, 3> hits{};
     };
     static constexpr size_t RAY_CACHE_SIZE = 2048;
     std::vector<CachedRay> rayCache_ = std::vector<CachedRay>(RAY_CACHE_SIZE);
+    // Which slots hold a ray of the current generation, one bit each: a ray looks into a slot
+    // (a cache miss: the slots are far bigger than the bits) only where one is, and a new
+    // generation clears a few hundred bytes. While blocks move, most rays are the first of
+    // their kind since the last move and look nowhere.
+    std::array<uint64_t, RAY_CACHE_SIZE / 64> keptSlots_{};
+    bool anyKept_ = false;
+    bool Kept(size_t slot) const { return (keptSlots_[slot / 64] >> (slot % 64) & 1u) != 0; }
     uint32_t indexGeneration_ = 1;
     // Inlined into each caller: the hit is then built where it is stored, instead of written
     // field by field and read back whole (a stall on every hit).
@@ -106,12 +117,6 @@ class RayIndex {
         std::vector<uint32_t> start;       // per bucket, into entries (one extra at the end)
         std::vector<BucketEntry> entries;  // sorted by `lo` within a bucket
         std::vector<float> reach;          // per bucket: the longest extent along it
-        // Where to start in a bucket for a ray from a given place along it, in steps of
-        // `alongStep` from `alongOrigin`: no binary search per ray.
-        float alongOrigin = 0.0f;
-        float alongStep = 1.0f;
-        int cells = 0;
-        std::vector<uint32_t> skip;  // per bucket, `cells` entries
     };
     void Rebuild(b2World& world);
     // The moving shapes' extents read again after a step; the buckets stay as they are.
@@ -133,7 +138,14 @@ class RayIndex {
     // waking or falling asleep rebuilds it.
     static constexpr size_t MAX_MOVING_BODIES = 8;
     std::vector<const b2Body*> movingBodies_;
-    std::vector<uint32_t> moving_;  // their shapes
+    std::vector<uint32_t> moving_;    // their shapes
+    std::vector<uint32_t> bucketed_;  // the boxes at rest, in shape order
+    // A box on its way into the buckets: its entry and the buckets it spans.
+    struct Dealt {
+        BucketEntry entry;
+        int first, last;
+    };
+    std::vector<Dealt> dealtScratch_;
     std::vector<uint32_t> fillScratch_;
     Buckets columns_, rows_;
 };

@@ -88,6 +88,8 @@ class RenderModule : public EngineModule {
 
     size_t RendererCount() const { return renderers_.size(); }
     size_t CanvasCount() const { return canvases_.size(); }
+    // The enabled canvases, in the order they were enabled.
+    const std::vector<UICanvas*>& Canvases() const { return canvases_; }
 
     // Registration, done by the components themselves.
     void Add(Renderer* r);

@@ -1,10 +1,13 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/io/Log.h"
 #include "engine/render/AlphaGroup.h"
+#include "engine/render/RenderModule.h"
 #include "engine/render/UI.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/EventLog.h"
@@ -30,18 +33,43 @@ struct Hit {
     GameObject* object = nullptr;
 };
 
+// What a component can be to the hit test, by its dynamic type: found with dynamic_cast once
+// per type, then looked up, so that a press no longer casts every component of every element
+// four times over (the casts were most of a hit test). A type's answers never change.
+enum HitKind : uint8_t { ALPHA_GROUP = 1, CLIP_RECT = 2, POPUP = 4, ELEMENT = 8 };
+
+uint8_t HitKindOf(const Component& c) {
+    static std::vector<std::pair<const std::type_info*, uint8_t>> known;
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, kind] : known) {
+        if (t == type) {
+            return kind;
+        }
+    }
+    const uint8_t kind = (dynamic_cast<const AlphaGroup*>(&c) != nullptr ? ALPHA_GROUP : 0) |
+                         (dynamic_cast<const UIClipRect*>(&c) != nullptr ? CLIP_RECT : 0) |
+                         (dynamic_cast<const Popup*>(&c) != nullptr ? POPUP : 0) |
+                         (dynamic_cast<const UIElement*>(&c) != nullptr ? ELEMENT : 0);
+    known.emplace_back(type, kind);
+    return kind;
+}
+
 // Walks a canvas in drawing order; the last target containing the point is the one on top.
 void Walk(GameObject* o, Vector2 p, float alpha, bool clipped, ScreenRect clip, Hit& hit) {
     if (!o->ActiveInHierarchy()) {
         return;
     }
+    uint8_t kinds = 0;
     for (const auto& c : o->Components()) {
+        const uint8_t kind = HitKindOf(*c);
+        kinds |= kind;
         if (!c->Enabled()) {
             continue;
         }
-        if (auto* g = dynamic_cast<AlphaGroup*>(c.get())) {
-            alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-        } else if (auto* m = dynamic_cast<UIClipRect*>(c.get())) {
+        if ((kind & ALPHA_GROUP) != 0) {
+            alpha *= std::clamp(dynamic_cast<AlphaGroup*>(c.get())->alpha, 0.0f, 1.0f);
+        } else if ((kind & CLIP_RECT) != 0) {
+            const auto* m = dynamic_cast<UIClipRect*>(c.get());
             clip = clipped ? clip.Intersect(m->Rect()) : m->Rect();
             clipped = true;
         }
@@ -49,12 +77,16 @@ void Walk(GameObject* o, Vector2 p, float alpha, bool clipped, ScreenRect clip, 
     if (alpha <= 0.0f) {
         return;
     }
-    if (const auto* popup = o->GetComponent<Popup>(); popup != nullptr && popup->IsClosed()) {
-        return;  // on its way out: it takes no more presses
+    if ((kinds & POPUP) != 0) {
+        if (const auto* popup = o->GetComponent<Popup>(); popup != nullptr && popup->IsClosed()) {
+            return;  // on its way out: it takes no more presses
+        }
     }
-    if (auto* el = o->GetComponent<UIElement>(); el != nullptr && el->raycastTarget) {
-        if (el->GetScreenRect().Contains(p) && (!clipped || clip.Contains(p))) {
-            hit.object = o;
+    if ((kinds & ELEMENT) != 0) {
+        if (auto* el = o->GetComponent<UIElement>(); el != nullptr && el->raycastTarget) {
+            if (el->GetScreenRect().Contains(p) && (!clipped || clip.Contains(p))) {
+                hit.object = o;
+            }
         }
     }
     for (size_t i = 0; i < o->ChildCount(); ++i) {
@@ -62,17 +94,45 @@ void Walk(GameObject* o, Vector2 p, float alpha, bool clipped, ScreenRect clip, 
     }
 }
 
-void CollectCanvases(GameObject* o, std::vector<UICanvas*>& out) {
-    if (!o->ActiveInHierarchy()) {
-        return;
+// Where a canvas stands in drawing order before sorting: its scene (the active one first), then
+// the places of its root and of each object down to it among their siblings. Comparing these
+// orders canvases as a walk of both scenes, depth first, meets them.
+struct TreePlace {
+    UICanvas* canvas;
+    std::vector<size_t> path;
+};
+
+// The canvas's place, or false when it is not drawn: its object is inactive or it is disabled,
+// it is not its object's canvas (the first), it lies inside another enabled canvas (drawn as
+// part of that one), or it is in neither scene.
+bool PlaceOf(UICanvas* c, Scene& active, Scene& persistent, TreePlace& place) {
+    GameObject* o = c->Owner();
+    if (!c->IsActiveAndEnabled() || o->GetComponent<UICanvas>() != c) {
+        return false;
     }
-    if (auto* c = o->GetComponent<UICanvas>(); c != nullptr && c->Enabled()) {
-        out.push_back(c);
-        return;  // a canvas inside it is drawn as part of it
+    place.canvas = c;
+    place.path.clear();
+    for (; o->Parent() != nullptr; o = o->Parent()) {
+        const UICanvas* outer = o->Parent()->GetComponent<UICanvas>();
+        if (outer != nullptr && outer->Enabled()) {
+            return false;
+        }
+        place.path.push_back(o->SiblingIndex());
     }
-    for (size_t i = 0; i < o->ChildCount(); ++i) {
-        CollectCanvases(o->GetChild(i), out);
+    Scene* scene = o->GetScene();
+    if (scene != &active && scene != &persistent) {
+        return false;
     }
+    const auto& roots = scene->Roots();
+    auto root =
+        std::find_if(roots.begin(), roots.end(), [&](const auto& r) { return r.get() == o; });
+    if (root == roots.end()) {
+        return false;
+    }
+    place.path.push_back(static_cast<size_t>(root - roots.begin()));
+    place.path.push_back(scene == &active ? 0 : 1);
+    std::reverse(place.path.begin(), place.path.end());
+    return true;
 }
 
 }  // namespace
@@ -120,10 +180,21 @@ UISystem& UISystem::Ensure() {
 std::vector<UICanvas*> UISystem::CanvasesInDrawOrder() {
     Engine& e = Engine::Get();
     std::vector<UICanvas*> canvases;
-    for (Scene* scene : {&e.ActiveScene(), &e.PersistentScene()}) {
-        for (const auto& root : scene->Roots()) {
-            CollectCanvases(root.get(), canvases);
+    auto* render = e.FindModule<RenderModule>();
+    if (render == nullptr) {
+        return canvases;  // no canvas was ever enabled
+    }
+    std::vector<TreePlace> places;
+    TreePlace place;
+    for (UICanvas* c : render->Canvases()) {
+        if (PlaceOf(c, e.ActiveScene(), e.PersistentScene(), place)) {
+            places.push_back(place);
         }
+    }
+    std::sort(places.begin(), places.end(),
+              [](const TreePlace& a, const TreePlace& b) { return a.path < b.path; });
+    for (const TreePlace& p : places) {
+        canvases.push_back(p.canvas);
     }
     std::stable_sort(canvases.begin(), canvases.end(), [](const UICanvas* a, const UICanvas* b) {
         return a->sortingLayer != b->sortingLayer ? a->sortingLayer < b->sortingLayer

@@ -37,7 +37,10 @@ class UISystem : public Component {
     static GameObject* HitTest(Vector2 screenPoint);
     // The canvases of the active and the persistent scene in drawing order: sorting layer, then
     // order, then the order they were found in. A canvas inside another is drawn as part of it
-    // and not listed; inactive objects and disabled canvases are left out.
+    // and not listed; inactive objects and disabled canvases are left out. They are taken from
+    // the renderer's list of enabled canvases and put in that order, not found by a walk of
+    // every object of both scenes (on the level screen, every block and its parts), which each
+    // press paid.
     static std::vector<UICanvas*> CanvasesInDrawOrder();
 
     void Update() override;

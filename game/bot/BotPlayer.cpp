@@ -40,9 +40,18 @@ constexpr int SHOOT_AT = 4;
 constexpr int HOLD_AT = -3;
 constexpr int HOLD_PLAIN_AT = -1;
 constexpr int PLACE_AT = 12;
+// A powered block that is part of a powered mixed colour the level counts: worth holding, and
+// worth making, as the one way to that colour where it does not spawn.
+constexpr int POWERED_PART_HOLD = 14;
+constexpr int POWERED_PART_MADE = 6;
+// How far ahead a sucker reckons whether a moving block will come within its reach.
+constexpr float CATCH_AHEAD = 0.1f;
 // A field this tall is in danger: every block fewer counts.
 constexpr int TALL = FieldView::LOSE_ROW - 3;
 constexpr double TAP_SPACING = 0.25;
+// The blocks are looked at every other frame: a decision holds for that long, and between looks
+// only the suckers are read, whose change (a catch, a shot) is looked at at once.
+constexpr int LOOK_EVERY = 2;
 
 int Bits(CubeColor c) {
     const int v = static_cast<int>(c);
@@ -94,13 +103,27 @@ bool Ammunition(const FieldView& v) {
     return false;
 }
 
+// A primary or mixed colour that is part of a mixed colour the level counts powered ones of:
+// powered, it makes that colour powered in a mix.
+bool PoweredPart(const FieldView& v, CubeColor color) {
+    const int bits = Bits(color);
+    for (int m = 1; m <= 7; ++m) {
+        if ((m & (m - 1)) != 0 && bits != 0 && (bits & m) == bits && m != bits &&
+            v.needs.powered[m] > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // A press pulls every moving block in the cone: one that slides on the stack, not the one
 // meant, would only be kept from settling.
 bool BotPlayer::Disturbs(const FieldView& v, const SuckerSight& s, const BlockSight* meant) const {
-    for (const BlockSight& b : v.blocks) {
-        if (&b != meant && !b.settled && !Falling(v, b) && InCone(s, b, HOLD_REACH)) {
+    for (const BlockSight* moving : v.moving) {
+        const BlockSight& b = *moving;
+        if (&b != meant && !Falling(v, b) && InCone(s, b, HOLD_REACH)) {
             return true;
         }
     }
@@ -120,6 +143,21 @@ bool BotPlayer::InCone(const SuckerSight& s, const BlockSight& b, float reach) c
     return across < along * CONE_SLOPE;
 }
 
+// A pressed sucker takes in any moving block that comes this close, from whatever side: a
+// block falling down its wall passes within reach for a few frames only.
+bool BotPlayer::ComingIn(const SuckerSight& s, const BlockSight& b) {
+    constexpr float CATCH = 1.15f;
+    for (int step = 0; step <= 2; ++step) {
+        const float t = CATCH_AHEAD * 0.5f * static_cast<float>(step);
+        const float dx = b.position.x + b.velocity.x * t - s.position.x;
+        const float dy = b.position.y + b.velocity.y * t - 0.5f * GRAVITY * t * t - s.position.y;
+        if (dx * dx + dy * dy < CATCH * CATCH) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int BotPlayer::MixValue(const FieldView& v, CubeColor result, bool powered, bool merged) const {
     const int c = static_cast<int>(result);
     int value = 0;
@@ -131,6 +169,10 @@ int BotPlayer::MixValue(const FieldView& v, CubeColor result, bool powered, bool
     }
     if (powered) {
         value += v.NeedsEffects() ? 10 : 3;
+        // A step towards a powered mixed colour the level counts.
+        if (PoweredPart(v, result)) {
+            value += POWERED_PART_MADE;
+        }
     }
     if (result == CubeColor::WHITE) {
         value += 2;
@@ -211,6 +253,11 @@ int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s, bool& placeme
     }
     // A block that absorbs the other flies on and comes down where the shot would have.
     int value = MixValue(v, mix->color, mix->powered, mix->merged);
+    // A powered part in hand is spent on nothing less than what it is kept for.
+    if (s.heldPowered && PoweredPart(v, s.heldColor) && v.needs.powered[Bits(mix->color)] == 0 &&
+        !PoweredPart(v, mix->color)) {
+        value -= 2 * POWERED_PART_MADE;
+    }
     if (mix->merged) {
         value += std::max(0, PlaceValue(v, column, mix->color, mix->powered)) / 2;
     }
@@ -234,10 +281,15 @@ int BotPlayer::HoldValue(const FieldView& v, const SuckerSight& s, const BlockSi
     // An ingredient of a mixed colour the level asks for.
     for (int m = 1; m <= 7; ++m) {
         if ((m & (m - 1)) != 0 && (Bits(b.color) & m) == Bits(b.color) && m != Bits(b.color) &&
-            v.needs.matches[m] > 0) {
+            (v.needs.matches[m] > 0 || v.needs.powered[m] > 0)) {
             value += 7;
             break;
         }
+    }
+    // A powered part makes the mix powered: the only way to a powered mixed colour that does
+    // not spawn.
+    if (b.powered && PoweredPart(v, b.color)) {
+        value += POWERED_PART_HOLD;
     }
     if (v.TallestColumn() >= TALL) {
         value += 6;
@@ -327,7 +379,7 @@ void BotPlayer::DecideSuckers(const FieldView& v) {
     intents.assign(v.suckers.size(), Intent{});
     // Blocks already taken by a sucker's pull this frame: two suckers pulling one block from
     // both walls only shake it about.
-    std::vector<const BlockSight*> claimed;
+    claimed.clear();
     for (size_t i = 0; i < v.suckers.size(); ++i) {
         const SuckerSight& s = v.suckers[i];
         if (!s.holding) {
@@ -361,8 +413,9 @@ bool BotPlayer::Hold(const FieldView& v, size_t i, std::vector<const BlockSight*
     const SuckerSight& s = v.suckers[i];
     int best = (Ammunition(v) ? HOLD_AT : HOLD_PLAIN_AT) - 1;
     const BlockSight* target = nullptr;
-    for (const BlockSight& b : v.blocks) {
-        if (b.settled || !InCone(s, b, HOLD_REACH) ||
+    for (const BlockSight* moving : v.moving) {
+        const BlockSight& b = *moving;
+        if (!(InCone(s, b, HOLD_REACH) || ComingIn(s, b)) ||
             std::find(claimed.begin(), claimed.end(), &b) != claimed.end()) {
             continue;
         }
@@ -384,8 +437,9 @@ void BotPlayer::Steer(const FieldView& v, size_t i, std::vector<const BlockSight
     // A pull moves a falling block towards this sucker's wall; worth it when a column on that
     // side is a better place for it than where it is heading.
     const SuckerSight& s = v.suckers[i];
-    for (const BlockSight& b : v.blocks) {
-        if (b.settled || !InCone(s, b, STEER_REACH) || !Falling(v, b) ||
+    for (const BlockSight* moving : v.moving) {
+        const BlockSight& b = *moving;
+        if (!InCone(s, b, STEER_REACH) || !Falling(v, b) ||
             std::find(claimed.begin(), claimed.end(), &b) != claimed.end()) {
             continue;
         }
@@ -533,6 +587,34 @@ void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {
     if (fieldUntouched) {
         return;
     }
+    // A new level starts with a full look and its suckers' state afresh, whatever the last
+    // level left.
+    if (lookedAt.Get() != controller) {
+        lookedAt = controller;
+        wasHolding.clear();
+        framesSinceLook = LOOK_EVERY;
+    }
+    if (++framesSinceLook < LOOK_EVERY && wasHolding.size() == controller->Suckers().size()) {
+        view.ReadSuckers(*controller);
+        bool changed = false;
+        for (size_t i = 0; i < view.suckers.size(); ++i) {
+            changed =
+                changed || view.suckers[i].emptied || view.suckers[i].holding != wasHolding[i];
+        }
+        if (!changed) {
+            // Between looks the fingers that pull stay down; a shot is a single press.
+            for (size_t i = 0; i < intents.size(); ++i) {
+                if (intents[i].press && !intents[i].shoot) {
+                    Touch(frame, i, view.suckers[i].screen);
+                } else {
+                    intents[i] = Intent{};
+                    fingers[i] = -1;
+                }
+            }
+            return;
+        }
+    }
+    framesSinceLook = 0;
     view.Read(*controller);
     if (wasHolding.size() != view.suckers.size()) {
         wasHolding.assign(view.suckers.size(), false);
@@ -559,6 +641,9 @@ void BotPlayer::Poll(engine::InputFrame& frame, double realtime) {
         for (size_t i = 0; i < armed.size(); ++i) {
             armed[i] = view.suckers[i].holding;
         }
+        // The suckers are free again in the next frame: it is looked at in full.
+        intents.assign(intents.size(), Intent{});
+        framesSinceLook = LOOK_EVERY;
         return;
     }
     now = realtime;

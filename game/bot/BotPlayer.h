@@ -3,14 +3,16 @@
 // and presses suckers with touches at their screen points, through the same input path as a
 // finger, so whatever it does a player could do.
 //
-// How it decides, each frame:
+// It looks at the blocks every other frame and at the suckers every frame; a sucker that has
+// just caught or shot gets a full look at once. How it decides, at each look:
 // - A sucker holding a block shoots it when the first block in its line of fire (predicted for
 //   the shot's flight time) is moving and merging the two is worth it: a colour the level asks
 //   for, a powered block, a WHITE block, or one block fewer on a tall field. Shooting needs one
 //   frame with no finger down first, which the bot leaves when it is about to shoot.
-// - An idle sucker pulls while a moving block in its cone is worth holding: an ingredient of a
-//   colour or powered block the level asks for, or any block on a tall field; never a block
-//   about to land beside its own colour.
+// - An idle sucker pulls while a moving block in its cone, or one about to come within its
+//   reach, is worth holding: an ingredient of a colour or powered block the level asks for (a
+//   powered part of a powered mixed colour most of all), or any block on a tall field; never a
+//   block about to land beside its own colour.
 // - A tutorial that stops the game is dismissed by a tap inside its hole; the start screen's
 //   play button is tapped when it shows.
 // Its own random source, seeded apart from the game's, breaks ties, so a seed gives one play.
@@ -25,6 +27,8 @@
 #include "game/bot/FieldView.h"
 
 namespace pigmora {
+
+class GameControlScript;
 
 class BotPlayer : public engine::IInputSource {
   public:
@@ -56,6 +60,7 @@ class BotPlayer : public engine::IInputSource {
     int MixValue(const FieldView& view, CubeColor result, bool powered, bool merged) const;
     bool Disturbs(const FieldView& view, const SuckerSight& sucker, const BlockSight* meant) const;
     bool InCone(const SuckerSight& sucker, const BlockSight& block, float reach) const;
+    static bool ComingIn(const SuckerSight& sucker, const BlockSight& block);
     int LandingValue(const FieldView& view, int column, CubeColor color) const;
     int ComputeLandingValue(const FieldView& view, int column, CubeColor color) const;
     int LandingColumn(const FieldView& view, const BlockSight& block) const;
@@ -74,6 +79,8 @@ class BotPlayer : public engine::IInputSource {
     int GroupOnTop(const FieldView& view, int column, CubeColor color) const;
     FieldView view;
     std::vector<Intent> intents;
+    // Blocks already taken by a sucker's pull this frame; kept to reuse its storage.
+    std::vector<const BlockSight*> claimed;
     std::vector<bool> wasHolding;
     std::vector<int> fingers;  // per sucker, -1 when lifted
     // Per sucker: its caught block may be shot (every finger was lifted since the catch).
@@ -85,6 +92,8 @@ class BotPlayer : public engine::IInputSource {
     bool fieldUntouched = false;
     engine::Vector3 tapAt{};
     int nextFinger = 100;
+    int framesSinceLook = 0;
+    engine::Handle<GameControlScript> lookedAt;  // the level's controller of the last look
     int captures = 0;
     int shots = 0;
 };

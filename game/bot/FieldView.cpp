@@ -33,9 +33,51 @@ int FieldView::RowOf(float y) {
     return std::max(0, static_cast<int>(std::lround(y - ROW0_Y)));
 }
 
+void FieldView::ReadSuckers(GameControlScript& controller) {
+    suckers.clear();
+    engine::Camera* camera = engine::Camera::Main();
+    const engine::Vector3 cameraAt =
+        camera != nullptr ? camera->Owner()->Position() : engine::Vector3{};
+    const auto& all = controller.Suckers();
+    placesSeen.resize(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        SuckerScript* sucker = all[i];
+        SuckerSight s;
+        // Suckers stay where the layout put them: their world and screen points are worked out
+        // again only when the sucker, its place or the camera is not the one seen last.
+        Place& seen = placesSeen[i];
+        const engine::GameObject* owner = sucker->Owner();
+        if (seen.sucker != sucker || seen.local != owner->LocalPosition() ||
+            seen.parent != owner->Parent() || seen.camera != camera || seen.cameraAt != cameraAt) {
+            const engine::Vector3 p = owner->Position();
+            seen = {sucker, owner->LocalPosition(), owner->Parent(), camera, cameraAt, {p.x, p.y},
+                    {}};
+            if (camera != nullptr) {
+                const engine::Vector3 screen = camera->WorldToScreenPoint(p);
+                seen.screen = {screen.x, screen.y};
+            }
+        }
+        s.position = seen.position;
+        s.screen = seen.screen;
+        if (const SuckerState* state = sucker->State()) {
+            s.direction = {state->suckDirection.x, state->suckDirection.y};
+        }
+        if (const auto* holding = dynamic_cast<const HoldingBlockSuckerState*>(sucker->State())) {
+            if (const CubeScript* held = holding->cubeScript.Get(); held && holding->HasBlock()) {
+                s.holding = true;
+                s.heldColor = held->ColorType();
+                s.heldPowered = held->IsPowered();
+            } else {
+                s.emptied = true;
+            }
+        }
+        suckers.push_back(s);
+    }
+}
+
 bool FieldView::Read(GameControlScript& controller) {
     blocks.clear();
-    suckers.clear();
+    moving.clear();
     for (auto& column : grid) {
         column.fill(Cell{});
     }
@@ -47,10 +89,14 @@ bool FieldView::Read(GameControlScript& controller) {
             continue;
         }
         BlockSight b;
-        const engine::Vector3 p = object->Position();
-        b.position = {p.x, p.y};
+        // A block's body holds its world place: no walk up the object tree for every block
+        // in every frame.
         if (engine::Rigidbody2D* body = cube->Body()) {
+            b.position = body->Position();
             b.velocity = body->Velocity();
+        } else {
+            const engine::Vector3 p = object->Position();
+            b.position = {p.x, p.y};
         }
         b.color = cube->ColorType();
         b.powered = cube->IsPowered();
@@ -67,29 +113,12 @@ bool FieldView::Read(GameControlScript& controller) {
         }
     }
 
-    engine::Camera* camera = engine::Camera::Main();
-    for (SuckerScript* sucker : controller.Suckers()) {
-        SuckerSight s;
-        const engine::Vector3 p = sucker->Owner()->Position();
-        s.position = {p.x, p.y};
-        if (const SuckerState* state = sucker->State()) {
-            s.direction = {state->suckDirection.x, state->suckDirection.y};
+    for (const BlockSight& b : blocks) {
+        if (!b.settled) {
+            moving.push_back(&b);
         }
-        if (camera != nullptr) {
-            const engine::Vector3 screen = camera->WorldToScreenPoint(p);
-            s.screen = {screen.x, screen.y};
-        }
-        if (const auto* holding = dynamic_cast<const HoldingBlockSuckerState*>(sucker->State())) {
-            if (const CubeScript* held = holding->cubeScript.Get(); held && holding->HasBlock()) {
-                s.holding = true;
-                s.heldColor = held->ColorType();
-                s.heldPowered = held->IsPowered();
-            } else {
-                s.emptied = true;
-            }
-        }
-        suckers.push_back(s);
     }
+    ReadSuckers(controller);
 
     needs = Needs{};
     // The rules sit beside the controller for the whole level: found once per level.

@@ -12,9 +12,15 @@
 #include "engine/scene/Object.h"
 #include "game/core/CubeColor.h"
 
+namespace engine {
+class Camera;
+class GameObject;
+}  // namespace engine
+
 namespace pigmora {
 
 class GameControlScript;
+class SuckerScript;
 class WinLoseChecker;
 
 struct BlockSight {
@@ -49,6 +55,8 @@ class FieldView {
 
     // Reads the field of the controller; false when there is none.
     bool Read(GameControlScript& controller);
+    // The suckers alone: what they hold changes from one frame to the next, and they are few.
+    void ReadSuckers(GameControlScript& controller);
 
     static int ColumnOf(float x);
     static int RowOf(float y);
@@ -62,6 +70,9 @@ class FieldView {
 
     std::vector<BlockSight> blocks;  // not held, not cleared
     std::vector<SuckerSight> suckers;
+    // The blocks of `blocks` that are not settled, in the same order: the only ones a sucker
+    // pulls, so the only ones most decisions look at.
+    std::vector<const BlockSight*> moving;
     std::array<std::array<Cell, ROWS>, COLUMNS> grid{};
     std::array<int, COLUMNS> height{};  // settled blocks' top row + 1, per column
 
@@ -83,6 +94,16 @@ class FieldView {
     } needs;
 
   private:
+    struct Place {
+        const SuckerScript* sucker = nullptr;
+        engine::Vector3 local{};
+        const engine::GameObject* parent = nullptr;
+        const engine::Camera* camera = nullptr;
+        engine::Vector3 cameraAt{};
+        engine::Vector2 position{};
+        engine::Vector2 screen{};
+    };
+    std::vector<Place> placesSeen;  // per sucker
     engine::Handle<GameControlScript> seenController;
     engine::Handle<WinLoseChecker> rules;
     int tallest = 0;

@@ -16,11 +16,11 @@ stored::LevelGroupList LevelDataFormat::ToStored(const LevelFactory::GroupList& 
     RecordSharing sharing;
     stored::LevelGroupList out;
     for (const auto& group : levelData) {
-        out.push_back(sharing.Once<stored::LevelGroup>(group.get(), [&] {
+        out.push_back(sharing.Once<stored::LevelGroup>(group, [&] {
             auto g = std::make_shared<stored::LevelGroup>();
             g->levels.emplace();
             for (const auto& level : group->GetLevels()) {
-                g->levels->push_back(ToStoredLevel(level.get(), sharing));
+                g->levels->push_back(ToStoredLevel(level, sharing));
             }
             g->groupName = group->GroupName();
             g->groupId = group->GroupId();
@@ -35,19 +35,17 @@ engine::Result<LevelDataFormat::Bytes> LevelDataFormat::Write(
     return SaveFormat::WriteStored(ToStored(levelData));
 }
 
-engine::Result<LevelFactory::GroupList> LevelDataFormat::Read(ByteSpan bytes) {
-    auto read = SaveFormat::ReadStored<stored::LevelGroupList>(bytes);
-    if (!read) {
-        return read.GetError();
-    }
+namespace {
+
+engine::Result<LevelFactory::GroupList> FromStored(const stored::LevelGroupList& read) {
     LevelRecordReader reader;
     LevelFactory::GroupList out;
-    for (const auto& s : *read) {
-        out.push_back(reader.sharing.Once<LevelGroup>(s.get(), [&] {
+    for (const auto& s : read) {
+        out.push_back(reader.sharing.Once<LevelGroup>(s, [&] {
             auto g = std::make_shared<LevelGroup>();
             if (s->levels) {
                 for (const auto& level : *s->levels) {
-                    g->levels.push_back(reader.Level(level.get()));
+                    g->levels.push_back(reader.Level(level));
                 }
             }
             g->SetGroupName(s->groupName.value_or(""));
@@ -59,6 +57,25 @@ engine::Result<LevelFactory::GroupList> LevelDataFormat::Read(ByteSpan bytes) {
         return engine::MakeError(reader.error);
     }
     return out;
+}
+
+}  // namespace
+
+engine::Result<LevelFactory::GroupList> LevelDataFormat::Read(ByteSpan bytes) {
+    auto read = SaveFormat::ReadStored<stored::LevelGroupList>(bytes);
+    if (!read) {
+        return read.GetError();
+    }
+    return FromStored(*read);
+}
+
+engine::Result<LevelFactory::GroupList> LevelDataFormat::Read(
+    ByteSpan bytes, const engine::nrbf::ReadLimits& limits) {
+    auto read = SaveFormat::ReadStored<stored::LevelGroupList>(bytes, limits);
+    if (!read) {
+        return read.GetError();
+    }
+    return FromStored(*read);
 }
 
 engine::Status CheckLevelData(const LevelFactory::GroupList& levelData) {

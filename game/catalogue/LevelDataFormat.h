@@ -22,6 +22,10 @@ class LevelDataFormat {
     static engine::Result<Bytes> Write(const LevelFactory::GroupList& levelData);
     // Decoding only; a list read from a data file is checked by DataFileFormat below.
     static engine::Result<LevelFactory::GroupList> Read(ByteSpan bytes);
+    // The same within other bounds than a downloaded file's 16 MB (a tool reading a long file of
+    // its own making).
+    static engine::Result<LevelFactory::GroupList> Read(ByteSpan bytes,
+                                                        const engine::nrbf::ReadLimits& limits);
     // The records themselves, for tests and tools that need files of unusual shape.
     static stored::LevelGroupList ToStored(const LevelFactory::GroupList& levelData);
 };

@@ -30,6 +30,7 @@ std::unique_ptr<IEconomy> Globals::economy;
 int32_t Globals::saveCount = 0;
 int32_t Globals::localSaveCount = 0;
 bool Globals::progressFileBlocked = false;
+bool Globals::levelResultStored = false;
 
 namespace {
 
@@ -202,6 +203,7 @@ void Globals::LocalSave() {
 }
 
 void Globals::IncrementLevelAttempts(const LevelImpl& level) {
+    levelResultStored = false;
     pigmora::GameState* gameState = RequireGameState("Attempt not counted");
     if (gameState == nullptr) {
         return;
@@ -216,6 +218,7 @@ void Globals::IncrementLevelAttempts(const LevelImpl& level) {
 
 void Globals::UpdateLevelStats(const pigmora::GameState::LevelStats& levelStats) {
     lastLevelStats = levelStats;
+    levelResultStored = true;
     pigmora::GameState* gameState = RequireGameState("Level result not stored");
     if (gameState == nullptr) {
         return;
@@ -232,6 +235,7 @@ void Globals::UpdateLevelStats(const pigmora::GameState::LevelStats& levelStats)
 
 void Globals::IncrementStoryLevelAndSave(const pigmora::GameState::LevelStats& levelStats) {
     lastLevelStats = levelStats;
+    levelResultStored = true;
     pigmora::GameState* gameState = RequireGameState("Level result not stored");
     if (gameState == nullptr) {
         return;
@@ -265,6 +269,7 @@ void Globals::Reset() {
     saveCount = 0;
     localSaveCount = 0;
     progressFileBlocked = false;
+    levelResultStored = false;
     CloudSaveManager::Instance().Reset();
 }
 

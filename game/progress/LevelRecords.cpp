@@ -36,7 +36,7 @@ nrbf::Array<T> ToArray(const std::vector<T>& v) {
     return nrbf::Array<T>(v.begin(), v.end());
 }
 
-std::shared_ptr<stored::BlockGenerator> ToStored(const BlockGenerator* generator,
+std::shared_ptr<stored::BlockGenerator> ToStored(const std::shared_ptr<BlockGenerator>& generator,
                                                  RecordSharing& sharing) {
     return sharing.Once<stored::BlockGenerator>(generator, [&] {
         auto out = std::make_shared<stored::BlockGenerator>();
@@ -49,7 +49,7 @@ std::shared_ptr<stored::BlockGenerator> ToStored(const BlockGenerator* generator
     });
 }
 
-std::shared_ptr<stored::WinLoseConditions> ToStored(const WinLoseConditions* c,
+std::shared_ptr<stored::WinLoseConditions> ToStored(const std::shared_ptr<WinLoseConditions>& c,
                                                     RecordSharing& sharing) {
     return sharing.Once<stored::WinLoseConditions>(c, [&] {
         auto out = std::make_shared<stored::WinLoseConditions>();
@@ -65,24 +65,25 @@ std::shared_ptr<stored::WinLoseConditions> ToStored(const WinLoseConditions* c,
             out->startingBlocks->push_back(stored::StartingBlock{ToStoredGuid(b.guid), b.x, b.y,
                                                                  b.color, b.requiredForLevelWin});
         }
-        out->blockGenerator = ToStored(c->GetBlockGenerator().get(), sharing);
+        out->blockGenerator = ToStored(c->GetBlockGenerator(), sharing);
         return out;
     });
 }
 
 }  // namespace
 
-std::shared_ptr<stored::LevelImpl> ToStoredLevel(const LevelImpl* level, RecordSharing& sharing) {
+std::shared_ptr<stored::LevelImpl> ToStoredLevel(const std::shared_ptr<LevelImpl>& level,
+                                                 RecordSharing& sharing) {
     return sharing.Once<stored::LevelImpl>(level, [&] {
         auto out = std::make_shared<stored::LevelImpl>();
         if (level->validSpawnColors) {
             out->validSpawnColors = ToArray(*level->validSpawnColors);
         }
         out->startText = level->startText;
-        out->winLoseConditions = ToStored(level->winLoseConditions.get(), sharing);
+        out->winLoseConditions = ToStored(level->winLoseConditions, sharing);
         // The members themselves: reading the star properties would make their defaults.
-        out->twoStarConditions = ToStored(level->twoStarConditions.get(), sharing);
-        out->threeStarConditions = ToStored(level->threeStarConditions.get(), sharing);
+        out->twoStarConditions = ToStored(level->twoStarConditions, sharing);
+        out->threeStarConditions = ToStored(level->threeStarConditions, sharing);
         out->spawnLocation = level->spawnLocation;
         out->spawnFrequency = level->spawnFrequency;
         out->spawnInOrder = level->spawnInOrder;
@@ -97,7 +98,8 @@ std::shared_ptr<stored::LevelImpl> ToStoredLevel(const LevelImpl* level, RecordS
     });
 }
 
-std::shared_ptr<BlockGenerator> LevelRecordReader::Generator(const stored::BlockGenerator* s) {
+std::shared_ptr<BlockGenerator> LevelRecordReader::Generator(
+    const std::shared_ptr<stored::BlockGenerator>& s) {
     return sharing.Once<BlockGenerator>(s, [&] {
         auto out = std::make_shared<BlockGenerator>();
         if (s->blockGroups) {
@@ -120,7 +122,7 @@ std::shared_ptr<BlockGenerator> LevelRecordReader::Generator(const stored::Block
 }
 
 std::shared_ptr<WinLoseConditions> LevelRecordReader::Conditions(
-    const stored::WinLoseConditions* s) {
+    const std::shared_ptr<stored::WinLoseConditions>& s) {
     return sharing.Once<WinLoseConditions>(s, [&] {
         auto out = std::make_shared<WinLoseConditions>();
         out->score = s->score;
@@ -152,12 +154,12 @@ std::shared_ptr<WinLoseConditions> LevelRecordReader::Conditions(
                 out->startingBlocks.push_back(block);
             }
         }
-        out->SetBlockGenerator(Generator(s->blockGenerator.get()));
+        out->SetBlockGenerator(Generator(s->blockGenerator));
         return out;
     });
 }
 
-std::shared_ptr<LevelImpl> LevelRecordReader::Level(const stored::LevelImpl* s) {
+std::shared_ptr<LevelImpl> LevelRecordReader::Level(const std::shared_ptr<stored::LevelImpl>& s) {
     return sharing.Once<LevelImpl>(s, [&] {
         auto out = std::make_shared<LevelImpl>();
         if (s->validSpawnColors) {
@@ -165,9 +167,9 @@ std::shared_ptr<LevelImpl> LevelRecordReader::Level(const stored::LevelImpl* s) 
                                                                  s->validSpawnColors->end());
         }
         out->startText = s->startText;
-        out->winLoseConditions = Conditions(s->winLoseConditions.get());
-        out->twoStarConditions = Conditions(s->twoStarConditions.get());
-        out->threeStarConditions = Conditions(s->threeStarConditions.get());
+        out->winLoseConditions = Conditions(s->winLoseConditions);
+        out->twoStarConditions = Conditions(s->twoStarConditions);
+        out->threeStarConditions = Conditions(s->threeStarConditions);
         out->spawnLocation = s->spawnLocation;
         out->spawnFrequency = s->spawnFrequency;
         out->spawnInOrder = s->spawnInOrder;

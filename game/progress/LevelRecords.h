@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/io/Result.h"
 #include "engine/nrbf/OrderedMap.h"
@@ -34,9 +35,21 @@ struct RecordSharing {
         seen.emplace(from, made);
         return made;
     }
+    // The same for an object held by shared pointers. One that this pointer alone holds is in
+    // no other slot, and is made without a look-up. What it buys: the table keeps only the
+    // objects that are shared (a few per file, not a dozen objects per level), so a long
+    // level-data file no longer fills and rehashes a table of every object it holds.
+    template <typename To, typename From, typename Make>
+    std::shared_ptr<To> Once(const std::shared_ptr<From>& from, Make&& make) {
+        if (from != nullptr && from.use_count() == 1) {
+            return make();
+        }
+        return Once<To>(from.get(), std::forward<Make>(make));
+    }
 };
 
-std::shared_ptr<stored::LevelImpl> ToStoredLevel(const LevelImpl* level, RecordSharing& sharing);
+std::shared_ptr<stored::LevelImpl> ToStoredLevel(const std::shared_ptr<LevelImpl>& level,
+                                                 RecordSharing& sharing);
 
 // Reading level records: a null member takes the value a new record has; what cannot be
 // represented (an empty slot in a list of blocks or bands) is kept as the first error.
@@ -44,9 +57,10 @@ struct LevelRecordReader {
     RecordSharing sharing;
     std::string error;
 
-    std::shared_ptr<LevelImpl> Level(const stored::LevelImpl* s);
-    std::shared_ptr<WinLoseConditions> Conditions(const stored::WinLoseConditions* s);
-    std::shared_ptr<BlockGenerator> Generator(const stored::BlockGenerator* s);
+    std::shared_ptr<LevelImpl> Level(const std::shared_ptr<stored::LevelImpl>& s);
+    std::shared_ptr<WinLoseConditions> Conditions(
+        const std::shared_ptr<stored::WinLoseConditions>& s);
+    std::shared_ptr<BlockGenerator> Generator(const std::shared_ptr<stored::BlockGenerator>& s);
     void Fail(std::string why);
 };
 

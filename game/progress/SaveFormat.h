@@ -55,6 +55,11 @@ class SaveFormat {
     // The record a file holds, or what is wrong with its bytes.
     template <typename Record>
     static engine::Result<Record> ReadStored(ByteSpan bytes);
+    // The same within other bounds than those a downloaded file is held to (a tool reading a
+    // file of its own making); the checks are the same.
+    template <typename Record>
+    static engine::Result<Record> ReadStored(ByteSpan bytes,
+                                             const engine::nrbf::ReadLimits& limits);
 };
 
 // Data files are read and then checked as a whole before they replace a catalogue.
@@ -84,6 +89,19 @@ engine::Result<SaveFormat::Bytes> SaveFormat::WriteStored(const Record& record) 
 template <typename Record>
 engine::Result<Record> SaveFormat::ReadStored(ByteSpan bytes) {
     auto read = engine::nrbf::ReadRecord<Record>(bytes);
+    if (!read) {
+        return engine::MakeError(read.GetError().Describe());
+    }
+    return std::move(*read);
+}
+
+template <typename Record>
+engine::Result<Record> SaveFormat::ReadStored(ByteSpan bytes,
+                                              const engine::nrbf::ReadLimits& limits) {
+    // A copy of one list keeps its version, and with it the reader's verdicts on its names.
+    static const engine::nrbf::TypeAllowList allowList = engine::nrbf::AllowListFor<Record>();
+    auto read =
+        engine::nrbf::ReadRecord<Record>(bytes, engine::nrbf::ReadOptions{allowList, limits});
     if (!read) {
         return engine::MakeError(read.GetError().Describe());
     }

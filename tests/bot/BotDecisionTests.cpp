@@ -1,6 +1,7 @@
 // The bot's decisions on small fields: a caught block shot into a falling one of its colour
-// when the level wants powered blocks, a caught block put down where it completes a group, and
-// a sucker that has shot never kept from pulling again by the bot's own fingers.
+// when the level wants powered blocks, a powered one kept for the mix the level counts, a caught
+// block put down where it completes a group, and a sucker that has shot never kept from pulling
+// again by the bot's own fingers.
 
 #include <cmath>
 #include <memory>
@@ -63,6 +64,36 @@ TEST_F(BotDecisions, ACaughtBlockIsShotIntoAFallingBlockOfItsColourForAPoweredBl
     }
     EXPECT_EQ(Count("OnPowerupCreated"), 1);
     EXPECT_GE(bot->Shots(), 1);
+}
+
+// Powered green does not spawn: a caught powered blue makes it of a falling yellow. Shot into a
+// falling red it would only make a powered purple the level does not count.
+TEST_F(BotDecisions, ACaughtPoweredBlockIsKeptForTheMixTheLevelCounts) {
+    Play(BotLevel(R"("numPoweredMatches": {"GREEN": 1})"));
+    FallingBlock(CubeColor::BLUE, {-2.75f, 4.3f})->Empower();
+    ASSERT_TRUE(RunUntil([&] { return AnyHolding(); }, 120));
+    auto poweredOf = [&](CubeColor color) {
+        int n = 0;
+        for (engine::GameObject* o : controller->Blocks()) {
+            const CubeScript* cube = GameControlScript::CubeOf(o);
+            n += cube != nullptr && cube->IsActive() && cube->IsPowered() &&
+                         cube->ColorType() == color
+                     ? 1
+                     : 0;
+        }
+        return n;
+    };
+    FallingBlock(CubeColor::RED, {0.25f, 6.5f});
+    Seconds(2.0);
+    EXPECT_EQ(bot->Shots(), 0);
+    EXPECT_EQ(poweredOf(CubeColor::PURPLE), 0);
+    EXPECT_TRUE(AnyHolding());
+    for (int tries = 0; tries < 3 && poweredOf(CubeColor::GREEN) == 0; ++tries) {
+        FallingBlock(CubeColor::YELLOW, {0.25f, 6.5f});
+        Seconds(1.5);
+    }
+    EXPECT_EQ(poweredOf(CubeColor::GREEN), 1);
+    EXPECT_EQ(poweredOf(CubeColor::BLUE), 0);
 }
 
 TEST_F(BotDecisions, ACaughtBlockIsPutDownWhereItCompletesAGroupOfItsColour) {

@@ -7,15 +7,24 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/io/Clock.h"
+#include "engine/io/Files.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/MyEventSystem.h"
 #include "game/gameplay/GameControlScript.h"
 #include "game/gameplay/PlayField.h"
 #include "game/gameplay/SuckerScript.h"
+#include "game/progress/DailyChallenge.h"
+#include "game/progress/DailyChallengeManager.h"
+#include "game/progress/DailyReward.h"
+#include "game/progress/GameState.h"
+#include "game/progress/Globals.h"
 #include "tools/pigmora-sim/Report.h"
 #include "tools/pigmora-sim/SimPlay.h"
 
@@ -89,6 +98,89 @@ TEST_F(BotTest, TheBotWinsWhereAnUntouchedFieldLosesThroughTouchesOnSuckers) {
     EXPECT_EQ(again.timeUsed, played.timeUsed);
     EXPECT_EQ(again.score, played.score);
     EXPECT_EQ(again.shots, played.shots);
+}
+
+// A play's saves go to a folder emptied before the next play: they skip the flushes to disk,
+// and hold exactly the bytes the game's own durable saves would.
+TEST_F(BotTest, APlaysSavesSkipTheFlushesAndHoldTheBytesOfDurableSaves) {
+    engine::Clock::SetFixed(engine::Clock::UtcNow());
+    auto play = [](int& flushes) {
+        flushes = 0;
+        engine::FileOps ops = engine::FileOps::System();
+        ops.fsync = [&flushes](int fd) {
+            ++flushes;
+            return ::fsync(fd);
+        };
+        engine::SetFileOps(ops);
+        const PlayResult result = Play(Request(0, 4, true));
+        engine::ResetFileOps();
+        EXPECT_TRUE(result.ended) << result.error;
+        std::map<std::string, std::string> saves;
+        for (const auto& entry : fs::directory_iterator(folder / "data")) {
+            saves[entry.path().filename().string()] = *engine::ReadFile(entry.path());
+        }
+        return saves;
+    };
+    int scratchFlushes = -1;
+    const auto scratch = play(scratchFlushes);
+    engine::SetNonDurableFolder({});
+    int durableFlushes = -1;
+    const auto durable = play(durableFlushes);
+    engine::SetNonDurableFolder(folder / "data");
+    engine::Clock::SetSource({});
+
+    EXPECT_EQ(scratchFlushes, 0);
+    EXPECT_GT(durableFlushes, 0);
+    ASSERT_TRUE(durable.contains("gameState.gd"));
+    ASSERT_TRUE(durable.contains("playereconomy.gd"));
+    EXPECT_EQ(scratch, durable);
+}
+
+// Points awarded in a run, whatever they count for.
+struct Tally {
+    void Add(int points) { total += points; }
+    int64_t total = 0;
+};
+
+// A Time Challenge is won when its points reach 500, often by one powered block of a group
+// whose other powered blocks still score after the win in the same clearing. The day's score
+// challenge counts what the result holds, not those later points. Which seeds score on after
+// their win depends on how the bot plays, so the test takes the first few that do.
+TEST_F(BotTest, TheDaysScoreChallengeCountsThePointsOfTheTimeChallengesResult) {
+    int scoredAfterTheWin = 0;
+    for (uint64_t seed = 1; seed <= 40 && scoredAfterTheWin < 2; ++seed) {
+        Tally tally;
+        std::shared_ptr<ScoreChallenge> challenge;
+        PlayRequest request;
+        request.modeType = "TimeChallenge";
+        request.modeLayout = "SIX";
+        request.seed = seed;
+        request.maxSeconds = 300;
+        request.inputObserver = [&](const engine::InputFrame&) {
+            if (challenge) {
+                return;
+            }
+            challenge = std::make_shared<ScoreChallenge>(DailyChallenge::Difficulty::HARD, 100000,
+                                                         std::make_shared<GoldReward>(25));
+            Globals::GameState()->dailyChallengeManager->dailychallenges =
+                DailyChallengeManager::ChallengeList{challenge};
+            MyEventSystem::OnIncrementalPoints.Subscribe(
+                IncrementalPointsAction::Of<&Tally::Add>(&tally));
+        };
+        const PlayResult result = Play(request);
+        MyEventSystem::OnIncrementalPoints.Unsubscribe(
+            IncrementalPointsAction::Of<&Tally::Add>(&tally));
+        ASSERT_TRUE(result.error.empty()) << result.error;
+        ASSERT_TRUE(challenge);
+        if (!result.won) {
+            continue;
+        }
+        EXPECT_GE(result.score, 500) << "seed " << seed;
+        EXPECT_EQ(challenge->Progress(), result.score) << "seed " << seed;
+        scoredAfterTheWin += tally.total > result.score ? 1 : 0;
+    }
+    // Plays that score on after their win are common; without them the test shows nothing.
+    EXPECT_EQ(scoredAfterTheWin, 2);
 }
 
 TEST_F(BotTest, AnUnknownLevelIsAnErrorNotAPlay) {

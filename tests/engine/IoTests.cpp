@@ -41,6 +41,7 @@ class IoTest : public ::testing::Test {
     }
     void TearDown() override {
         ResetFileOps();
+        SetNonDurableFolder({});
         fs::remove_all(dir);
     }
     size_t FilesIn() const {
@@ -128,6 +129,49 @@ TEST_F(IoTest, AFailureAtAnyStepLeavesTheOldFileAndReportsIt) {
         EXPECT_FALSE(st.Ok()) << "step " << step;
         EXPECT_EQ(*ReadFile(f), "precious") << "step " << step;
         EXPECT_EQ(FilesIn(), 1u) << "step " << step;
+    }
+}
+
+// The game's saves are flushed, file and folder; only writes inside a scratch folder set for
+// the simulator skip the flushes, and they leave the same bytes and no temporary behind.
+TEST_F(IoTest, OnlyWritesInsideTheNonDurableFolderSkipTheFlushes) {
+    fs::create_directories(dir / "scratch" / "sub");
+    fs::create_directories(dir / "scratchy");
+    struct Case {
+        const char* folder;  // relative to dir; null: none set
+        const char* target;
+        int flushes;
+    };
+    const Case cases[] = {
+        {nullptr, "scratch/save.gd", 2},       {"scratch", "scratch/save.gd", 0},
+        {"scratch", "scratch/sub/save.gd", 0}, {"scratch/", "scratch/./save.gd", 0},
+        {"scratch", "scratchy/save.gd", 2},    {"scratch", "save.gd", 2},
+        {"scratch/sub", "scratch/save.gd", 2}, {"scratch", "scratch/sub/../../save.gd", 2},
+    };
+    const std::string bytes = std::string("\0\x01save", 6) + std::string(70000, 'p');
+    for (const Case& c : cases) {
+        SetNonDurableFolder(c.folder ? dir / c.folder : fs::path());
+        int flushes = 0;
+        FileOps ops = FileOps::System();
+        ops.fsync = [&flushes](int fd) {
+            ++flushes;
+            return ::fsync(fd);
+        };
+        SetFileOps(ops);
+        const fs::path target = dir / c.target;
+        const Status st = WriteFileAtomic(target, bytes);
+        ResetFileOps();
+        const std::string label = std::string(c.folder ? c.folder : "(none)") + " " + c.target;
+        ASSERT_TRUE(st.Ok()) << label;
+        EXPECT_EQ(flushes, c.flushes) << label;
+        EXPECT_EQ(IsDurableWrite(target), c.flushes > 0) << label;
+        EXPECT_EQ(*ReadFile(target), bytes) << label;
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << label << ": " << entry.path();
+        }
+        fs::remove(target);
     }
 }
 

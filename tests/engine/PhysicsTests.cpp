@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include <box2d/box2d.h>
@@ -56,6 +57,9 @@ std::vector<std::pair<Collider2D*, float>> ReferenceRay(Vector2 o, Vector2 d, fl
     b2Vec2 p1(o.x, o.y), p2(o.x + dn.x * dist, o.y + dn.y * dist);
     Physics2D::World().World().RayCast(&cb, p1, p2);
     for (b2Body* b = Physics2D::World().World().GetBodyList(); b; b = b->GetNext()) {
+        if (!b->IsEnabled()) {
+            continue;  // out of the world
+        }
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
             if (((mask >> c->Layer()) & 1) && f->TestPoint(p1)) {
@@ -399,6 +403,33 @@ TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {
     }
 }
 
+// A box far out (a block that left the field and fell on, a wall placed by a bad file) makes the
+// index span more than its buckets hold: the field's rays still see what Box2D sees.
+TEST_F(PhysicsTest, RaysAtTheFieldAgreeWithBox2DWhateverLiesFarOut) {
+    const Vector2 farOut[] = {{0.25f, -9000.0f}, {7000.0f, 0.0f}, {1e20f, -1e20f}};
+    const Vector2 dirs[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+    Box("Floor", {0.25f, -7.0f}, {12, 1}, false);
+    for (int i = 0; i < 12; ++i) {
+        Box("B", {-3.75f + i % 6, -6.0f + i / 6}, {0.98f, 0.98f}, false);
+    }
+    for (Vector2 at : farOut) {
+        GameObject* far = Box("Far", at, {1, 1}, false);
+        for (int i = 0; i < 12; ++i) {
+            Vector2 o{-3.75f + i % 6, -6.0f + i / 6};
+            for (Vector2 d : dirs) {
+                auto want = ReferenceRay(o, d, 1.0f, ALL_LAYERS);
+                int n = Physics2D::Raycast(o, d, 1.0f, ALL_LAYERS, hits);
+                ASSERT_EQ(static_cast<size_t>(n), want.size()) << at.x << "," << at.y;
+                for (int k = 0; k < n; ++k) {
+                    EXPECT_EQ(hits[k].collider, want[k].first) << at.x << "," << at.y;
+                }
+            }
+        }
+        Destroy(far);
+        engine.RunFrame(FRAME);
+    }
+}
+
 // A block falling onto a resting field: the few awake bodies are tested apart from the resting
 // ones, which must not hide a body that wakes, moves or falls asleep. Every block's probes agree
 // with Box2D at every step of the fall and the settling after it.
@@ -432,6 +463,121 @@ TEST_F(PhysicsTest, RaysFollowAFewMovingBodiesOverARestingField) {
         }
     }
     EXPECT_LT(blocks.back()->Position().y, -3.0f);  // it did fall onto the field
+}
+
+// Whether our ray gives Box2D's hits: the same colliders at the same distances, nearest first.
+testing::AssertionResult AgreesWithBox2D(Vector2 o, Vector2 d, float dist, int32_t mask) {
+    auto want = ReferenceRay(o, d, dist, mask);
+    std::array<RaycastHit2D, 20> got{};
+    int n = Physics2D::Raycast(o, d, dist, mask, got);
+    if (static_cast<size_t>(n) != want.size()) {
+        return testing::AssertionFailure() << n << " hits, Box2D has " << want.size();
+    }
+    std::vector<std::pair<Collider2D*, float>> have;
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && got[k - 1].fraction > got[k].fraction) {
+            return testing::AssertionFailure() << "not nearest first";
+        }
+        have.emplace_back(got[k].collider, got[k].fraction);
+    }
+    auto key = [](auto& a, auto& b) {
+        long fa = std::lround(a.second * 1e4f), fb = std::lround(b.second * 1e4f);
+        return fa != fb ? fa < fb : a.first < b.first;
+    };
+    std::sort(have.begin(), have.end(), key);
+    std::sort(want.begin(), want.end(), key);
+    for (int k = 0; k < n; ++k) {
+        if (have[k].first != want[k].first || std::fabs(have[k].second - want[k].second) > 1e-4f) {
+            return testing::AssertionFailure() << "hit " << k << " differs";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// The index follows a few moving bodies apart from its buckets and rebuilds when more move or
+// the set changes: through every kind of move a field sees, each block's probes, a long ray
+// across the field and a slanted one agree with Box2D at every step, from the change until the
+// field has settled.
+TEST_F(PhysicsTest, RaysAgreeWithBox2DThroughEveryKindOfMove) {
+    Box("Floor", {0.25f, -7.0f}, {12, 1}, false);
+    GameObject* wall = Box("Wall", {-5.25f, 0.0f}, {1, 20}, false);
+    std::vector<GameObject*> blocks;
+    for (int i = 0; i < 27; ++i) {
+        blocks.push_back(Box("B", {-3.75f + i % 9, -6.0f + i / 9 * 1.02f}, {0.98f, 0.98f}, true));
+    }
+    // A block on a ledge of its own: what wakes it wakes nothing else (Box2D wakes everything
+    // a waking body touches, so any change on the field sets the whole field moving).
+    Box("Ledge", {0.25f, 5.0f}, {2, 0.5f}, false);
+    GameObject* lone = Box("Lone", {0.25f, 5.75f}, {0.98f, 0.98f}, true);
+    blocks.push_back(lone);
+    Steps(300);
+    auto body = [&](GameObject* o) { return o->GetComponent<Rigidbody2D>(); };
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", [] {}},
+        {"a lone block pushed up",
+         [&] {
+             body(lone)->SetVelocity({0, 4});
+         }},
+        {"a lone block put aside",
+         [&] {
+             lone->SetPosition(lone->Position() + Vector3{0.3f, 0, 0});
+         }},
+        {"a lone block out of the simulation", [&] { body(lone)->SetSimulated(false); }},
+        {"it is back in", [&] { body(lone)->SetSimulated(true); }},
+        {"a lone block switched off", [&] { lone->SetActive(false); }},
+        {"it is switched on where it was put",
+         [&] {
+             lone->SetPosition({0.0f, 6.0f, 0});
+             lone->SetActive(true);
+         }},
+        {"a field block pushed up",
+         [&] {
+             body(blocks[22])->SetVelocity({0, 4});
+         }},
+        {"the wall moved",
+         [&] {
+             wall->SetPosition({-5.0f, 0.0f, 0});
+         }},
+        {"a block dropped in",
+         [&] {
+             blocks.push_back(Box("New", {0.25f, 2.0f}, {0.98f, 0.98f}, true));
+         }},
+        {"a block on another layer", [&] { blocks[18]->SetLayer(5); }},
+        {"a block destroyed",
+         [&] {
+             Destroy(blocks[19]);
+             engine.RunFrame(FRAME);
+             blocks.erase(blocks.begin() + 19);
+         }},
+        {"most of the field thrown up at once",
+         [&] {
+             for (size_t i = 0; i < 20; ++i) {
+                 body(blocks[i])->SetVelocity({i % 2 == 0 ? 1.0f : -1.0f, 6.0f});
+             }
+         }},
+    };
+    const Vector2 dirs[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+    for (const Change& change : changes) {
+        Steps(300);  // settled again: the change is the only move
+        change.apply();
+        for (int step = 0; step < 150; ++step) {
+            Steps(1);
+            for (GameObject* b : blocks) {
+                Vector2 o = b->Position().XY();
+                for (Vector2 d : dirs) {
+                    ASSERT_TRUE(AgreesWithBox2D(o, d, 1.0f, ALL_LAYERS))
+                        << change.name << ", step " << step;
+                }
+                ASSERT_TRUE(AgreesWithBox2D(o, {0, -1}, 0.75f, 1)) << change.name;
+            }
+            ASSERT_TRUE(AgreesWithBox2D({-6, -5.5f}, {1, 0}, 14.0f, ALL_LAYERS)) << change.name;
+            ASSERT_TRUE(AgreesWithBox2D({-6, -6}, {1, 0.5f}, 14.0f, ALL_LAYERS)) << change.name;
+        }
+    }
 }
 
 // A block's memory of its probes answers as a fresh ray would, whatever happened in between:

@@ -217,6 +217,25 @@ const BadDoc BAD_DOCS[] = {
          return std::move(g.doc);
      },
      "not valid UTF-8"},
+    // The names in type information: a member's, and an array's item type.
+    {"InvalidUtf8MemberType",
+     [] {
+         Graph g({{"a", TypeInfo::Class("Bad\xC0", GAME)}});
+         g.SetValues({Value()});
+         return std::move(g.doc);
+     },
+     "not valid UTF-8"},
+    {"InvalidUtf8ItemType",
+     [] {
+         nrbf::Document doc;
+         nrbf::ArrayObject a;
+         a.itemType = TypeInfo::SystemClass("Bad\xED\xA0\x80");
+         a.lengths = {1};
+         a.elements.resize(1);
+         doc.root = doc.AddArray(std::move(a));
+         return doc;
+     },
+     "not valid UTF-8"},
     {"DanglingNode",
      [] {
          Graph g({{"a", TypeInfo::Object()}});

@@ -22,6 +22,7 @@
 #include "game/catalogue/LevelFactory.h"
 #include "game/catalogue/LevelGroup.h"
 #include "game/core/MyEventSystem.h"
+#include "game/levels/BlockGenerator.h"
 #include "game/levels/LevelImpl.h"
 #include "game/levels/WinLoseConditions.h"
 #include "game/progress/ChallengeData.h"
@@ -222,6 +223,73 @@ TEST_F(FileTest, EveryRecordReadsBackAsItWasWritten) {
               LevelFactory::GetLevel(18)->WinLoseConditions()->startingBlocks.size());
     EXPECT_EQ((*story)[2]->GetLevels()[0]->WinLoseConditions()->startingBlocks[3].guid,
               LevelFactory::GetLevel(18)->WinLoseConditions()->startingBlocks[3].guid);
+}
+
+// Objects held in several places are one record in the file and one object again when read;
+// objects held in one place stay apart, however alike.
+TEST_F(FileTest, LevelObjectsAreSharedExactlyWhereTheyWere) {
+    auto conditions = [] {
+        auto c = std::make_shared<WinLoseConditions>();
+        c->score = 500;
+        return c;
+    };
+    auto level = [&](int32_t id) {
+        auto l = std::make_shared<LevelImpl>();
+        l->SetLevelId(id);
+        l->winLoseConditions = conditions();
+        return l;
+    };
+    auto again = level(0);  // in two groups, and twice in the first
+    auto twice = level(1);  // one conditions object for the level and its two stars
+    twice->twoStarConditions = twice->winLoseConditions;
+    auto lone = level(2);    // conditions equal to its neighbour's, but its own
+    auto banded = level(3);  // one band generator for two conditions objects
+    banded->twoStarConditions = conditions();
+    auto bands = std::make_shared<BlockGenerator>(0, 2, ColorArray{CubeColor::RED, CubeColor::BLUE},
+                                                  BlockGenerationGroup::BlockPattern::RANDOM,
+                                                  BlockGenerationGroup::RequiredPattern::NONE);
+    banded->winLoseConditions->SetBlockGenerator(bands);
+    banded->twoStarConditions->SetBlockGenerator(bands);
+    auto first = std::make_shared<LevelGroup>();
+    first->levels = {again, twice, lone, again, banded};
+    auto second = std::make_shared<LevelGroup>();
+    second->levels = {again};
+    const LevelFactory::GroupList story = {first, second, first};
+
+    const Bytes bytes = Must(LevelDataFormat::Write(story));
+    auto read = LevelDataFormat::Read(bytes);
+    ASSERT_TRUE(read.Ok()) << read.GetError().message;
+    const auto& groups = *read;
+    ASSERT_EQ(groups.size(), 3u);
+    const auto& levels = groups[0]->GetLevels();
+    ASSERT_EQ(levels.size(), 5u);
+    const struct {
+        const char* what;
+        const void* a;
+        const void* b;
+        bool same;
+    } cases[] = {
+        {"a group listed twice", groups[0].get(), groups[2].get(), true},
+        {"two groups", groups[0].get(), groups[1].get(), false},
+        {"a level listed twice in a group", levels[0].get(), levels[3].get(), true},
+        {"a level in two groups", levels[0].get(), groups[1]->GetLevels()[0].get(), true},
+        {"a level and its neighbour", levels[1].get(), levels[2].get(), false},
+        {"one conditions object twice", levels[1]->winLoseConditions.get(),
+         levels[1]->twoStarConditions.get(), true},
+        {"conditions alike, apart", levels[1]->winLoseConditions.get(),
+         levels[2]->winLoseConditions.get(), false},
+        {"one band generator twice", levels[4]->winLoseConditions->GetBlockGenerator().get(),
+         levels[4]->twoStarConditions->GetBlockGenerator().get(), true},
+        {"the conditions sharing it", levels[4]->winLoseConditions.get(),
+         levels[4]->twoStarConditions.get(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.a, nullptr);
+        EXPECT_EQ(c.a == c.b, c.same);
+    }
+    EXPECT_EQ(levels[2]->winLoseConditions->score, 500);
+    EXPECT_EQ(Must(LevelDataFormat::Write(groups)), bytes);
 }
 
 // Saves are written straight to bytes; the document of the same records, written by the

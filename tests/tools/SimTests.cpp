@@ -91,6 +91,25 @@ TEST_F(Sim, EveryPlayOfTheTimePlotStaysInItsGroupsColumn) {
     }
 }
 
+// A report folder's name is the designer's to choose: quotes and shell syntax in it are only
+// characters of a name, and the plots are drawn there all the same.
+TEST_F(Sim, TheReportsFolderNameIsNeverReadAsACommand) {
+    PlayRecord r;
+    r.levelKey = "Story0";
+    r.group = "First";
+    r.result.ended = true;
+    r.result.cause = "time";
+    r.result.timeUsed = 42;
+    const fs::path out = root / "it's $(touch made-by-the-name) `touch too`";
+    ASSERT_EQ(WriteReport({r}, {1, 1, out}), "") << Read(out / "plots.log");
+    EXPECT_TRUE(fs::exists(out / "win-rate.png"));
+    EXPECT_TRUE(fs::exists(out / "time-used.png"));
+    for (const fs::path& where : {root, fs::current_path(), out}) {
+        EXPECT_FALSE(fs::exists(where / "made-by-the-name")) << where;
+        EXPECT_FALSE(fs::exists(where / "too")) << where;
+    }
+}
+
 #ifdef PIGMORA_SIM
 int RunSim(const std::string& args, const fs::path& log) {
     const std::string cmd =
@@ -131,6 +150,47 @@ TEST_F(Sim, EveryPlayIsReportedOnceAndEachWorkersMemoryIsWritten) {
         EXPECT_EQ(level["plays"], 3);
         EXPECT_EQ(level["errors"], 0);
     }
+}
+
+// The plays' saves live in shared memory for the run: the run removes its folder, and the next
+// run removes what a killed one left; nothing is left on disk beside the report.
+TEST_F(Sim, TheRunsScratchFolderIsRemovedAndAKilledRunsIsCleared) {
+    const fs::path shared = "/dev/shm";
+    if (!fs::is_directory(shared)) {
+        GTEST_SKIP() << "no /dev/shm: the scratch folder is on disk";
+    }
+    auto deadLeftovers = [&] {
+        std::set<std::string> dead;
+        for (const auto& entry : fs::directory_iterator(shared)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("pigmora-sim-") &&
+                ::kill(static_cast<pid_t>(std::atol(name.c_str() + 12)), 0) != 0) {
+                dead.insert(name);
+            }
+        }
+        return dead;
+    };
+    // A process that has ended stands for the killed run.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    const fs::path killed = shared / ("pigmora-sim-" + std::to_string(child));
+    fs::create_directories(killed / "worker-0");
+    std::ofstream(killed / "worker-0" / "gameState.gd") << "left";
+    ASSERT_TRUE(deadLeftovers().contains(killed.filename().string()));
+
+    ASSERT_EQ(RunSim("--levels 0 --plays 2 --jobs 2 --max-seconds 5 --out '" +
+                         (root / "out").string() + "'",
+                     root / "log.txt"),
+              0)
+        << Read(root / "log.txt");
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_EQ(deadLeftovers(), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(root / "out" / "work"));
+    EXPECT_TRUE(fs::exists(root / "out" / "summary.json"));
 }
 
 #ifdef PIGMORA_EXE

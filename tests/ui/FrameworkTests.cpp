@@ -1,6 +1,10 @@
 // The framework's rules: views follow UI events, one popup queue, disabled buttons and the
 // disabled back button ignore presses, and a scene starts at its layout's time scale.
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "tests/ui/UIFixture.h"
 
 namespace engine::ui::test {
@@ -268,6 +272,105 @@ TEST_F(Framework, TheUITreeListsWhatAPlayerSees) {
     EXPECT_EQ(tree["popups"][0]["name"], "Ask");
     EXPECT_EQ(find(tree, "Ask/Ok")["reachable"], true);
     EXPECT_EQ(find(tree, "Main/Options")["reachable"], false);  // under the popup's backdrop
+}
+
+// The drawing order of canvases as a walk of both scenes finds them: every object, depth first,
+// a canvas ending the walk below it.
+void WalkForCanvases(GameObject* o, std::vector<UICanvas*>& out) {
+    if (!o->ActiveInHierarchy()) {
+        return;
+    }
+    if (auto* c = o->GetComponent<UICanvas>(); c != nullptr && c->Enabled()) {
+        out.push_back(c);
+        return;
+    }
+    for (size_t i = 0; i < o->ChildCount(); ++i) {
+        WalkForCanvases(o->GetChild(i), out);
+    }
+}
+
+std::vector<UICanvas*> CanvasesByWalk() {
+    std::vector<UICanvas*> out;
+    for (Scene* scene : {&Engine::Get().ActiveScene(), &Engine::Get().PersistentScene()}) {
+        for (const auto& root : scene->Roots()) {
+            WalkForCanvases(root.get(), out);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const UICanvas* a, const UICanvas* b) {
+        return a->sortingLayer != b->sortingLayer ? a->sortingLayer < b->sortingLayer
+                                                  : a->sortingOrder < b->sortingOrder;
+    });
+    return out;
+}
+
+// Canvases enabled in another order than the tree's, nested, disabled, inactive, two on one
+// object, in the persistent scene, equal in sorting: the listed order is the walk's through
+// every change.
+TEST_F(Framework, CanvasesAreListedInTheOrderAWalkOfTheScenesFindsThem) {
+    auto make = [](const char* name, GameObject* parent = nullptr) {
+        return GameObject::Create(name, parent);
+    };
+    GameObject* late = make("Late");
+    GameObject* a = make("A");
+    GameObject* a1 = make("A1", a);
+    GameObject* b = make("B");
+    GameObject* b1 = make("B1", b);
+    GameObject* b2 = make("B2", b);
+    GameObject* b2a = make("B2a", b2);
+    GameObject* b3 = make("B3", b);
+    GameObject* b3a = make("B3a", b3);
+    GameObject* c = make("C");
+    GameObject* c1 = make("C1", c);
+    GameObject* kept = make("Kept");
+    SceneManager::DontDestroyOnLoad(kept);
+    // Enabled from the bottom of the tree up: not the order a walk meets them.
+    b3->SetActive(false);
+    b3a->AddComponent<UICanvas>();
+    auto& inC1 = c1->AddComponent<UICanvas>();
+    auto& cFirst = c->AddComponent<UICanvas>();
+    cFirst.SetEnabled(false);
+    c->AddComponent<UICanvas>();  // a second canvas on the object is not its canvas
+    auto& inB2a = b2a->AddComponent<UICanvas>();
+    auto& inB2 = b2->AddComponent<UICanvas>();
+    inB2.SetEnabled(false);
+    auto& inB1 = b1->AddComponent<UICanvas>();
+    inB1.sortingOrder = 5;
+    a1->AddComponent<UICanvas>();
+    auto& inA = a->AddComponent<UICanvas>();
+    auto& inKept = kept->AddComponent<UICanvas>();
+    auto& inLate = late->AddComponent<UICanvas>();
+    inLate.sortingLayer = inA.sortingLayer - 1;
+    // A lower layer first; then the walk's order at order 0 (the outer canvas of A, the open
+    // canvas under B's disabled one, C's child under C's disabled first canvas, then the
+    // persistent scene); the higher order last; none from the inactive branch.
+    const std::vector<UICanvas*> built = {&inLate, &inA, &inB2a, &inC1, &inKept, &inB1};
+    ASSERT_EQ(CanvasesByWalk(), built);
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"as built", [] {}},
+        {"a disabled canvas enabled takes in the one below it", [&] { inB2.SetEnabled(true); }},
+        {"an inactive branch shown", [&] { b3->SetActive(true); }},
+        {"an outer canvas disabled lets the inner one out", [&] { inA.SetEnabled(false); }},
+        {"siblings reordered", [&] { b3->SetSiblingIndex(0); }},
+        {"a branch moved under another", [&] { c1->SetParent(b1); }},
+        {"a branch moved out again", [&] { c1->SetParent(a1); }},
+        {"an order made equal to another's", [&] { inB1.sortingOrder = 0; }},
+        {"the first canvas of an object enabled", [&] { cFirst.SetEnabled(true); }},
+        {"a root switched off", [&] { a->SetActive(false); }},
+        {"a canvas destroyed",
+         [&] {
+             Destroy(&inKept);
+             Frames(1);
+         }},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        std::vector<UICanvas*> want = CanvasesByWalk();
+        EXPECT_EQ(UISystem::CanvasesInDrawOrder(), want) << change.name;
+    }
 }
 
 }  // namespace

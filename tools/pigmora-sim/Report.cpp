@@ -1,6 +1,11 @@
 #include "tools/pigmora-sim/Report.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -113,6 +118,33 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
     return static_cast<bool>(out.flush());
 }
 
+// gnuplot on the script in `out`, run there with its output in plots.log. Started directly, not
+// through a shell, so that no character of the report's folder name is read as a command.
+bool RunGnuplot(const std::filesystem::path& out) {
+    const std::string log = (out / "plots.log").string();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::chdir(out.c_str()) != 0 || ::dup2(fd, STDOUT_FILENO) < 0 ||
+            ::dup2(fd, STDERR_FILENO) < 0) {
+            ::_exit(127);
+        }
+        ::execlp("gnuplot", "gnuplot", "plots.gp", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The plots, drawn by gnuplot from data files written beside them.
 std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem::path& out) {
     std::ostringstream rates;
@@ -167,8 +199,7 @@ std::string Plot(const std::vector<LevelFigures>& levels, const std::filesystem:
     if (!WriteText(out / "plots.gp", script.str())) {
         return "cannot write the plot script";
     }
-    const std::string command = "cd '" + out.string() + "' && gnuplot plots.gp > plots.log 2>&1";
-    if (std::system(command.c_str()) != 0) {
+    if (!RunGnuplot(out)) {
         return "gnuplot failed (see " + (out / "plots.log").string() + ")";
     }
     return {};

@@ -1,7 +1,13 @@
 #include "tools/pigmora-sim/SimPlay.h"
 
+#include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -96,9 +102,16 @@ std::string ApplyLevelData(const SimSetup& setup) {
 
 std::string PrepareProcess(const SimSetup& setup) {
     processSetup = setup;
+    // A play frees and takes again large blocks and much of its heap as blocks come and go:
+    // kept in the heap during the play, rather than unmapped or trimmed away and taken back
+    // page by page through zeroing page faults. Between plays a worker gives the pages back.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     RegisterUIComponents();
     std::filesystem::create_directories(setup.dataFolder);
     engine::DataFolder::SetPath(setup.dataFolder);
+    // Every play starts by throwing the folder away, so its saves need not survive a power cut.
+    engine::SetNonDurableFolder(setup.dataFolder);
     engine::Debug::SetPrintLevel(engine::LogLevel::ERROR);
     if (!setup.levelData.empty()) {
         auto text = engine::ReadFile(setup.levelData);
@@ -108,6 +121,41 @@ std::string PrepareProcess(const SimSetup& setup) {
         levelDataBytes = std::move(*text);
     }
     return ApplyLevelData(setup);
+}
+
+std::filesystem::path ScratchFolder(const std::filesystem::path& fallback) {
+    namespace fs = std::filesystem;
+    const fs::path shared = "/dev/shm";
+    constexpr std::string_view PREFIX = "pigmora-sim-";
+    std::error_code ec;
+    if (!fs::is_directory(shared, ec) || ::access(shared.c_str(), W_OK | X_OK) != 0) {
+        return fallback;
+    }
+    // A run that was killed never removed its folder; memory there is held until removed.
+    for (const auto& entry : fs::directory_iterator(shared, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(PREFIX)) {
+            continue;
+        }
+        const std::string digits = name.substr(PREFIX.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+            digits.size() > 9) {
+            continue;
+        }
+        const long pid = std::stol(digits);
+        std::error_code kindError;
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH &&
+            entry.is_directory(kindError) && !entry.is_symlink(kindError)) {
+            std::error_code removeError;
+            fs::remove_all(entry.path(), removeError);
+        }
+    }
+    const fs::path mine = shared / (std::string(PREFIX) + std::to_string(::getpid()));
+    fs::create_directories(mine, ec);
+    if (ec || !fs::is_directory(fs::symlink_status(mine, ec))) {
+        return fallback;
+    }
+    return mine;
 }
 
 PlayResult Play(const PlayRequest& request) {

@@ -42,14 +42,22 @@ struct PlayResult {
     std::string group;  // the story group's name
 };
 
-// Once per process, before the first play: where the plays' saves go, a level-data file to play
-// instead of the built-in catalogue, remote configuration to apply.
+// Once per process, before the first play: where the plays' saves go (written without the
+// flushes to disk: the folder is emptied before every play), a level-data file to play instead
+// of the built-in catalogue, remote configuration to apply. The process's heap then keeps
+// large and freed blocks for reuse (malloc_trim(0) gives them back).
 struct SimSetup {
     std::filesystem::path dataFolder;
     std::filesystem::path levelData;
     std::filesystem::path remoteConfig;
 };
 std::string PrepareProcess(const SimSetup& setup);
+
+// Where a run's plays keep their saves: a folder of this process in the machine's shared
+// memory (/dev/shm) when there is one, so that a play's saves, renames and the emptying of the
+// folder never wait for the disk or for other work on it; `fallback` otherwise. Folders of runs
+// whose process no longer runs are removed first. The caller removes the folder when done.
+std::filesystem::path ScratchFolder(const std::filesystem::path& fallback);
 
 PlayResult Play(const PlayRequest& request);
 

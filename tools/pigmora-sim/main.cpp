@@ -112,15 +112,19 @@ bool ParseLevels(const std::string& text, std::vector<int>& out) {
 }
 
 // The memory a play needed: the worker's peak resident size since the last play ended (the
-// kernel's high-water mark, reset after each play), and its resident size now. Without a
+// kernel's high-water mark, reset after each play), its resident size now, and the heap still
+// in use once the play's engine is gone (what a leak would add to, play after play). Without a
 // resettable mark (no /proc), the process's peak so far.
 struct Memory {
     long peakKb = 0;
     long residentKb = 0;
+    long heapKb = 0;
 };
 
 Memory ReadMemory() {
     Memory m;
+    const struct mallinfo2 heap = mallinfo2();
+    m.heapKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         long* into = line.starts_with("VmHWM:")   ? &m.peakKb
@@ -218,13 +222,14 @@ bool ReadAll(int fd, void* data, size_t size) {
             result = Play(list[job].request);
         }
         const Memory memory = ReadMemory();
-        // The heap keeps pages a heavy play freed; given back, the next play's peak starts
-        // from what is still in use, so growth from play to play shows as growth.
+        // The pages a heavy play freed go back, so the next play's peak starts from what is
+        // still in use and growth from play to play shows as growth.
         malloc_trim(0);
         Json line = ToJson(result);
         line["job"] = job;
         line["peakKb"] = memory.peakKb;
         line["rssKb"] = memory.residentKb;
+        line["heapKb"] = memory.heapKb;
         const std::string text = line.dump() + "\n";
         if (!WriteAll(resultFd, text.data(), text.size())) {
             _exit(1);
@@ -246,6 +251,9 @@ struct WorkerState {
     // The peak memory of each play, for the first and the last hundred.
     std::vector<long> firstPeaks;
     std::vector<long> lastPeaks;
+    // The heap in use after each play, likewise.
+    std::vector<long> firstHeaps;
+    std::vector<long> lastHeaps;
     long lastRss = 0;
     long highestPeak = 0;
     std::string highestPlay;  // the play that needed the most
@@ -415,8 +423,10 @@ int main(int argc, char** argv) {
         }
     }
     out = std::filesystem::absolute(out);
-    setup.dataFolder = out / "work";
     std::error_code ec;
+    // The scratch folder on disk that a killed run may have left.
+    std::filesystem::remove_all(out / "work", ec);
+    setup.dataFolder = ScratchFolder(out / "work");
     std::filesystem::remove_all(setup.dataFolder, ec);
 
     std::vector<Job> list;
@@ -612,6 +622,14 @@ int main(int argc, char** argv) {
                     w.lastPeaks.erase(w.lastPeaks.begin());
                 }
                 w.lastRss = line.value("rssKb", 0L);
+                const long heap = line.value("heapKb", 0L);
+                if (w.firstHeaps.size() < MEMORY_WINDOW) {
+                    w.firstHeaps.push_back(heap);
+                }
+                w.lastHeaps.push_back(heap);
+                if (w.lastHeaps.size() > MEMORY_WINDOW) {
+                    w.lastHeaps.erase(w.lastHeaps.begin());
+                }
                 if (peak > w.highestPeak && line["job"].get<size_t>() < list.size()) {
                     const PlayRecord& r = list[line["job"].get<size_t>()].record;
                     w.highestPeak = peak;
@@ -652,8 +670,8 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         std::cerr << "pigmora-sim: " << error << "\n";
     }
-    // Each worker's memory: the peak of its first and of its last hundred plays; the two
-    // agree when nothing grows from play to play.
+    // Each worker's memory: the peak of its first and of its last hundred plays, and the heap
+    // in use after them; each pair agrees when nothing grows from play to play.
     Json memory = Json::array();
     long worstGrowth = 0;
     for (const WorkerState& w : finished) {
@@ -675,6 +693,8 @@ int main(int argc, char** argv) {
                       {"firstHundredMedianPeakKb", median(w.firstPeaks)},
                       {"lastHundredMedianPeakKb", median(w.lastPeaks)},
                       {"growth", first > 0 ? Round2(static_cast<double>(last - first) / first) : 0},
+                      {"firstHundredMedianHeapKb", median(w.firstHeaps)},
+                      {"lastHundredMedianHeapKb", median(w.lastHeaps)},
                       {"residentKbAtEnd", w.lastRss},
                       {"highestPeakKb", w.highestPeak},
                       {"highestPeakPlay", w.highestPlay},
