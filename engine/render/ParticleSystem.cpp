@@ -221,11 +221,11 @@ void ParticleSystem::DropDeferred() {
     for (const Deferred& d : deferred_) {
         if (d.kind == Deferred::STREAM) {
             float debt = d.debt;
+            int unseen = 0;
             for (uint32_t f = 0; f < d.count; ++f) {
-                for (int n = StreamCount(debt, d.rate, d.emitDt); n > 0; --n) {
-                    d.stream->Skip();
-                }
+                unseen += StreamCount(debt, d.rate, d.emitDt);
             }
+            d.stream->Skip(unseen);
         }
     }
     deferred_.clear();
@@ -398,20 +398,22 @@ void ParticleSystem::PlaySameSteps(float dt, float gravity) const {
                 const size_t dies = static_cast<size_t>(
                     std::lower_bound(ages.begin() + 1, ages.end(), life) - ages.begin());
                 float debt = d.debt;
+                int unseen = 0;  // particles never seen since the last one made: their numbers
                 for (uint32_t f = 0; f < d.count; ++f) {
                     for (int n = StreamCount(debt, d.rate, d.emitDt); n > 0; --n) {
-                        // One never seen only draws its random numbers.
                         if (alive >= static_cast<size_t>(d.cap)) {
-                            d.stream->Skip();
+                            ++unseen;
                             continue;
                         }
                         ++alive;
                         const size_t left = total - done;
                         if (dies <= left) {
                             ++dyingAt[done + dies];
-                            d.stream->Skip();
+                            ++unseen;
                             continue;
                         }
+                        d.stream->Skip(unseen);
+                        unseen = 0;
                         Particle q = d.stream->Make();
                         q.lifetime = life;
                         q.age = ages[left];
@@ -421,6 +423,7 @@ void ParticleSystem::PlaySameSteps(float dt, float gravity) const {
                         step();
                     }
                 }
+                d.stream->Skip(unseen);
                 break;
             }
         }

@@ -106,8 +106,8 @@ class ParticleSystem : public Renderer {
         virtual float Lifetime() const = 0;
         // The next particle, in the system's space as Emit takes it.
         virtual Particle Make() = 0;
-        // Draws what Make would draw, for a particle that is never seen.
-        virtual void Skip() = 0;
+        // Draws what Make would draw for `count` particles that are never seen.
+        virtual void Skip(int count) = 0;
     };
     // The particles a stream at `rate` a second makes in a frame of `dt`: `debt` carries the
     // fraction over to the next frame.

@@ -1,5 +1,6 @@
 #include "engine/scene/MainThread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,9 @@ struct MainThreadDispatcher::State {
     std::condition_variable changed;
     std::vector<std::function<void()>> queue;
     int inFlight = 0;
+    // Queued plus in flight, written under the lock: a frame with nothing to wait for or run
+    // reads this and takes no lock.
+    std::atomic<int> outstanding{0};
 };
 
 std::shared_ptr<MainThreadDispatcher::State> MainThreadDispatcher::MakeState() {
@@ -27,6 +31,7 @@ void MainThreadDispatcher::Post(std::function<void()> work) {
     {
         std::lock_guard lock(state_->mutex);
         state_->queue.push_back(std::move(work));
+        state_->outstanding.fetch_add(1, std::memory_order_release);
     }
     state_->changed.notify_all();
 }
@@ -34,12 +39,14 @@ void MainThreadDispatcher::Post(std::function<void()> work) {
 void MainThreadDispatcher::BeginWork() {
     std::lock_guard lock(state_->mutex);
     ++state_->inFlight;
+    state_->outstanding.fetch_add(1, std::memory_order_release);
 }
 
 void MainThreadDispatcher::EndWork() {
     {
         std::lock_guard lock(state_->mutex);
         --state_->inFlight;
+        state_->outstanding.fetch_sub(1, std::memory_order_release);
     }
     state_->changed.notify_all();
 }
@@ -51,6 +58,9 @@ int MainThreadDispatcher::InFlight() const {
 
 void MainThreadDispatcher::RunPending(bool waitForInFlight) {
     // Every frame asks, and most frames nothing is waiting: an empty list costs nothing.
+    if (state_->outstanding.load(std::memory_order_acquire) == 0) {
+        return;
+    }
     std::vector<std::function<void()>> work;
     {
         std::unique_lock lock(state_->mutex);
@@ -58,6 +68,7 @@ void MainThreadDispatcher::RunPending(bool waitForInFlight) {
             state_->changed.wait(lock, [&] { return state_->inFlight == 0; });
         }
         work.swap(state_->queue);
+        state_->outstanding.fetch_sub(static_cast<int>(work.size()), std::memory_order_release);
     }
     for (auto& fn : work) {
         fn();

@@ -12,15 +12,6 @@ void XorShift128::Seed(uint32_t seed) {
     w_ = z_ * 1812433253u + 1u;
 }
 
-uint32_t XorShift128::Next() {
-    uint32_t t = x_ ^ (x_ << 11);
-    x_ = y_;
-    y_ = z_;
-    z_ = w_;
-    w_ = w_ ^ (w_ >> 19) ^ t ^ (t >> 8);
-    return w_;
-}
-
 int XorShift128::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) {
         return minInclusive;

@@ -23,7 +23,15 @@ class XorShift128 {
   public:
     explicit XorShift128(uint32_t seed = 0) { Seed(seed); }
     void Seed(uint32_t seed);
-    uint32_t Next();
+    // Inline: a kept particle stream draws the numbers of every particle it never shows.
+    uint32_t Next() {
+        const uint32_t t = x_ ^ (x_ << 11);
+        x_ = y_;
+        y_ = z_;
+        z_ = w_;
+        w_ = w_ ^ (w_ >> 19) ^ t ^ (t >> 8);
+        return w_;
+    }
     int Range(int minInclusive, int maxExclusive);
     float Range(float minInclusive, float maxInclusive);
     float Value();

@@ -107,9 +107,11 @@ class ParticleEmitter::StreamRule : public engine::ParticleSystem::Stream {
         q.startSize = look.startSize * random_->Range(0.6f, 1.0f);
         return q;
     }
-    void Skip() override {
-        random_->Next();
-        random_->Next();
+    void Skip(int count) override {
+        for (int i = 0; i < count; ++i) {
+            random_->Next();  // across the mouth
+            random_->Next();  // the size
+        }
     }
     const StreamLook look;
 

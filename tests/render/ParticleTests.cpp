@@ -247,9 +247,10 @@ class RingStream : public ParticleSystem::Stream {
         q.color = Color{1, 0.5f, 0.25f, 1};
         return q;
     }
-    void Skip() override {
-        random_->Next();
-        random_->Next();
+    void Skip(int count) override {
+        for (int i = 0; i < 2 * count; ++i) {
+            random_->Next();
+        }
     }
 
   private:
