@@ -22,7 +22,8 @@ namespace {
 // physics step on a block of mass 1).
 constexpr float SHOT_SPEED = 44.0f;
 constexpr float SHOT_START = 1.0f;
-constexpr float FRAME = 1.0f / 60.0f;
+// The share of a shot's flight over which a falling block's motion is reckoned.
+constexpr float RECKONED_FLIGHT = 0.5f;
 constexpr float GRAVITY = 9.81f;
 // Two unit blocks meet when their centres are closer than this across the line of fire.
 constexpr float LINE_HALF_HEIGHT = 0.8f;
@@ -224,7 +225,9 @@ int BotPlayer::PlaceValue(const FieldView& v, int column, CubeColor color, bool 
 
 int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s, bool& placement) const {
     placement = false;
-    // The first block across the line of fire at the moment the shot reaches it.
+    // The first block across the line of fire when the shot reaches it. Half the flight time
+    // is reckoned: reckoning all of it missed falling blocks more often than it met them, and
+    // none at all is too early for a block falling fast.
     const BlockSight* first = nullptr;
     float nearest = 1e9f;
     for (const BlockSight& b : v.blocks) {
@@ -233,8 +236,7 @@ int BotPlayer::ShotValue(const FieldView& v, const SuckerSight& s, bool& placeme
         if (along <= 0.3f) {
             continue;
         }
-        // The shot leaves in this frame's update and flies from the next physics step.
-        const float t = FRAME + std::max(0.0f, along - SHOT_START) / SHOT_SPEED;
+        const float t = RECKONED_FLIGHT * std::max(0.0f, along - SHOT_START) / SHOT_SPEED;
         const float y =
             b.settled ? b.position.y : b.position.y + b.velocity.y * t - 0.5f * GRAVITY * t * t;
         if (std::fabs(y - s.position.y) < LINE_HALF_HEIGHT && along < nearest) {

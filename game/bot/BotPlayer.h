@@ -5,10 +5,11 @@
 //
 // It looks at the blocks every other frame and at the suckers every frame; a sucker that has
 // just caught or shot gets a full look at once. How it decides, at each look:
-// - A sucker holding a block shoots it when the first block in its line of fire (predicted for
-//   the shot's flight time) is moving and merging the two is worth it: a colour the level asks
-//   for, a powered block, a WHITE block, or one block fewer on a tall field. Shooting needs one
-//   frame with no finger down first, which the bot leaves when it is about to shoot.
+// - A sucker holding a block shoots it when the first block in its line of fire (its fall
+//   reckoned over half the shot's flight) is moving and merging the two is worth it: a colour
+//   the level asks for, a powered block, a WHITE block, or one block fewer on a tall field.
+//   Shooting needs one frame with no finger down first, which the bot leaves when it is about
+//   to shoot.
 // - An idle sucker pulls while a moving block in its cone, or one about to come within its
 //   reach, is worth holding: an ingredient of a colour or powered block the level asks for (a
 //   powered part of a powered mixed colour most of all), or any block on a tall field; never a

@@ -66,6 +66,25 @@ TEST_F(BotDecisions, ACaughtBlockIsShotIntoAFallingBlockOfItsColourForAPoweredBl
     EXPECT_GE(bot->Shots(), 1);
 }
 
+// A blue falling once through the upper left sucker's line, from several heights and places:
+// the shot is aimed at it where it is, fast enough to meet it there.
+class BotShotAtAFallingBlock : public BotDecisions,
+                               public testing::WithParamInterface<engine::Vector2> {};
+
+TEST_P(BotShotAtAFallingBlock, MeetsItAtTheFirstPass) {
+    Play(BotLevel(R"("numPoweredMatches": {"BLUE": 1})"));
+    FallingBlock(CubeColor::BLUE, {-2.75f, 4.3f});
+    ASSERT_TRUE(RunUntil([&] { return AnyHolding(); }, 120));
+    FallingBlock(CubeColor::BLUE, GetParam());
+    Seconds(2.5);
+    EXPECT_EQ(Count("OnPowerupCreated"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, BotShotAtAFallingBlock,
+                         testing::Values(engine::Vector2{0.25f, 7.5f}, engine::Vector2{1.25f, 9.5f},
+                                         engine::Vector2{2.25f, 11.5f},
+                                         engine::Vector2{3.25f, 13.5f}));
+
 // Powered green does not spawn: a caught powered blue makes it of a falling yellow. Shot into a
 // falling red it would only make a powered purple the level does not count.
 TEST_F(BotDecisions, ACaughtPoweredBlockIsKeptForTheMixTheLevelCounts) {
