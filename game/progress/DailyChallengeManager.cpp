@@ -359,11 +359,6 @@ void DailyChallengeManager::CheckMatch(engine::GameObject* block) {
 }
 
 void DailyChallengeManager::CheckScore(int points) {
-    // The challenges count what the level's result holds: a result is decided when its points
-    // reach the target, and the player's score is that of the result screen.
-    if (Globals::LevelResultStored()) {
-        return;
-    }
     if (!dailychallenges) {
         Initialize();
         return;

@@ -30,7 +30,6 @@ std::unique_ptr<IEconomy> Globals::economy;
 int32_t Globals::saveCount = 0;
 int32_t Globals::localSaveCount = 0;
 bool Globals::progressFileBlocked = false;
-bool Globals::levelResultStored = false;
 
 namespace {
 
@@ -203,7 +202,6 @@ void Globals::LocalSave() {
 }
 
 void Globals::IncrementLevelAttempts(const LevelImpl& level) {
-    levelResultStored = false;
     pigmora::GameState* gameState = RequireGameState("Attempt not counted");
     if (gameState == nullptr) {
         return;
@@ -218,7 +216,6 @@ void Globals::IncrementLevelAttempts(const LevelImpl& level) {
 
 void Globals::UpdateLevelStats(const pigmora::GameState::LevelStats& levelStats) {
     lastLevelStats = levelStats;
-    levelResultStored = true;
     pigmora::GameState* gameState = RequireGameState("Level result not stored");
     if (gameState == nullptr) {
         return;
@@ -235,7 +232,6 @@ void Globals::UpdateLevelStats(const pigmora::GameState::LevelStats& levelStats)
 
 void Globals::IncrementStoryLevelAndSave(const pigmora::GameState::LevelStats& levelStats) {
     lastLevelStats = levelStats;
-    levelResultStored = true;
     pigmora::GameState* gameState = RequireGameState("Level result not stored");
     if (gameState == nullptr) {
         return;
@@ -269,7 +265,6 @@ void Globals::Reset() {
     saveCount = 0;
     localSaveCount = 0;
     progressFileBlocked = false;
-    levelResultStored = false;
     CloudSaveManager::Instance().Reset();
 }
 

@@ -74,11 +74,6 @@ class Globals {
     static void UpdateLevelStats(const pigmora::GameState::LevelStats& levelStats);
     // Stores the win of the newest open story level and opens the next one. Then Save().
     static void IncrementStoryLevelAndSave(const pigmora::GameState::LevelStats& levelStats);
-    // The level being played has had its result stored (by either of the two above), and no
-    // level has started since. Points its field still awards after that (the rest of the
-    // clearing that won it, a group cleared behind the result screen) are in no result of the
-    // player's, so the daily challenges do not count them.
-    static bool LevelResultStored() { return levelResultStored; }
 
     static bool HasSeenAnnouncement(std::string_view id);
     static void AddAnnouncementSeen(std::string_view id);
@@ -99,7 +94,6 @@ class Globals {
     static int32_t localSaveCount;
     // An unreadable progress file could not be set aside: it must not be overwritten.
     static bool progressFileBlocked;
-    static bool levelResultStored;
 };
 
 }  // namespace pigmora

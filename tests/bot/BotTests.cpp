@@ -143,10 +143,11 @@ struct Tally {
 };
 
 // A Time Challenge is won when its points reach 500, often by one powered block of a group
-// whose other powered blocks still score after the win in the same clearing. The day's score
-// challenge counts what the result holds, not those later points. Which seeds score on after
-// their win depends on how the bot plays, so the test takes the first few that do.
-TEST_F(BotTest, TheDaysScoreChallengeCountsThePointsOfTheTimeChallengesResult) {
+// whose other powered blocks still score after the win in the same clearing. The result holds
+// the score the level was decided at; the day's score challenge counts every award, those later
+// ones too, as the player did score them. Which seeds score on after their win depends on how
+// the bot plays, so the test takes the first few that do.
+TEST_F(BotTest, TheDaysScoreChallengeCountsEveryAwardOfATimeChallengeAlsoAfterItsResult) {
     int scoredAfterTheWin = 0;
     for (uint64_t seed = 1; seed <= 40 && scoredAfterTheWin < 2; ++seed) {
         Tally tally;
@@ -176,7 +177,7 @@ TEST_F(BotTest, TheDaysScoreChallengeCountsThePointsOfTheTimeChallengesResult) {
             continue;
         }
         EXPECT_GE(result.score, 500) << "seed " << seed;
-        EXPECT_EQ(challenge->Progress(), result.score) << "seed " << seed;
+        EXPECT_EQ(challenge->Progress(), tally.total) << "seed " << seed;
         scoredAfterTheWin += tally.total > result.score ? 1 : 0;
     }
     // Plays that score on after their win are common; without them the test shows nothing.

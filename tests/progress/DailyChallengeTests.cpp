@@ -17,10 +17,8 @@
 #include "engine/io/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Random.h"
-#include "game/catalogue/LevelFactory.h"
 #include "game/core/BlockFacts.h"
 #include "game/core/MyEventSystem.h"
-#include "game/levels/LevelImpl.h"
 #include "game/progress/ChallengeData.h"
 #include "game/progress/DailyChallenge.h"
 #include "game/progress/DailyChallengeManager.h"
@@ -565,57 +563,6 @@ TEST_F(DailyTest, EveryLevelsBlocksAndPointsCountOnEveryChallengeOnce) {
     MyEventSystem::TriggerIncrementalPoints(5);
     EXPECT_EQ(MyEventSystem::OnUsed.Count(), 0u);
     BlockFacts::SetReader(real);
-}
-
-// A level's result is decided when its points reach the target; what the rest of that clearing
-// or a later one scores afterwards is in no result, and the challenges must agree with the
-// result. The next start of a level counts again.
-TEST_F(DailyTest, PointsAwardedAfterTheLevelsResultIsStoredAreNotCounted) {
-    using Stats = GameState::LevelStats;
-    using Type = LevelInterface::Type;
-    const auto timeChallenge = LevelFactory::GetSpecialModeLevels()[2]->GetLevels()[0];
-    const auto story = LevelFactory::GetLevel(0);
-    struct End {
-        const char* name;
-        std::shared_ptr<LevelImpl> level;
-        std::function<void()> store;
-    };
-    const End ends[] = {
-        {"a special mode's result", timeChallenge,
-         [] {
-             Globals::UpdateLevelStats(Stats{Type::TimeChallenge, 0, 1, 541, -80, 80,
-                                             LevelInterface::SuckerLayout::SIX, 0});
-         }},
-        {"the newest story level won", story,
-         [] {
-             Globals::IncrementStoryLevelAndSave(
-                 Stats{Type::Story, 0, 3, 541, 60, 60, LevelInterface::SuckerLayout::SIX, 0});
-         }},
-        {"a story level lost", story,
-         [] {
-             Globals::UpdateLevelStats(
-                 Stats{Type::Story, 0, 0, 541, 0, 120, LevelInterface::SuckerLayout::SIX, 0});
-         }},
-    };
-    DailyChallengeManager& m = Manager();
-    m.lastLogin = DateTimes::Today();
-    for (const End& end : ends) {
-        auto score = std::make_shared<ScoreChallenge>(Difficulty::HARD, 10000,
-                                                      std::make_shared<GoldReward>(25));
-        m.dailychallenges = DailyChallengeManager::ChallengeList{score};
-        Globals::IncrementLevelAttempts(*end.level);
-        MyEventSystem::TriggerIncrementalPoints(345);
-        MyEventSystem::TriggerIncrementalPoints(196);
-        end.store();
-        EXPECT_TRUE(Globals::LevelResultStored()) << end.name;
-        MyEventSystem::TriggerIncrementalPoints(196);
-        EXPECT_EQ(score->Progress(), 541) << end.name;
-
-        Globals::IncrementLevelAttempts(*end.level);
-        EXPECT_FALSE(Globals::LevelResultStored()) << end.name;
-        MyEventSystem::TriggerIncrementalPoints(9);
-        EXPECT_EQ(score->Progress(), 550) << end.name;
-    }
 }
 
 TEST_F(DailyTest, AClaimCreditsItsRewardOnce) {
