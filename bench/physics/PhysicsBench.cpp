@@ -78,30 +78,42 @@ void BM_StepWithQueries(benchmark::State& state) {
 }
 BENCHMARK(BM_StepWithQueries);
 
-// The queries alone, from positions read once, each block keeping its probes' answers as the
-// play field's blocks do (RayMemo): a settled field is answered from there.
-void BM_QueriesOnly(benchmark::State& state) {
-    Field field;
-    PhysicsWorld& world = Physics2D::World();
-    world.Step(Engine::FIXED_DELTA_TIME);
-    std::vector<Vector2> origins;
-    for (GameObject* b : field.blocks) {
-        origins.push_back(b->Position().XY());
+// The play field's probes of every block of a settled field, from positions read once, each
+// block keeping its probes' answers as the play field's blocks do (RayMemo).
+struct Probes {
+    explicit Probes(const Field& field) {
+        Physics2D::World().Step(Engine::FIXED_DELTA_TIME);
+        for (GameObject* b : field.blocks) {
+            origins.push_back(b->Position().XY());
+        }
+        memos.resize(origins.size());
     }
-    std::vector<std::array<RayMemo, 5>> memos(origins.size());
-    std::array<RaycastHit2D, 20> hits{};
-    std::array<RaycastHit2D, 10> below{};
-    const Vector2 dirs[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
-    for (auto _ : state) {
+    // Hits found, so that the work is not optimised away.
+    int CastAll(PhysicsWorld& world) {
         int total = 0;
         for (size_t i = 0; i < origins.size(); ++i) {
             Vector2 p = origins[i];
             for (int d = 0; d < 4; ++d) {
-                total += world.Raycast(p, dirs[d], 1.0f, 1, hits, memos[i][d]);
+                total += world.Raycast(p, DIRS[d], 1.0f, 1, hits, memos[i][d]);
             }
             total += world.Raycast(p, {0, -1}, 0.75f, 1025, below, memos[i][4]);
         }
-        benchmark::DoNotOptimize(total);
+        return total;
+    }
+    static constexpr Vector2 DIRS[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
+    std::vector<Vector2> origins;
+    std::vector<std::array<RayMemo, 5>> memos;
+    std::array<RaycastHit2D, 20> hits{};
+    std::array<RaycastHit2D, 10> below{};
+};
+
+// The queries alone: a settled field is answered from the blocks' memos.
+void BM_QueriesOnly(benchmark::State& state) {
+    Field field;
+    Probes probes(field);
+    PhysicsWorld& world = Physics2D::World();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(probes.CastAll(world));
     }
 }
 BENCHMARK(BM_QueriesOnly);
@@ -110,16 +122,8 @@ BENCHMARK(BM_QueriesOnly);
 // `ratio` is the queries' time over the step's (the target is at most 0.5).
 void BM_QueriesOverStep(benchmark::State& state) {
     Field field;
+    Probes probes(field);
     PhysicsWorld& world = Physics2D::World();
-    world.Step(Engine::FIXED_DELTA_TIME);
-    std::vector<Vector2> origins;
-    for (GameObject* b : field.blocks) {
-        origins.push_back(b->Position().XY());
-    }
-    std::vector<std::array<RayMemo, 5>> memos(origins.size());
-    std::array<RaycastHit2D, 20> hits{};
-    std::array<RaycastHit2D, 10> below{};
-    const Vector2 dirs[4] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
     using Clock = std::chrono::steady_clock;
     constexpr int BATCH = 32;
     Clock::duration queries{}, steps{};
@@ -127,12 +131,7 @@ void BM_QueriesOverStep(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (int k = 0; k < BATCH; ++k) {
-            for (size_t i = 0; i < origins.size(); ++i) {
-                for (int d = 0; d < 4; ++d) {
-                    total += world.Raycast(origins[i], dirs[d], 1.0f, 1, hits, memos[i][d]);
-                }
-                total += world.Raycast(origins[i], {0, -1}, 0.75f, 1025, below, memos[i][4]);
-            }
+            total += probes.CastAll(world);
         }
         const auto t1 = Clock::now();
         for (int k = 0; k < BATCH; ++k) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include <box2d/box2d.h>
@@ -339,6 +340,41 @@ TEST_F(PhysicsTest, ObjectsFollowTheirBodiesThroughWakingMakingAndDestroying) {
 
 // The ray index must answer exactly what Box2D's own ray cast and point test would: random
 // boxes (some rotated, some moved after the index was built) and random rays, compared.
+// Whether hits are those of a reference ray: the same colliders at the same distances, nearest
+// first; hits at the same distance may come in either order.
+testing::AssertionResult SameHits(std::span<const RaycastHit2D> got, int n,
+                                  std::vector<std::pair<Collider2D*, float>> want) {
+    if (static_cast<size_t>(n) != want.size()) {
+        return testing::AssertionFailure() << n << " hits, Box2D has " << want.size();
+    }
+    std::vector<std::pair<Collider2D*, float>> have;
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && got[k - 1].fraction > got[k].fraction) {
+            return testing::AssertionFailure() << "not nearest first";
+        }
+        have.emplace_back(got[k].collider, got[k].fraction);
+    }
+    auto key = [](auto& a, auto& b) {
+        long fa = std::lround(a.second * 1e4f), fb = std::lround(b.second * 1e4f);
+        return fa != fb ? fa < fb : a.first < b.first;
+    };
+    std::sort(have.begin(), have.end(), key);
+    std::sort(want.begin(), want.end(), key);
+    for (int k = 0; k < n; ++k) {
+        if (have[k].first != want[k].first || std::fabs(have[k].second - want[k].second) > 1e-4f) {
+            return testing::AssertionFailure() << "hit " << k << " differs";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Whether our ray gives Box2D's hits.
+testing::AssertionResult AgreesWithBox2D(Vector2 o, Vector2 d, float dist, int32_t mask) {
+    std::array<RaycastHit2D, 20> got{};
+    int n = Physics2D::Raycast(o, d, dist, mask, got);
+    return SameHits(got, n, ReferenceRay(o, d, dist, mask));
+}
+
 TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> pos(-6.0f, 6.0f), size(0.2f, 2.5f), unit(-1.0f, 1.0f);
@@ -375,25 +411,7 @@ TEST_F(PhysicsTest, IndexedRaysAgreeWithBox2D) {
             if (n > 0) {
                 EXPECT_EQ(one[0].fraction, got[0].fraction);
             }
-            ASSERT_EQ(static_cast<size_t>(n), want.size()) << "ray " << i << " round " << round;
-            // Nearest first; hits at the same distance may come in either order.
-            std::vector<std::pair<Collider2D*, float>> have;
-            for (int k = 0; k < n; ++k) {
-                if (k > 0) {
-                    EXPECT_LE(got[k - 1].fraction, got[k].fraction);
-                }
-                have.emplace_back(got[k].collider, got[k].fraction);
-            }
-            auto key = [](auto& a, auto& b) {
-                long fa = std::lround(a.second * 1e4f), fb = std::lround(b.second * 1e4f);
-                return fa != fb ? fa < fb : a.first < b.first;
-            };
-            std::sort(have.begin(), have.end(), key);
-            std::sort(want.begin(), want.end(), key);
-            for (int k = 0; k < n; ++k) {
-                EXPECT_EQ(have[k].first, want[k].first) << "ray " << i;
-                EXPECT_NEAR(have[k].second, want[k].second, 1e-4f) << "ray " << i;
-            }
+            EXPECT_TRUE(SameHits(got, n, want)) << "ray " << i << " round " << round;
         }
         // Move some boxes (and take some out) after the index was built.
         for (size_t i = 0; i < boxes.size(); i += 5) {
@@ -463,35 +481,6 @@ TEST_F(PhysicsTest, RaysFollowAFewMovingBodiesOverARestingField) {
         }
     }
     EXPECT_LT(blocks.back()->Position().y, -3.0f);  // it did fall onto the field
-}
-
-// Whether our ray gives Box2D's hits: the same colliders at the same distances, nearest first.
-testing::AssertionResult AgreesWithBox2D(Vector2 o, Vector2 d, float dist, int32_t mask) {
-    auto want = ReferenceRay(o, d, dist, mask);
-    std::array<RaycastHit2D, 20> got{};
-    int n = Physics2D::Raycast(o, d, dist, mask, got);
-    if (static_cast<size_t>(n) != want.size()) {
-        return testing::AssertionFailure() << n << " hits, Box2D has " << want.size();
-    }
-    std::vector<std::pair<Collider2D*, float>> have;
-    for (int k = 0; k < n; ++k) {
-        if (k > 0 && got[k - 1].fraction > got[k].fraction) {
-            return testing::AssertionFailure() << "not nearest first";
-        }
-        have.emplace_back(got[k].collider, got[k].fraction);
-    }
-    auto key = [](auto& a, auto& b) {
-        long fa = std::lround(a.second * 1e4f), fb = std::lround(b.second * 1e4f);
-        return fa != fb ? fa < fb : a.first < b.first;
-    };
-    std::sort(have.begin(), have.end(), key);
-    std::sort(want.begin(), want.end(), key);
-    for (int k = 0; k < n; ++k) {
-        if (have[k].first != want[k].first || std::fabs(have[k].second - want[k].second) > 1e-4f) {
-            return testing::AssertionFailure() << "hit " << k << " differs";
-        }
-    }
-    return testing::AssertionSuccess();
 }
 
 // The index follows a few moving bodies apart from its buckets and rebuilds when more move or
