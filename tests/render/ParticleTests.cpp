@@ -25,6 +25,20 @@ class ParticleTest : public ::testing::Test {
     Engine engine;
     ParticleSystem* system = nullptr;
 };
+
+// Two systems hold the same particles, bit for bit, in the same order.
+void ExpectSameParticles(const std::vector<ParticleSystem::Particle>& a,
+                         const std::vector<ParticleSystem::Particle>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].position, b[i].position) << i;
+        EXPECT_EQ(a[i].velocity, b[i].velocity) << i;
+        EXPECT_EQ(a[i].age, b[i].age) << i;
+        EXPECT_EQ(a[i].lifetime, b[i].lifetime) << i;
+        EXPECT_EQ(a[i].startSize, b[i].startSize) << i;
+        EXPECT_EQ(a[i].color, b[i].color) << i;
+    }
+}
 }  // namespace
 
 TEST_F(ParticleTest, EmitTakesEachParameterOrTheEmittersOwn) {
@@ -159,16 +173,7 @@ TEST_F(ParticleTest, ReadNowAndThenEqualsReadEveryFrame) {
     engine.RunFrame(0.0);  // Start
     auto same = [&](const char* when) {
         SCOPED_TRACE(when);
-        const auto& a = often->Particles();
-        const auto& b = seldom->Particles();
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = 0; i < a.size(); ++i) {
-            EXPECT_EQ(a[i].position, b[i].position) << i;
-            EXPECT_EQ(a[i].velocity, b[i].velocity) << i;
-            EXPECT_EQ(a[i].age, b[i].age) << i;
-            EXPECT_EQ(a[i].lifetime, b[i].lifetime) << i;
-            EXPECT_EQ(a[i].startSize, b[i].startSize) << i;
-        }
+        ExpectSameParticles(often->Particles(), seldom->Particles());
     };
     XorShift128 draw(7);
     int checks = 0;
@@ -289,18 +294,8 @@ TEST_F(ParticleTest, AKeptStreamHoldsTheParticlesOfOneEmittedOneByOne) {
         run.RunFrame(0.0);  // Start
         auto same = [&](int frame) {
             SCOPED_TRACE("frame " + std::to_string(frame));
-            const auto& a = eager.system->Particles();
             for (const Emitter* kept : {&emitters[1], &emitters[2]}) {
-                const auto& b = kept->system->Particles();
-                ASSERT_EQ(a.size(), b.size());
-                for (size_t i = 0; i < a.size(); ++i) {
-                    EXPECT_EQ(a[i].position, b[i].position) << i;
-                    EXPECT_EQ(a[i].velocity, b[i].velocity) << i;
-                    EXPECT_EQ(a[i].age, b[i].age) << i;
-                    EXPECT_EQ(a[i].lifetime, b[i].lifetime) << i;
-                    EXPECT_EQ(a[i].startSize, b[i].startSize) << i;
-                    EXPECT_EQ(a[i].color, b[i].color) << i;
-                }
+                ExpectSameParticles(eager.system->Particles(), kept->system->Particles());
             }
         };
         const float rate = 37.0f;
