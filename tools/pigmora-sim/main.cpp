@@ -248,18 +248,29 @@ struct WorkerState {
     int plays = 0;
     bool failed = false;
     std::string exit;  // how it ended, when it did not end well
-    // The peak memory of each play, for the first and the last hundred.
-    std::vector<long> firstPeaks;
-    std::vector<long> lastPeaks;
-    // The heap in use after each play, likewise.
-    std::vector<long> firstHeaps;
-    std::vector<long> lastHeaps;
+    // A figure of each play, kept for the first and the last hundred plays.
+    struct FirstAndLast {
+        void Add(long value);
+        std::vector<long> first, last;
+    };
+    FirstAndLast peaks;  // the peak memory of each play
+    FirstAndLast heaps;  // the heap in use after each play
     long lastRss = 0;
     long highestPeak = 0;
     std::string highestPlay;  // the play that needed the most
 };
 
 constexpr size_t MEMORY_WINDOW = 100;
+
+void WorkerState::FirstAndLast::Add(long value) {
+    if (first.size() < MEMORY_WINDOW) {
+        first.push_back(value);
+    }
+    last.push_back(value);
+    if (last.size() > MEMORY_WINDOW) {
+        last.erase(last.begin());
+    }
+}
 
 double Round2(double v) {
     return std::round(v * 100.0) / 100.0;
@@ -614,22 +625,9 @@ int main(int argc, char** argv) {
                 w.inFlight = -1;
                 ++w.plays;
                 const long peak = line.value("peakKb", 0L);
-                if (w.firstPeaks.size() < MEMORY_WINDOW) {
-                    w.firstPeaks.push_back(peak);
-                }
-                w.lastPeaks.push_back(peak);
-                if (w.lastPeaks.size() > MEMORY_WINDOW) {
-                    w.lastPeaks.erase(w.lastPeaks.begin());
-                }
+                w.peaks.Add(peak);
                 w.lastRss = line.value("rssKb", 0L);
-                const long heap = line.value("heapKb", 0L);
-                if (w.firstHeaps.size() < MEMORY_WINDOW) {
-                    w.firstHeaps.push_back(heap);
-                }
-                w.lastHeaps.push_back(heap);
-                if (w.lastHeaps.size() > MEMORY_WINDOW) {
-                    w.lastHeaps.erase(w.lastHeaps.begin());
-                }
+                w.heaps.Add(line.value("heapKb", 0L));
                 if (peak > w.highestPeak && line["job"].get<size_t>() < list.size()) {
                     const PlayRecord& r = list[line["job"].get<size_t>()].record;
                     w.highestPeak = peak;
@@ -675,10 +673,11 @@ int main(int argc, char** argv) {
     Json memory = Json::array();
     long worstGrowth = 0;
     for (const WorkerState& w : finished) {
-        const long first =
-            w.firstPeaks.empty() ? 0 : *std::max_element(w.firstPeaks.begin(), w.firstPeaks.end());
+        const long first = w.peaks.first.empty()
+                               ? 0
+                               : *std::max_element(w.peaks.first.begin(), w.peaks.first.end());
         const long last =
-            w.lastPeaks.empty() ? 0 : *std::max_element(w.lastPeaks.begin(), w.lastPeaks.end());
+            w.peaks.last.empty() ? 0 : *std::max_element(w.peaks.last.begin(), w.peaks.last.end());
         auto median = [](std::vector<long> v) {
             if (v.empty()) {
                 return 0L;
@@ -690,11 +689,11 @@ int main(int argc, char** argv) {
                       {"plays", w.plays},
                       {"firstHundredPeakKb", first},
                       {"lastHundredPeakKb", last},
-                      {"firstHundredMedianPeakKb", median(w.firstPeaks)},
-                      {"lastHundredMedianPeakKb", median(w.lastPeaks)},
+                      {"firstHundredMedianPeakKb", median(w.peaks.first)},
+                      {"lastHundredMedianPeakKb", median(w.peaks.last)},
                       {"growth", first > 0 ? Round2(static_cast<double>(last - first) / first) : 0},
-                      {"firstHundredMedianHeapKb", median(w.firstHeaps)},
-                      {"lastHundredMedianHeapKb", median(w.lastHeaps)},
+                      {"firstHundredMedianHeapKb", median(w.heaps.first)},
+                      {"lastHundredMedianHeapKb", median(w.heaps.last)},
                       {"residentKbAtEnd", w.lastRss},
                       {"highestPeakKb", w.highestPeak},
                       {"highestPeakPlay", w.highestPlay},
