@@ -169,11 +169,13 @@ PlayResult FromJson(const Json& j) {
     return r;
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
+// Runs `step` (one read or write from `done` bytes on, answering what it moved) until `size`
+// bytes have moved; a signal is no end, end of file or an error is.
+template <typename Step>
+bool MoveAll(size_t size, Step step) {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::write(fd, bytes + done, size - done);
+        ssize_t n = step(done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -185,20 +187,14 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    return MoveAll(size, [&](size_t done) { return ::write(fd, bytes + done, size - done); });
+}
+
 bool ReadAll(int fd, void* data, size_t size) {
     char* bytes = static_cast<char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return MoveAll(size, [&](size_t done) { return ::read(fd, bytes + done, size - done); });
 }
 
 // A worker plays the job numbers the parent sends it, one at a time, and answers each with a
