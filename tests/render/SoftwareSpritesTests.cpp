@@ -80,6 +80,12 @@ class SoftwareSpritesTest : public ::testing::Test {
         plain = std::move(*p);
         plain->SetPlainDrawing(true);
     }
+    // Draws a sorted list our way and SDL's; answers Compare's figures for the two frames.
+    std::pair<int, int> DrawBoth(const DrawList& list) {
+        fast->Draw(list);
+        plain->Draw(list);
+        return Compare(*fast, *plain);
+    }
     Engine engine;
     std::unique_ptr<RenderTarget> fast, plain;
 };
@@ -108,9 +114,7 @@ TEST_F(SoftwareSpritesTest, EachKindOfSpriteLooksAsSdlDrawsIt) {
         Add(list, tex, c);
     }
     list.Sort();
-    fast->Draw(list);
-    plain->Draw(list);
-    auto [worst, pixels] = Compare(*fast, *plain);
+    auto [worst, pixels] = DrawBoth(list);
     EXPECT_LE(worst, 1) << "pixels differing: " << pixels;
     // Most pixels are opaque or tinted, where the arithmetic is SDL's own.
     EXPECT_LT(pixels, 2000);
@@ -133,9 +137,7 @@ TEST_F(SoftwareSpritesTest, EachCaseAloneMatchesWithinOneLevel) {
         list.SetBackground(Color{0.3f, 0.1f, 0.2f, 1});
         Add(list, tex, c);
         list.Sort();
-        fast->Draw(list);
-        plain->Draw(list);
-        auto [worst, pixels] = Compare(*fast, *plain);
+        auto [worst, pixels] = DrawBoth(list);
         EXPECT_LE(worst, 1) << c.name << ": " << pixels << " pixels differ";
     }
 }
@@ -154,9 +156,7 @@ TEST_F(SoftwareSpritesTest, OpaqueAndTintedOpaqueSpritesAreExact) {
                        Color{f, 1 - f, 0.5f, 1});
     }
     list.Sort();
-    fast->Draw(list);
-    plain->Draw(list);
-    EXPECT_EQ(Compare(*fast, *plain), std::make_pair(0, 0));
+    EXPECT_EQ(DrawBoth(list), std::make_pair(0, 0));
 }
 
 TEST_F(SoftwareSpritesTest, TheCacheStaysWithinItsBudgetAndForgetsDeadTextures) {
@@ -246,9 +246,7 @@ TEST_F(SoftwareSpritesTest, RectanglesAreExactlyAsSdlFillsThem) {
         }
         list.SetClip(nullptr);
         list.Sort();
-        fast->Draw(list);
-        plain->Draw(list);
-        auto [worst, pixels] = Compare(*fast, *plain);
+        auto [worst, pixels] = DrawBoth(list);
         EXPECT_EQ(worst, 0) << r.name << ": " << pixels << " pixels differ";
     }
 }
@@ -277,9 +275,7 @@ TEST_F(SoftwareSpritesTest, TextLooksAsSdlDrawsIt) {
                      t.color);
         list.SetClip(nullptr);
         list.Sort();
-        fast->Draw(list);
-        plain->Draw(list);
-        auto [worst, pixels] = Compare(*fast, *plain);
+        auto [worst, pixels] = DrawBoth(list);
         EXPECT_LE(worst, 1) << t.name << ": " << pixels << " pixels differ";
         EXPECT_LT(pixels, 500) << t.name;
     }
@@ -301,9 +297,7 @@ TEST_F(SoftwareSpritesTest, LinesAreExactlyAsSdlDrawsThemAcrossBands) {
     list.AddLine(2, 0, {0, 0}, {1080, 1920}, 20, Color{1, 0, 0, 0.6f}, Color{0, 1, 0, 0.6f});
     list.SetClip(nullptr);
     list.Sort();
-    fast->Draw(list);
-    plain->Draw(list);
-    auto [worst, pixels] = Compare(*fast, *plain);
+    auto [worst, pixels] = DrawBoth(list);
     EXPECT_EQ(worst, 0) << pixels << " pixels differ";
 }
 
@@ -319,9 +313,7 @@ TEST_F(SoftwareSpritesTest, WhatSdlStillDrawsKeepsItsPlaceInTheList) {
     list.AddSprite(1, 3, tex, {0, 0, 32, 32}, {150, 380, 200, 200}, Color::White(), 0, {}, true);
     list.AddLine(1, 4, {100, 100}, {600, 600}, 6, Color::White(), Color::White());
     list.Sort();
-    fast->Draw(list);
-    plain->Draw(list);
-    auto [worst, pixels] = Compare(*fast, *plain);
+    auto [worst, pixels] = DrawBoth(list);
     EXPECT_LE(worst, 1) << pixels << " pixels differ";
     EXPECT_EQ(fast->PixelAt(300, 300), plain->PixelAt(300, 300));  // the fill over the turned one
 }
@@ -384,9 +376,7 @@ TEST_F(SoftwareSpritesTest, TintedSpritesAreExactlyAsSdlModulatesThem) {
             cmd->additive = c.additive;
         }
         list.Sort();
-        fast->Draw(list);
-        plain->Draw(list);
-        auto [worst, pixels] = Compare(*fast, *plain);
+        auto [worst, pixels] = DrawBoth(list);
         EXPECT_EQ(worst, 0) << c.name << ": " << pixels << " pixels differ";
     }
 }
@@ -459,9 +449,7 @@ TEST_F(SoftwareSpritesTest, FlippedSpritesLookAsSdlFlipsThem) {
         ASSERT_NE(c, nullptr);
         c->additive = f.additive;
         list.Sort();
-        fast->Draw(list);
-        plain->Draw(list);
-        auto [worst, pixels] = Compare(*fast, *plain);
+        auto [worst, pixels] = DrawBoth(list);
         EXPECT_LE(worst, 1) << f.name << ": " << pixels << " pixels differ";
         EXPECT_LT(pixels, 200) << f.name;
     }
@@ -501,9 +489,7 @@ TEST_F(SoftwareSpritesTest, FramesAndStripedRowsLookAsSdlDrawsThem) {
         Backdrop(list);
         Add(list, tex, c);
         list.Sort();
-        fast->Draw(list);
-        plain->Draw(list);
-        auto [worst, pixels] = Compare(*fast, *plain);
+        auto [worst, pixels] = DrawBoth(list);
         EXPECT_LE(worst, 1) << c.name << ": " << pixels << " pixels differ";
         EXPECT_LT(pixels, 300) << c.name;
     }
