@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ScratchFolder.h"
+
 #ifdef PIGMORA_EXE
 namespace {
 
@@ -22,17 +24,7 @@ namespace fs = std::filesystem;
 
 class Outputs : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("pigmora-outputs-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "data");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
+    void SetUp() override { fs::create_directories(root_ / "data"); }
     int Run(const std::string& args, const std::string& script = "") {
         std::string cmd = std::string(PIGMORA_EXE) + " --headless --data-dir '" +
                           (root_ / "data").string() + "' " + args;
@@ -62,7 +54,8 @@ class Outputs : public ::testing::Test {
             << R"({"validSpawnColors": ["BLUE", "RED"], "winLoseConditions": {"score": 100, )"
             << R"("startingBlocks": )" << Blocks(blocks, rows) << "}}";
     }
-    fs::path root_;
+    testsupport::ScratchFolder scratch_{"pigmora-outputs-"};
+    const fs::path root_ = scratch_.Path();
 };
 
 TEST_F(Outputs, OptionsOutOfRangeAreUsageErrors) {

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ScratchFolder.h"
+
 #ifdef PIGMORA_EXE
 namespace {
 
@@ -32,22 +34,11 @@ at 10.0 quit
 class ServicesProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() /
-                ("pigmora-services-program-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
         std::ofstream(root_ / "script.txt") << TWO_STARTS;
         std::ofstream(root_ / "remote.json") << R"({"adChance": 1})";
         std::ofstream(root_ / "ads.json")
             << R"({"interstitial": {"fill": 1, "loadDelay": 1, "showSeconds": 0}})";
         std::ofstream(root_ / "services.json") << R"({"checkDelay": 0.5})";
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(root_, ec);
-        }
     }
     // Runs the script on a fresh data folder; answers the event log's lines.
     std::vector<json> Run(const std::string& args, const std::string& log = "events.jsonl") {
@@ -90,7 +81,9 @@ class ServicesProgram : public ::testing::Test {
         }
         return n;
     }
-    fs::path root_;
+    testsupport::ScratchFolder scratch_{"pigmora-services-program-",
+                                        testsupport::ScratchFolder::KEEP_AFTER_FAILURE};
+    const fs::path root_ = scratch_.Path();
 };
 
 TEST_F(ServicesProgram, TheSecondLevelStartOfARunShowsTheInterstitialAndItsCloseRequestsAnother) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/Spawn.h"
 
 namespace testsupport {
@@ -23,21 +24,12 @@ namespace testsupport {
 // a test that passed, and what a failed test's runs wrote stays for a look.
 class GameProcessTest : public ::testing::Test {
   protected:
-    explicit GameProcessTest(std::string prefix) : prefix_(std::move(prefix)) {}
+    explicit GameProcessTest(const std::string& prefix)
+        : scratch_(prefix, ScratchFolder::KEEP_AFTER_FAILURE), root_(scratch_.Path()) {}
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() /
-                (prefix_ + std::to_string(::getpid()) + "-" + info->name());
-        std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "data");
         std::filesystem::create_directories(root_ / "out");
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::error_code ec;
-            std::filesystem::remove_all(root_, ec);
-        }
     }
 
     // Runs a program, its output to NAME.log; answers its exit status.
@@ -53,10 +45,11 @@ class GameProcessTest : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    std::filesystem::path root_;
-
   private:
-    std::string prefix_;
+    ScratchFolder scratch_;
+
+  protected:
+    const std::filesystem::path root_;
 };
 
 }  // namespace testsupport

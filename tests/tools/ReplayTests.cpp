@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ScratchFolder.h"
+
 #ifdef PIGMORA_EXE
 namespace {
 
@@ -43,17 +45,6 @@ std::string FromBase64(const std::string& text) {
 
 class Replay : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() /
-               ("pigmora-replay-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     int Game(const std::string& args) {
         const std::string cmd = std::string(PIGMORA_EXE) + " --headless " + args + " > '" +
                                 (root / "out.txt").string() + "' 2>&1";
@@ -67,7 +58,8 @@ class Replay : public ::testing::Test {
         return s.str();
     }
     std::string P(const char* name) const { return "'" + (root / name).string() + "'"; }
-    fs::path root;
+    testsupport::ScratchFolder scratch{"pigmora-replay-"};
+    const fs::path root = scratch.Path();
 };
 
 TEST_F(Replay, APlayedBackRunGivesTheSameEventLog) {

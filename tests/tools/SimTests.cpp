@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/Spawn.h"
 #include "tools/pigmora-sim/Report.h"
 
@@ -30,24 +31,14 @@ using namespace pigmora::sim;
 
 class Sim : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() /
-               ("pigmora-sim-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     static std::string Read(const fs::path& p) {
         std::ifstream in(p);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    fs::path root;
+    testsupport::ScratchFolder scratch{"pigmora-sim-"};
+    const fs::path root = scratch.Path();
 };
 
 // Plays of equal time used to pile up as one row across the neighbouring groups' columns.
