@@ -39,6 +39,12 @@ void FieldView::ReadSuckers(GameControlScript& controller) {
     const engine::Vector3 cameraAt =
         camera != nullptr ? camera->Owner()->Position() : engine::Vector3{};
     const auto& all = controller.Suckers();
+    // The places are kept by address, and a new level may put its objects where the last one's
+    // were: they are forgotten with the level (the handle knows the old controller is gone).
+    if (placesFor.Get() != &controller) {
+        placesFor = &controller;
+        placesSeen.clear();
+    }
     placesSeen.resize(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
         SuckerScript* sucker = all[i];

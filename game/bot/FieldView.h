@@ -103,7 +103,8 @@ class FieldView {
         engine::Vector2 position{};
         engine::Vector2 screen{};
     };
-    std::vector<Place> placesSeen;  // per sucker
+    std::vector<Place> placesSeen;  // per sucker of `placesFor`
+    engine::Handle<GameControlScript> placesFor;
     engine::Handle<GameControlScript> seenController;
     engine::Handle<WinLoseChecker> rules;
     int tallest = 0;
